@@ -1,0 +1,5 @@
+# Warnings on for our own targets; call orvel_warnings(<target>).
+function(orvel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+    -Wconversion -Wno-sign-conversion -Wcast-align=strict -Wformat=2 -Wundef)
+endfunction()
