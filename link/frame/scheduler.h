@@ -1,0 +1,51 @@
+// The step scheduler: every task of the library is a chain of steps run one
+// per tick of the 20 ms timer on the host's thread.
+#ifndef ORVEL_FRAME_SCHEDULER_H
+#define ORVEL_FRAME_SCHEDULER_H
+
+#include <cstdint>
+
+namespace orvel {
+
+// A step sends at most one request and schedules its successor; its return
+// value is ignored.
+using Step = int32_t (*)();
+
+// The (ok, fail) pair through which every task ends.
+struct TContinuation {
+    Step ok;
+    Step fail;
+};
+
+// Creates the 20 ms timer unless one exists: 0, or -1 when it cannot be made.
+int StartStepTimer();
+// 0; -1 when there is no timer; -2 when the timer could not be destroyed.
+int StopStepTimer();
+
+// Makes `step` current, due `delay_ms` from now; with delay 0 it runs at once,
+// before this returns. Traces "ToNext <name>".
+void ScheduleStep(Step step, uint32_t delay_ms);
+// Appends `step` to the history and runs it on the next tick.
+void StartStep(Step step);
+
+// The current step (nullptr when none).
+Step CurrentStep();
+
+// The timer procedure: runs the current step when it is due.
+void TimerProc(uint32_t now);
+
+// The request retry counter: every complete reply sets it back to 3.
+extern int32_t cRepeat;
+
+// retry-or-fail: decrements cRepeat; when its old value was 1 or less starts
+// `fail` and returns true, else returns false (the caller repeats).
+bool RetryExhausted(Step fail);
+
+// Name of a step for the trace, "n/a" when it has none.
+const char* StepName(Step step);
+// Registers the name of a step (each task module registers its own steps).
+void RegisterStepName(Step step, const char* name);
+
+}  // namespace orvel
+
+#endif
