@@ -1,0 +1,47 @@
+// How one run of the workstation is set up: where its files and its library
+// are, which family it is configured for, where the ports are, and whether it
+// runs on the built-in simulator. The program fills it from its command line;
+// tests fill it themselves.
+#ifndef ARM_SHELL_WORKSTATION_OPTIONS_H
+#define ARM_SHELL_WORKSTATION_OPTIONS_H
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "link_binding.h"
+
+namespace arm {
+
+class WorkstationContext;
+
+struct WorkstationOptions {
+    // Folder of the settings file and the default project.
+    QString programFolder;
+    LibraryLocation library;
+    // The family written into the record: 0 Brask (the delivered
+    // configuration), 1 Orvel.
+    int family = 0;
+    QString portsDir;
+    QString devDir = "/dev";
+    // "brask" or "orvel": run on the in-process simulated calibrator.
+    QString simulate;
+
+    // Shows a binding failure; by default an error box with an OK button.
+    BindingMessageSink bindingMessages;
+    // Puts the simulated calibrator behind a COM number once the library is
+    // bound; returns that number, or 0 when it could not.
+    std::function<int(WorkstationContext& context, const QString& family)> attachSimulator;
+};
+
+// The defaults of an installed program.
+WorkstationOptions DefaultWorkstationOptions();
+
+// Applies the command line (`--simulate brask|orvel`, `--family brask|orvel`,
+// `--ports-dir DIR`, `--library PATH`) to `options`. False with `error` set
+// for an argument it does not understand.
+bool ApplyCommandLine(const QStringList& arguments, WorkstationOptions& options, QString* error);
+
+}  // namespace arm
+
+#endif

@@ -1,0 +1,18 @@
+// Names and factors of the calibrator's display units and pressure types.
+#ifndef ARM_VIEWS_PRESSURE_UNITS_H
+#define ARM_VIEWS_PRESSURE_UNITS_H
+
+#include <QString>
+
+namespace arm {
+
+// Name of display unit `index`; empty for an index the table does not know.
+QString DisplayUnitName(int index);
+// Factor from kPa into display unit `index`; 1 for an unknown index.
+float DisplayUnitFactor(int index);
+// Name of pressure type `type`; empty for an unknown type.
+QString PressureTypeName(int type);
+
+}  // namespace arm
+
+#endif
