@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include "link/frame/tdev.h"
-#include "program_version.h"
 #include "shell_fixture.h"
 #include "test_registry.h"
 
@@ -83,8 +82,8 @@ private slots:
         QTemporaryDir folder;
         auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr, FAKE_GOOD, family));
         QVERIFY(!form->BindingFailed());
-        QVERIFY(!arm::GetProgramVersion().isEmpty());
-        QCOMPARE(form->windowTitle(), caption + arm::GetProgramVersion());
+        QVERIFY(!ws::GetProgramVersion().isEmpty());
+        QCOMPARE(form->windowTitle(), caption + ws::GetProgramVersion());
         QCOMPARE(form->Frame_Mode_1_Reg1->Frame_regul_brask1->isVisible(), regulation);
         QCOMPARE(form->menuExtTulm->menuAction()->isVisible(), regulation);
         QCOMPARE(form->Context().isOrvel, family == 1);
@@ -92,8 +91,8 @@ private slots:
     }
 
     void fileVersionIsCutToTwoParts() {
-        QCOMPARE(arm::ShortVersion("1.9.0.0"), QString("1.9"));
-        QCOMPARE(arm::ShortVersion(""), QString(""));
+        QCOMPARE(ws::ShortVersion("1.9.0.0"), QString("1.9"));
+        QCOMPARE(ws::GetProgramVersion(), QString("%1.%2").arg(ARM_VERSION_MAJOR).arg(ARM_VERSION_MINOR));
     }
 
     void closeStopsAndUnloadsTheLibrary() {

@@ -30,9 +30,9 @@ void Reset() {
 #endif
     dev.referencePressure = NAN;
     dev.referencePressureUnit = NAN;
-    dev.kpaToUnit = 1.0f;
-    dev.unitToKpa = 1.0f;
-    dev.rangeUpper = 6000.0f;
+    dev.unitFactor = 1.0f;
+    dev.unitFactorInverse = 1.0f;
+    dev.upperLimit = 6000.0f;
     taskCount = 0;
 }
 

@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(PanelColor(form_->modePanels[1]), arm::look::Light());
         QCOMPARE(PanelColor(form_->modePanels[0]), arm::look::Dark());
         // A click on the caption inside a panel acts on the panel.
-        QTest::mouseClick(form_->modePanels[6]->Caption(), Qt::LeftButton);
+        QTest::mouseClick(form_->modePanels[6]->captionLabel(), Qt::LeftButton);
         QVERIFY(form_->Frame_Mode_7_Setings_Brask1->isVisible());
         QVERIFY(!form_->Frame_Mode_2_HART1->isVisible());
         // The other family's settings view is never shown.
@@ -57,10 +57,10 @@ private slots:
         Connect();
         QVERIFY(form_->pn_Mode_8_VENT_ON->isVisible());
         QString asked;
-        arm::AskYesNoAnswer() = [&](const QString& text) {
-            asked = text;
-            return 2;
-        };
+        ws::SetModalRunner([&](QDialog& dialog) {
+            asked = dynamic_cast<ws::MessageDialog&>(dialog).text();
+            return ws::kModalNo;
+        });
         const size_t before = fake_.Tasks().size();
         QTest::mouseClick(form_->pn_Mode_8_VENT_ON, Qt::LeftButton);
         QCOMPARE(asked, QString("Выполнить сброс давления?"));
@@ -68,9 +68,9 @@ private slots:
         QCOMPARE(fake_.Tasks().size(), before);
 
         // Agreed: the Brask cycle takes the vent mode from the record.
-        arm::AskYesNoAnswer() = [](const QString&) { return 1; };
+        ws::SetModalRunner([](QDialog&) { return ws::kModalYes; });
         QTest::mouseClick(form_->pn_Mode_8_VENT_ON, Qt::LeftButton);
-        arm::AskYesNoAnswer() = nullptr;
+        ws::SetModalRunner(nullptr);
         QCOMPARE(dev_->controllerMode, 2);
         QCOMPARE(fake_.Tasks().size(), before);
         fake_.Notify(2);
@@ -110,9 +110,9 @@ private slots:
         QCOMPARE(form_->Label_CurentState->text(), QString("подключение..."));
 
         Connect();
-        dev_->modelCode = 2500;
-        dev_->rangeLower = 0.4f;
-        dev_->rangeUpper = 250.0f;
+        dev_->model.brask.modelCode = 2500;
+        dev_->lowerLimit = 0.4f;
+        dev_->upperLimit = 250.0f;
         dev_->foundComPort = 7;
         std::strcpy(dev_->serialNumber, "12345");
         fake_.Notify(3);
@@ -145,12 +145,12 @@ private slots:
         Start();
         Connect();
         auto& context = form_->Context();
-        context.modelInfo = std::make_unique<arm::TModelInfo>();
-        context.errorTable = std::make_unique<arm::TErrorTable>();
+        context.modelInfo = std::make_unique<ws::ModelInfo>();
+        context.errorTable = std::make_unique<ws::ErrorTable>();
         context.modelInfo->gauge1[0] = 600.0f;
         context.modelInfo->gauge1[1] = 100.0f;
-        context.errorTable->rows[1][1] = 0.05f;
-        dev_->accuracyClass[0] = 1;
+        context.errorTable->error[1][1] = 0.05f;
+        dev_->accuracyClass1 = 1;
         dev_->pressureType = 1;
         dev_->decimals = 2;
         dev_->referencePressure = 50.0f;

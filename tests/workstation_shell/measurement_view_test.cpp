@@ -1,5 +1,7 @@
 // The measurement view: gauge scales, the value and its colour, and the
 // set-point entry of the regulation panel.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -11,6 +13,18 @@
 #include "test_registry.h"
 
 namespace shelltest {
+
+namespace {
+// Types characters the way a keyboard with any layout delivers them.
+void TypeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+}  // namespace
 
 class MeasurementViewTest : public QObject {
     Q_OBJECT
@@ -30,14 +44,14 @@ class MeasurementViewTest : public QObject {
         dev_->moduleFitted = 1;
         fake_.Notify(1);
     }
-    arm::TModelInfo& Model() {
-        form_->Context().modelInfo = std::make_unique<arm::TModelInfo>();
+    ws::ModelInfo& Model() {
+        form_->Context().modelInfo = std::make_unique<ws::ModelInfo>();
         return *form_->Context().modelInfo;
     }
-    void UseUnit(int index, float kpaToUnit, int decimals) {
+    void UseUnit(int index, float unitFactor, int decimals) {
         dev_->unitIndex = index;
-        dev_->kpaToUnit = kpaToUnit;
-        dev_->unitToKpa = 1.0f / kpaToUnit;
+        dev_->unitFactor = unitFactor;
+        dev_->unitFactorInverse = 1.0f / unitFactor;
         dev_->decimals = decimals;
     }
 
@@ -80,7 +94,7 @@ private slots:
         dev_->pressureType = 2;
         Model().gauge1[0] = 250.0f;
         form_->Context().modelInfo->sensorCount = 1;
-        fake_.Notify(3);
+        fake_.Notify(5);  // the scales are set up again, from the record above
         QCOMPARE(view_->lab_gMin->text(), QString("-100"));
         QCOMPARE(view_->lab_gHi->text(), QString("250"));
         QVERIFY(view_->gLow->isHidden());
@@ -89,11 +103,11 @@ private slots:
     void secondGaugeSpansItsPartOfTheMainScale() {
         Start();
         dev_->pressureType = 1;
-        arm::TModelInfo& model = Model();
+        ws::ModelInfo& model = Model();
         model.gauge1[0] = 1000.0f;
         model.gauge2[0] = 250.0f;
         model.sensorCount = 2;
-        fake_.Notify(3);
+        fake_.Notify(5);
         QVERIFY(!view_->gLow->isHidden());
         QCOMPARE(view_->gLow->x(), view_->gHi->x());
         QCOMPARE(view_->gLow->width(), view_->gHi->width() / 4);
@@ -126,11 +140,11 @@ private slots:
         QFETCH(float, pressure);
         QFETCH(QColor, color);
         Start();
-        dev_->spanKpa = 1000.0f;
+        dev_->span = 1000.0f;
         dev_->spanUnit = 1000.0f;
         dev_->setpoint = 100.0f;
-        dev_->readyCorridor1 = 0.1f;
-        dev_->readyCorridor2 = 0.02f;
+        dev_->readinessCorridor1 = 0.1f;
+        dev_->readinessCorridor2 = 0.02f;
         dev_->referencePressure = pressure;
         dev_->referencePressureUnit = pressure;
         fake_.Notify(2);
@@ -167,7 +181,7 @@ private slots:
         QVERIFY(view_->Frame_regul_brask1->Edited());
         // The Russian-layout key of "." gives the separator; a letter is
         // dropped.
-        QTest::keyClicks(edit, QString::fromUtf8("0ю5x"));
+        TypeText(edit, QString::fromUtf8("0ю5x"));
         QCOMPARE(edit->text(), QString("0.5"));
         const int before = fake_.CountOf(5);
         QTest::keyClick(edit, Qt::Key_Return);

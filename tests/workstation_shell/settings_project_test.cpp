@@ -32,7 +32,9 @@ private slots:
         QTemporaryDir folder;
         auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
         QCOMPARE(form->geometry().size(), QSize(1171, 866));
-        QCOMPARE(form->Context().projectFileName, folder.filePath("default.aip"));
+        // Neither the stored nor the default project exists: the bare
+        // default name remains, and nothing is read.
+        QCOMPARE(form->Context().projectFileName, QString("default.aip"));
         QVERIFY(form->close());
         QVERIFY(!QFile::exists(folder.filePath("arm_orvel.ini")));
     }

@@ -3,9 +3,11 @@
 #include <QTest>
 
 #include "test_registry.h"
+#include "workstation_options.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    arm::UseBuildVersion();
     int failures = 0;
     for (auto& make : shelltest::TestClasses()) {
         std::unique_ptr<QObject> test = make();

@@ -17,7 +17,6 @@
 #include "com_port_menu.h"
 #include "look.h"
 #include "program_settings.h"
-#include "program_version.h"
 #include "record_text.h"
 #include "status_texts.h"
 #include "support_placeholders.h"
@@ -99,7 +98,7 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
 
     pn_Mode_8_INPUT_ON->setVisible(context_.isOrvel);
     Frame_Mode_1_Reg1->ShowRegulationPanel();
-    familyCaption_ = arm::FamilyCaption(context_, GetProgramVersion());
+    familyCaption_ = arm::FamilyCaption(context_, ws::GetProgramVersion());
     ProcessDllMsg(0, 0, 0);
     SelectMode(0);
     menuExtTulm->menuAction()->setVisible(context_.isBrask);
@@ -197,33 +196,35 @@ void TFormMain::BuildWindow() {
     SetWindowColors(this, look::Dark(), Qt::white);
 }
 
-TButtonPanel* TFormMain::AddModePanel(QLayout* column, int tag, const char* name,
-                                      const char* caption) {
-    auto* panel = new TButtonPanel(name, QString::fromUtf8(caption), column->parentWidget());
-    panel->tag = tag;
+ws::ButtonPanel* TFormMain::AddModePanel(QLayout* column, int tag, const char* name,
+                                         const char* caption) {
+    auto* panel = new ws::ButtonPanel(QString::fromUtf8(caption), column->parentWidget());
+    panel->setObjectName(name);
+    panel->setProperty("tag", tag);
     panel->setFixedHeight(64);
-    QFont f = panel->Caption()->font();
+    QFont f = panel->captionLabel()->font();
     f.setPointSize(11);
     f.setBold(true);
-    panel->Caption()->setFont(f);
+    panel->captionLabel()->setFont(f);
     HighlightModePanel(panel, false);
-    connect(panel, &TButtonPanel::mouseDown, this, &TFormMain::pn_Mode_1_RegMouseDown);
+    connect(panel, &ws::ButtonPanel::pressed, this, [this, tag] { pn_Mode_1_RegMouseDown(tag); });
     column->addWidget(panel);
     modePanels[tag - 1] = panel;
     return panel;
 }
 
-TButtonPanel* TFormMain::AddValvePanel(const char* name, const char* caption, const char* hint,
-                                       const QColor& color) {
-    auto* panel = new TButtonPanel(name, QString::fromUtf8(caption), this);
+ws::ButtonPanel* TFormMain::AddValvePanel(const char* name, const char* caption, const char* hint,
+                                          const QColor& color) {
+    auto* panel = new ws::ButtonPanel(QString::fromUtf8(caption), this);
+    panel->setObjectName(name);
     panel->setToolTip(QString::fromUtf8(hint));
     panel->setFixedHeight(56);
-    panel->SetColors(color, Qt::white);
-    QFont f = panel->Caption()->font();
+    panel->setColors(color, Qt::white);
+    QFont f = panel->captionLabel()->font();
     f.setPointSize(12);
     f.setBold(true);
-    panel->Caption()->setFont(f);
-    connect(panel, &TButtonPanel::mouseDown, this, &TFormMain::pn_VENT_MouseDown);
+    panel->captionLabel()->setFont(f);
+    connect(panel, &ws::ButtonPanel::pressed, this, [this, panel] { pn_VENT_MouseDown(panel); });
     return panel;
 }
 
@@ -286,13 +287,13 @@ void TFormMain::TimerLoadTimer() {
     TimerLoad.stop();
     const QString settingsPath = ProgramSettingsPath(context_.programFolder);
     {
-        IniFile ini(settingsPath);
+        ws::IniFile ini(settingsPath);
         setGeometry(ReadWindowGeometry(ini, geometry()));
         context_.projectFileName = ReadProjectFileName(ini, context_.programFolder);
         // A restored checked port item runs its click handler: this is how
         // the workstation reconnects to the port it used last time.
-        SaveLoadComponent(ini, 0, COMselect);
-        if (context_.isBrask) SaveLoadComponent(ini, 0, menuExtTulm_port);
+        ws::SaveLoadComponent(ini, 0, COMselect);
+        if (context_.isBrask) ws::SaveLoadComponent(ini, 0, menuExtTulm_port);
     }
     startUpDone_ = true;
     if (!context_.Bound()) return;
@@ -347,11 +348,11 @@ void TFormMain::ShutDownLink() {
 void TFormMain::WriteSettings() {
     const QString path = ProgramSettingsPath(context_.programFolder);
     if (!SettingsFileWritable(path)) return;
-    IniFile ini(path);
+    ws::IniFile ini(path);
     WriteWindowGeometry(ini, geometry());
     WriteProjectFileName(ini, context_.projectFileName);
-    if (COMselect) SaveLoadComponent(ini, 1, COMselect);
-    if (menuExtTulm_port) SaveLoadComponent(ini, 1, menuExtTulm_port);
+    if (COMselect) ws::SaveLoadComponent(ini, 1, COMselect);
+    if (menuExtTulm_port) ws::SaveLoadComponent(ini, 1, menuExtTulm_port);
     ini.UpdateFile();
 }
 
@@ -365,13 +366,13 @@ void TFormMain::OnDllMsg(uintptr_t wParam, intptr_t lParam) {
 
 void TFormMain::LoadCatalogRecords() {
     const orvel::TDev* dev = context_.Dev();
-    context_.modelInfo = std::make_unique<TModelInfo>();
-    context_.errorTable = std::make_unique<TErrorTable>();
-    QString key;
-    if (context_.isOrvel) key = RecordText(dev->modelText);
-    else key = BraskCatalogKey(dev->modelCode);
+    context_.modelInfo = std::make_unique<ws::ModelInfo>();
+    context_.errorTable = std::make_unique<ws::ErrorTable>();
+    const QString key = context_.isOrvel ? RecordText(dev->model.modelText)
+                                         : ws::BraskModelKey(dev->model.brask.modelCode);
     // A missing catalog leaves both records zero: no accuracy, gauge 0..0.
-    LoadModelCatalog(key, context_.isOrvel, context_.modelInfo.get(), context_.errorTable.get());
+    ws::LoadModelCatalog(key, context_.isOrvel ? ws::CatalogFamily::Orvel : ws::CatalogFamily::Brask,
+                         *context_.modelInfo, *context_.errorTable);
 }
 
 void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
@@ -427,12 +428,12 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
 
     if (context_.isOrvel) {
         const bool external = dev->pressureSource == 3;
-        for (TButtonPanel* panel :
+        for (ws::ButtonPanel* panel :
              {pn_Mode_8_VENT_ON, pn_Mode_8_VENT_OFF, pn_Mode_8_INPUT_ON, pn_Mode_8_INPUT_OFF}) {
-            EnableTree(panel, !external);
-            QPalette p = panel->Caption()->palette();
+            ws::EnableTree(panel, !external);
+            QPalette p = panel->captionLabel()->palette();
             p.setColor(QPalette::WindowText, external ? look::Silver() : QColor(Qt::white));
-            panel->Caption()->setPalette(p);
+            panel->captionLabel()->setPalette(p);
         }
         if (external) {
             pn_Mode_8_VENT_ON->show();
@@ -459,16 +460,16 @@ void TFormMain::UpdateValveButtons(int) {
 }
 
 void TFormMain::HideValveButtons() {
-    for (TButtonPanel* panel :
+    for (ws::ButtonPanel* panel :
          {pn_Mode_8_VENT_ON, pn_Mode_8_VENT_OFF, pn_Mode_8_INPUT_ON, pn_Mode_8_INPUT_OFF})
         panel->hide();
 }
 
 // ---- modes ---------------------------------------------------------------------
 
-void TFormMain::HighlightModePanel(TButtonPanel* panel, bool selected) {
+void TFormMain::HighlightModePanel(ws::ButtonPanel* panel, bool selected) {
     if (!panel) return;
-    panel->SetColors(selected ? look::Light() : look::Dark(), selected ? Qt::black : Qt::white);
+    panel->setColors(selected ? look::Light() : look::Dark(), selected ? Qt::black : Qt::white);
 }
 
 void TFormMain::SelectMode(int index) {
@@ -483,9 +484,7 @@ void TFormMain::SelectMode(int index) {
     else Frame_Mode_7_Setings_Brask1->ShowView(index == 6);
 }
 
-void TFormMain::pn_Mode_1_RegMouseDown(TButtonPanel* sender) {
-    if (sender) SelectMode(sender->tag - 1);
-}
+void TFormMain::pn_Mode_1_RegMouseDown(int tag) { SelectMode(tag - 1); }
 
 void TFormMain::SensorChoiceChanged(int) { Frame_Mode_4_Pov1->cbHandInputClick(); }
 
@@ -513,11 +512,11 @@ void TFormMain::COM11Click(QAction* item) {
 
 // ---- vent and input ------------------------------------------------------------
 
-void TFormMain::pn_VENT_MouseDown(TButtonPanel* sender) {
+void TFormMain::pn_VENT_MouseDown(ws::ButtonPanel* sender) {
     orvel::TDev* dev = context_.Dev();
     if (!dev || !sender) return;
     if (sender == pn_Mode_8_VENT_ON) {
-        if (AskYesNo("Выполнить сброс давления?", true) != 1) return;
+        if (ws::AskYesNo("Выполнить сброс давления?", true) != 1) return;
         if (context_.isBrask) dev->controllerMode = 2;
     }
     if (sender == pn_Mode_8_VENT_OFF && context_.isBrask) dev->controllerMode = 0;

@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "alert_menu_bar.h"
-#include "button_panel.h"
 #include "device_watcher.h"
 #include "frame_mode_1_reg.h"
 #include "frame_mode_2_hart.h"
@@ -69,11 +68,11 @@ public:
     TFrame_Mode_7_Setings_Orvel* Frame_Mode_7_Setings_Orvel1 = nullptr;
 
     // Mode panels by mode index (tag - 1); index 4 has none.
-    std::array<TButtonPanel*, 7> modePanels{};
-    TButtonPanel* pn_Mode_8_VENT_ON = nullptr;
-    TButtonPanel* pn_Mode_8_VENT_OFF = nullptr;
-    TButtonPanel* pn_Mode_8_INPUT_ON = nullptr;
-    TButtonPanel* pn_Mode_8_INPUT_OFF = nullptr;
+    std::array<ws::ButtonPanel*, 7> modePanels{};
+    ws::ButtonPanel* pn_Mode_8_VENT_ON = nullptr;
+    ws::ButtonPanel* pn_Mode_8_VENT_OFF = nullptr;
+    ws::ButtonPanel* pn_Mode_8_INPUT_ON = nullptr;
+    ws::ButtonPanel* pn_Mode_8_INPUT_OFF = nullptr;
     QLabel* Label_CurentState = nullptr;
     QLabel* lbStatusPressure = nullptr;
 
@@ -93,8 +92,8 @@ protected:
 private:
     void BuildWindow();
     void BuildMenus();
-    TButtonPanel* AddModePanel(QLayout* column, int tag, const char* name, const char* caption);
-    TButtonPanel* AddValvePanel(const char* name, const char* caption, const char* hint,
+    ws::ButtonPanel* AddModePanel(QLayout* column, int tag, const char* name, const char* caption);
+    ws::ButtonPanel* AddValvePanel(const char* name, const char* caption, const char* hint,
                                 const QColor& color);
     QList<TViewFrame*> Views() const;
 
@@ -103,10 +102,11 @@ private:
     void ShutDownLink();
     void WriteSettings();
 
-    void HighlightModePanel(TButtonPanel* panel, bool selected);
-    void pn_Mode_1_RegMouseDown(TButtonPanel* sender);
+    void HighlightModePanel(ws::ButtonPanel* panel, bool selected);
+    // Mouse down on a mode panel (or its caption): the panel's tag.
+    void pn_Mode_1_RegMouseDown(int tag);
     void COM11Click(QAction* item);
-    void pn_VENT_MouseDown(TButtonPanel* sender);
+    void pn_VENT_MouseDown(ws::ButtonPanel* sender);
     void HideValveButtons();
     void UpdateValveButtons(int kind);
     void menuExtTulmClick();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "link/frame/tdev.h"
+#include "platform/library_loader.h"
 
 namespace arm {
 
@@ -17,8 +18,8 @@ namespace {
 #endif
 
 template <typename Fn>
-Fn Resolve(LibraryHandle library, const char* name) {
-    return reinterpret_cast<Fn>(FindLibrarySymbol(library, name));
+Fn Resolve(void* library, const char* name) {
+    return reinterpret_cast<Fn>(PlatGetProcAddress(library, name));
 }
 
 void Report(const BindingMessageSink& sink, const std::string& text) {
@@ -53,8 +54,8 @@ std::string SignatureErrorText(const std::string& signature) {
 int BindLinkLibrary(LinkBinding& binding, PlatWindow* mainWindow, int family,
                     const LibraryLocation& location, const BindingMessageSink& sink) {
     binding = LinkBinding{};
-    LibraryHandle library = LoadDynamicLibrary(location.primary);
-    if (!library && !location.fallback.empty()) library = LoadDynamicLibrary(location.fallback);
+    void* library = PlatLoadLibrary(location.primary.c_str());
+    if (!library && !location.fallback.empty()) library = PlatLoadLibrary(location.fallback.c_str());
     if (!library) {
         Report(sink, kErrorLoadLibrary);
         return -1;
@@ -62,7 +63,7 @@ int BindLinkLibrary(LinkBinding& binding, PlatWindow* mainWindow, int family,
     auto setTask = Resolve<SetTaskProc>(library, "SetTask");
     if (!setTask) setTask = Resolve<SetTaskProc>(library, "SetTask@8");
     if (!setTask) {
-        UnloadDynamicLibrary(library);
+        PlatFreeLibrary(library);
         Report(sink, kErrorSetTaskNotFound);
         return -2;
     }
@@ -72,7 +73,7 @@ int BindLinkLibrary(LinkBinding& binding, PlatWindow* mainWindow, int family,
     uint32_t size = 0;
     if (dev) std::memcpy(&size, dev, sizeof size);
     if (!dev || size != sizeof(orvel::TDev)) {
-        UnloadDynamicLibrary(library);
+        PlatFreeLibrary(library);
         Report(sink, kErrorRecordSize);
         return -3;
     }
@@ -81,7 +82,7 @@ int BindLinkLibrary(LinkBinding& binding, PlatWindow* mainWindow, int family,
         // The text is needed for the message, so it is read before the
         // library (which owns it) goes away.
         const std::string text = SignatureErrorText(signature);
-        UnloadDynamicLibrary(library);
+        PlatFreeLibrary(library);
         Report(sink, text);
         return -4;
     }
@@ -101,10 +102,10 @@ int BindLinkLibrary(LinkBinding& binding, PlatWindow* mainWindow, int family,
 }
 
 int UnloadLinkLibrary(LinkBinding& binding) {
-    LibraryHandle library = binding.library;
+    void* library = binding.library;
     binding = LinkBinding{};
     if (!library) return -1;
-    return UnloadDynamicLibrary(library) == 0 ? 0 : -2;
+    return PlatFreeLibrary(library) != 0 ? 0 : -2;
 }
 
 }  // namespace arm

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "dynamic_library.h"
+#include "link/frame/orvel_api.h"
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
 
@@ -17,20 +17,12 @@ struct TDev;
 
 namespace arm {
 
-#if defined(_WIN32) && !defined(_WIN64)
-#define ARM_LINK_CALL __stdcall
-#else
-#define ARM_LINK_CALL
-#endif
-
-using SetTaskProc = int32_t(ARM_LINK_CALL*)(uint32_t code, uint32_t* arg);
-
 // Everything the workstation holds of the loaded library. Only `setTask` and
 // `dev` are required; the event-loop hooks and the device seam are optional
 // (a library without them simply has nothing for the host to drive).
 struct LinkBinding {
-    LibraryHandle library = nullptr;
-    SetTaskProc setTask = nullptr;
+    void* library = nullptr;
+    ::SetTaskProc setTask = nullptr;
     orvel::TDev* dev = nullptr;
 
     int (*eventFd)() = nullptr;

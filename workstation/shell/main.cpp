@@ -7,6 +7,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    arm::UseBuildVersion();
     arm::WorkstationOptions options = arm::DefaultWorkstationOptions();
     QString error;
     if (!arm::ApplyCommandLine(QApplication::arguments(), options, &error)) {

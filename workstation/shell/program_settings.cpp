@@ -12,27 +12,27 @@ QString ProgramSettingsPath(const QString& programFolder) {
 
 QString DefaultProjectPath(const QString& programFolder) { return programFolder + "/default.aip"; }
 
-QRect ReadWindowGeometry(const IniFile& ini, const QRect& current) {
+QRect ReadWindowGeometry(const ws::IniFile& ini, const QRect& current) {
     return QRect(ini.ReadInteger("MainForm", "Left", current.left()),
                  ini.ReadInteger("MainForm", "Top", current.top()),
                  ini.ReadInteger("MainForm", "Width", current.width()),
                  ini.ReadInteger("MainForm", "Height", current.height()));
 }
 
-void WriteWindowGeometry(IniFile& ini, const QRect& geometry) {
+void WriteWindowGeometry(ws::IniFile& ini, const QRect& geometry) {
     ini.WriteInteger("MainForm", "Left", geometry.left());
     ini.WriteInteger("MainForm", "Top", geometry.top());
     ini.WriteInteger("MainForm", "Width", geometry.width());
     ini.WriteInteger("MainForm", "Height", geometry.height());
 }
 
-QString ReadProjectFileName(const IniFile& ini, const QString& programFolder) {
+QString ReadProjectFileName(const ws::IniFile& ini, const QString& programFolder) {
     const QString fallback = DefaultProjectPath(programFolder);
     const QString name = ini.ReadString("Path", "ProjectFileName", fallback);
     return QFileInfo::exists(name) ? name : fallback;
 }
 
-void WriteProjectFileName(IniFile& ini, const QString& projectFileName) {
+void WriteProjectFileName(ws::IniFile& ini, const QString& projectFileName) {
     ini.WriteString("Path", "ProjectFileName", projectFileName);
 }
 

@@ -19,13 +19,13 @@ QString ProgramSettingsPath(const QString& programFolder);
 QString DefaultProjectPath(const QString& programFolder);
 
 // Window geometry from section MainForm; each key defaults to `current`.
-QRect ReadWindowGeometry(const IniFile& ini, const QRect& current);
-void WriteWindowGeometry(IniFile& ini, const QRect& geometry);
+QRect ReadWindowGeometry(const ws::IniFile& ini, const QRect& current);
+void WriteWindowGeometry(ws::IniFile& ini, const QRect& geometry);
 
 // The project file named in section Path, or the default project of the
 // program folder when it names no existing file.
-QString ReadProjectFileName(const IniFile& ini, const QString& programFolder);
-void WriteProjectFileName(IniFile& ini, const QString& projectFileName);
+QString ReadProjectFileName(const ws::IniFile& ini, const QString& programFolder);
+void WriteProjectFileName(ws::IniFile& ini, const QString& projectFileName);
 
 // Whether the settings file may be written back: it exists and is not
 // read-only.

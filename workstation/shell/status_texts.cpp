@@ -15,7 +15,7 @@ QString CaptionNumber(float value) {
     return QString::asprintf("%.15g", static_cast<double>(value));
 }
 
-const float* SensorRanges(const TModelInfo& model, int sensor, int pressureType) {
+const float* SensorRanges(const ws::ModelInfo& model, int sensor, int pressureType) {
     if (sensor == 1) return pressureType == 0 ? model.abs1 : model.gauge1;
     return pressureType == 0 ? model.abs2 : model.gauge2;
 }
@@ -46,15 +46,15 @@ QString MakeCaption(const WorkstationContext& context, const QString& familyCapt
     if (!context.isBrask && !context.isOrvel) return QString();
 
     QString model;
-    float lo = dev->rangeLower;
-    float hi = dev->rangeUpper;
+    float lo = dev->lowerLimit;
+    float hi = dev->upperLimit;
     if (context.isBrask) {
-        model = QString::number(dev->modelCode / 10);
+        model = QString::number(dev->model.brask.modelCode / 10);
     } else {
-        model = RecordText(dev->modelText);
+        model = RecordText(dev->model.modelText);
         if (dev->pressureSource == 3) {
-            lo = dev->extLower;
-            hi = dev->extUpper;
+            lo = dev->extLowerLimit;
+            hi = dev->extUpperLimit;
         }
     }
     return familyCaption + "    " + "Модель:  " + model + "    " + CaptionNumber(lo) + " ... " +
@@ -72,15 +72,15 @@ QString MakeAccuracyText(WorkstationContext& context) {
 
     if (dev->pressureSource == 3) {
         if (dev->extIdentified == 0) return QString();
-        const float e = dev->extUpper;
-        const int c = dev->extAccuracyClass;
+        const float e = dev->extUpperLimit;
+        const int c = dev->extAccuracyIndex;
         const float t = c == 0 ? 2.0f : 3.0f;
         a = ExternalModuleError(c, p <= e / t);
-        lo = dev->extType == 3 ? dev->extLower : 0.0f;
+        lo = dev->extModuleType == 3 ? dev->extLowerLimit : 0.0f;
         hi = e;
         dev->sensorUpperLimit = e - lo;
     } else {
-        const TModelInfo* model = context.modelInfo.get();
+        const ws::ModelInfo* model = context.modelInfo.get();
         if (!model) return QString();
         const int sensor = (dev->activeModule & 1) ? 2 : 1;
         const float* ranges = SensorRanges(*model, sensor, dev->pressureType);
@@ -102,13 +102,13 @@ QString MakeAccuracyText(WorkstationContext& context) {
         if (hi == 0.0f) return QString();
         lo = LowerRangeLimit(dev->pressureType, hi);
         dev->sensorUpperLimit = ranges[0];
-        const int c = dev->accuracyClass[sensor - 1];
+        const int c = (sensor == 1 ? dev->accuracyClass1 : dev->accuracyClass2);
         // An accuracy class outside the error table has no known error.
         if (!context.errorTable || c < 0 || c > 3) return QString();
-        a = context.errorTable->rows[c][r];
+        a = context.errorTable->error[c][r];
     }
-    const float k = dev->kpaToUnit;
-    return "±" + FormatGeneral(a) + "% [" + FormatGeneral(lo * k) + "..." + FormatGeneral(hi * k) +
+    const float k = dev->unitFactor;
+    return "±" + ws::FormatGeneral(a) + "% [" + ws::FormatGeneral(lo * k) + "..." + ws::FormatGeneral(hi * k) +
            " " + DisplayUnitName(dev->unitIndex) + "]";
 }
 
@@ -116,13 +116,8 @@ QString StatusPressureText(WorkstationContext& context) {
     orvel::TDev* dev = context.Dev();
     if (!dev) return QString();
     if (dev->pressureSource == 3 && dev->extIdentified == 0) return QString();
-    return "P= " + FormatValue(dev->referencePressureUnit, dev->decimals) + " " +
+    return "P= " + ws::FormatValue(dev->referencePressureUnit, dev->decimals) + " " +
            DisplayUnitName(dev->unitIndex) + ",  " + MakeAccuracyText(context);
-}
-
-QString BraskCatalogKey(int modelCode) {
-    const int n = modelCode / 10;
-    return n < 100 ? QString::asprintf("0%d", n) : QString::asprintf("%d", n);
 }
 
 }  // namespace arm

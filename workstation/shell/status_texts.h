@@ -26,10 +26,6 @@ QString MakeAccuracyText(WorkstationContext& context);
 // The status line's pressure text for a new measurement.
 QString StatusPressureText(WorkstationContext& context);
 
-// Catalog key of a Brask model code: the code ÷ 10, with a leading "0"
-// below 100 (250 → "025", 1600 → "160").
-QString BraskCatalogKey(int modelCode);
-
 }  // namespace arm
 
 #endif

@@ -34,8 +34,8 @@ public:
 
     // Catalog data of the connected model; reloaded at every settings read,
     // the model record dropped when the link is lost.
-    std::unique_ptr<TModelInfo> modelInfo;
-    std::unique_ptr<TErrorTable> errorTable;
+    std::unique_ptr<ws::ModelInfo> modelInfo;
+    std::unique_ptr<ws::ErrorTable> errorTable;
 
     orvel::TDev* Dev() const { return link.dev; }
     bool Bound() const { return link.dev != nullptr; }

@@ -16,9 +16,15 @@ bool ParseFamily(const QString& text, int* family) {
 }
 }  // namespace
 
+void UseBuildVersion() {
+#ifdef ARM_FILE_VERSION
+    QCoreApplication::setApplicationVersion(QStringLiteral(ARM_FILE_VERSION));
+#endif
+}
+
 WorkstationOptions DefaultWorkstationOptions() {
     WorkstationOptions options;
-    options.programFolder = ProgramFolder();
+    options.programFolder = ws::ProgramFolder();
     options.library = DefaultLibraryLocation(options.programFolder.toStdString());
     options.portsDir = DefaultPortsDir();
     options.bindingMessages = [](const std::string& text) {

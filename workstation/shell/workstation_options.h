@@ -34,6 +34,10 @@ struct WorkstationOptions {
     std::function<int(WorkstationContext& context, const QString& family)> attachSimulator;
 };
 
+// Makes this build's file version the application's version, which the
+// caption shows.
+void UseBuildVersion();
+
 // The defaults of an installed program.
 WorkstationOptions DefaultWorkstationOptions();
 

@@ -43,7 +43,7 @@ void SetFontSize(QWidget* w, int points, bool bold = false) {
 
 // Upper limits of one sensor's subranges for the pressure type: absolute
 // ranges for absolute pressure, gauge ranges otherwise.
-const float* SensorRanges(const TModelInfo& model, int sensor, int pressureType) {
+const float* SensorRanges(const ws::ModelInfo& model, int sensor, int pressureType) {
     if (sensor == 1) return pressureType == 0 ? model.abs1 : model.gauge1;
     return pressureType == 0 ? model.abs2 : model.gauge2;
 }
@@ -159,12 +159,12 @@ void TFrame_Mode_1_Reg::ShowPressure(const orvel::TDev& dev) {
     if (std::isnan(dev.referencePressureUnit) || externalSilent)
         Label_P_etl->setText(kDashes);
     else
-        Label_P_etl->setText(FormatValue(dev.referencePressureUnit, dev.decimals));
+        Label_P_etl->setText(ws::FormatValue(dev.referencePressureUnit, dev.decimals));
 
     if (context_.isOrvel)
         lab_SpeedEtl->setText(RecordText(dev.speedText));
     else
-        lab_SpeedEtl->setText(FormatValue(dev.pressureStats.rate * dev.kpaToUnit, dev.decimals));
+        lab_SpeedEtl->setText(ws::FormatValue(dev.pressureStats.rate * dev.unitFactor, dev.decimals));
 
     const QString barometer = RecordText(dev.barometerText);
     gbBarom->setVisible(!barometer.contains("-1"));
@@ -173,14 +173,14 @@ void TFrame_Mode_1_Reg::ShowPressure(const orvel::TDev& dev) {
     Label_PressMode->setText(PressureTypeName(dev.pressureType));
     Label_Press_Unit->setText(DisplayUnitName(dev.unitIndex));
 
-    if (context_.isBrask && dev.spanUnit > 0 && dev.spanKpa != 0) {
+    if (context_.isBrask && dev.spanUnit > 0 && dev.span != 0) {
         // How far the pressure is from the set-point, in % of the span,
         // against the two readiness corridors.
-        const float d = std::fabs(dev.referencePressure - dev.setpoint) * 100.0f / dev.spanKpa;
+        const float d = std::fabs(dev.referencePressure - dev.setpoint) * 100.0f / dev.span;
         QColor color = look::Yellow();
-        if (d < dev.readyCorridor2)
+        if (d < dev.readinessCorridor2)
             color = look::Lime();
-        else if (d < dev.readyCorridor1)
+        else if (d < dev.readinessCorridor1)
             color = look::Aqua();
         SetTextColor(Label_P_etl, color);
     }
@@ -197,7 +197,7 @@ void TFrame_Mode_1_Reg::PlaceLabel(QLabel* label, int left) {
 
 void TFrame_Mode_1_Reg::SetupGauges() {
     const orvel::TDev* dev = context_.Dev();
-    const TModelInfo* model = context_.modelInfo.get();
+    const ws::ModelInfo* model = context_.modelInfo.get();
     if (!dev || !model) return;
     const float k = DisplayUnitFactor(dev->unitIndex);
     const int source = dev->pressureSource;
@@ -212,11 +212,11 @@ void TFrame_Mode_1_Reg::SetupGauges() {
                            static_cast<QWidget*>(lab_gHi), static_cast<QWidget*>(arrHi),
                            static_cast<QWidget*>(arrLow)})
             w->show();
-        const float lo = dev->extLower;
-        const float hi = dev->extUpper;
+        const float lo = dev->extLowerLimit;
+        const float hi = dev->extUpperLimit;
         gHi->SetScale(MakeGaugeScale(lo, hi));
-        lab_gMin->setText(FormatGeneral(lo * k));
-        lab_gHi->setText(FormatGeneral(hi * k));
+        lab_gMin->setText(ws::FormatGeneral(lo * k));
+        lab_gHi->setText(ws::FormatGeneral(hi * k));
         return;
     }
 
@@ -243,15 +243,15 @@ void TFrame_Mode_1_Reg::SetupGauges() {
             hiVisible ? PlaceSecondGauge(gHi->x(), gHi->width(), lo1, hi1, lo2, hi2)
                       : GaugePlacement{gHi->x(), gHi->width()};
         gLow->setGeometry(place.left, gLow->y(), std::max(place.width, 0), gLow->height());
-        lab_gMinLow->setText(FormatGeneral(lo2 * k));
+        lab_gMinLow->setText(ws::FormatGeneral(lo2 * k));
         PlaceLabel(lab_gMinLow, place.left);
         lab_gMinLow->setVisible(place.left > gHi->x() + 20 || source == 2);
-        lab_gLow->setText(FormatGeneral(hi2 * k));
+        lab_gLow->setText(ws::FormatGeneral(hi2 * k));
         PlaceLabel(lab_gLow, place.left + std::max(place.width, 0) - 20);
     }
 
-    lab_gMin->setText(FormatGeneral(lo1 * k));
-    lab_gHi->setText(FormatGeneral(hi1 * k));
+    lab_gMin->setText(ws::FormatGeneral(lo1 * k));
+    lab_gHi->setText(ws::FormatGeneral(hi1 * k));
     gHi->SetScale(MakeGaugeScale(lo1, hi1));
     gLow->SetScale(MakeGaugeScale(lo2, hi2));
 }
@@ -271,7 +271,7 @@ void TFrame_Mode_1_Reg::UpdateGauges() {
     if (context_.isOrvel) {
         useHi = (dev->activeModule & 1) == 0;
     } else if (dev->autoRange != 1) {
-        const TModelInfo* model = context_.modelInfo.get();
+        const ws::ModelInfo* model = context_.modelInfo.get();
         const float firstOfSensor2 = model ? SensorRanges(*model, 2, dev->pressureType)[0] : 0.0f;
         useHi = std::fabs(p) > firstOfSensor2;
     }

@@ -15,9 +15,9 @@ int TFrame_Mode_3_Param::LoadSaveProject(bool save) {
     const QFileInfo file(context_.projectFileName);
     if (save && file.exists() && FileIsReadOnly(file)) return -1;
 
-    IniFile ini(context_.projectFileName);
+    ws::IniFile ini(context_.projectFileName);
     if (save) ControlsToRecord();
-    SaveLoadComponent(ini, save ? 1 : 0, this);
+    ws::SaveLoadComponent(ini, save ? 1 : 0, this);
     LoadSaveOwnSections(ini, save);
     if (save && !ini.UpdateFile()) return -1;
     context_.projectChanged = false;
@@ -25,6 +25,6 @@ int TFrame_Mode_3_Param::LoadSaveProject(bool save) {
     return 0;
 }
 
-void TFrame_Mode_3_Param::LoadSaveOwnSections(IniFile&, bool) {}
+void TFrame_Mode_3_Param::LoadSaveOwnSections(ws::IniFile&, bool) {}
 
 }  // namespace arm

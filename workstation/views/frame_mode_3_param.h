@@ -26,7 +26,7 @@ public:
 
 protected:
     // The view's own sections after the generic control state.
-    virtual void LoadSaveOwnSections(IniFile& ini, bool save);
+    virtual void LoadSaveOwnSections(ws::IniFile& ini, bool save);
     // Copies the controls into the shared record before a save.
     virtual void ControlsToRecord() {}
     // Shows the name of the current project file.

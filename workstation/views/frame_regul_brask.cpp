@@ -51,12 +51,12 @@ TFrame_regul_brask::TFrame_regul_brask(WorkstationContext& context, QWidget* par
     auto* steps = new QHBoxLayout(Panel_UpDown);
     steps->setContentsMargins(0, 0, 0, 0);
     for (size_t i = 0; i < kStepTags.size(); ++i) {
-        auto* button = new TButtonPanel(QString("pn_Step_%1").arg(i + 1),
-                                        QString::fromUtf8(kStepCaptions[i]), Panel_UpDown);
-        button->tag = kStepTags[i];
-        button->SetColors(look::Dark(), Qt::white);
+        auto* button = new ws::ButtonPanel(QString::fromUtf8(kStepCaptions[i]), Panel_UpDown);
+        button->setObjectName(QString("pn_Step_%1").arg(i + 1));
+        const int tag = kStepTags[i];
+        button->setProperty("tag", tag);
         button->setFixedSize(72, 40);
-        connect(button, &TButtonPanel::clicked, this, &TFrame_regul_brask::UpDown_Btn_Click);
+        connect(button, &ws::ButtonPanel::clicked, this, [this, tag] { UpDown_Btn_Click(tag); });
         steps->addWidget(button);
         stepButtons[i] = button;
     }
@@ -66,16 +66,19 @@ TFrame_regul_brask::TFrame_regul_brask(WorkstationContext& context, QWidget* par
     auto* switchSpot = new QWidget(this);
     auto* spot = new QGridLayout(switchSpot);
     spot->setContentsMargins(0, 0, 0, 0);
-    Panel_SetOn_regul = new TButtonPanel("Panel_SetOn_regul", "Включить регулирование", switchSpot);
-    Panel_SetOn_regul->SetColors(look::Dark(), look::Lime());
-    Panel_SetOff_regul =
-        new TButtonPanel("Panel_SetOff_regul", "Отключить регулирование", switchSpot);
-    Panel_SetOff_regul->SetColors(look::Dark(), look::Red());
+    Panel_SetOn_regul = new ws::ButtonPanel("Включить регулирование", switchSpot);
+    Panel_SetOn_regul->setObjectName("Panel_SetOn_regul");
+    Panel_SetOn_regul->setColors(look::Dark(), look::Lime());
+    Panel_SetOff_regul = new ws::ButtonPanel("Отключить регулирование", switchSpot);
+    Panel_SetOff_regul->setObjectName("Panel_SetOff_regul");
+    Panel_SetOff_regul->setColors(look::Dark(), look::Red());
     for (auto* panel : {Panel_SetOn_regul, Panel_SetOff_regul}) {
         panel->setFixedSize(200, 48);
         spot->addWidget(panel, 0, 0);
-        connect(panel, &TButtonPanel::clicked, this, &TFrame_regul_brask::SetOnOff_regulClick);
     }
+    connect(Panel_SetOn_regul, &ws::ButtonPanel::clicked, this, [this] { SetOnOff_regulClick(true); });
+    connect(Panel_SetOff_regul, &ws::ButtonPanel::clicked, this,
+            [this] { SetOnOff_regulClick(false); });
     Panel_SetOff_regul->hide();
     layout->addWidget(switchSpot);
     layout->addStretch(1);
@@ -97,10 +100,10 @@ void TFrame_regul_brask::OnLibraryEvent(int, int, intptr_t) {
     if (!dev) return;
     const bool present = dev->connected != 0;
     if (!edited_)
-        Edit_P_target->setText(FormatValue(dev->setpoint * dev->kpaToUnit, dev->decimals));
-    EnableTree(Panel_SetOff_regul, present);
-    EnableTree(Panel_SetOn_regul, present);
-    EnableTree(Panel_UpDown, present);
+        Edit_P_target->setText(ws::FormatValue(dev->setpoint * dev->unitFactor, dev->decimals));
+    ws::EnableTree(Panel_SetOff_regul, present);
+    ws::EnableTree(Panel_SetOn_regul, present);
+    ws::EnableTree(Panel_UpDown, present);
     Edit_P_target->setEnabled(present);
     if (!present) Edit_P_target->clear();
 }
@@ -108,26 +111,25 @@ void TFrame_regul_brask::OnLibraryEvent(int, int, intptr_t) {
 void TFrame_regul_brask::ApplySetpoint() {
     orvel::TDev* dev = context_.Dev();
     if (!dev) return;
-    dev->setpoint = EditToFloat(Edit_P_target) * dev->unitToKpa;
+    dev->setpoint = ws::EditToFloat(Edit_P_target) * dev->unitFactorInverse;
     context_.SetTask(5);
     SetEdited(false);
 }
 
-void TFrame_regul_brask::UpDown_Btn_Click(TButtonPanel* sender) {
+void TFrame_regul_brask::UpDown_Btn_Click(int tag) {
     orvel::TDev* dev = context_.Dev();
-    if (!dev || !sender) return;
-    const float v = EditToFloat(Edit_P_target) + static_cast<float>(sender->tag) * 0.001f;
-    Edit_P_target->setText(FormatValue(v, dev->decimals));
-    dev->setpoint = v * dev->unitToKpa;
+    if (!dev) return;
+    const float v = ws::EditToFloat(Edit_P_target) + static_cast<float>(tag) * 0.001f;
+    Edit_P_target->setText(ws::FormatValue(v, dev->decimals));
+    dev->setpoint = v * dev->unitFactorInverse;
     // Reads the edit again, so the step goes out rounded to the display
     // decimals.
     ApplySetpoint();
 }
 
-void TFrame_regul_brask::SetOnOff_regulClick(TButtonPanel* sender) {
+void TFrame_regul_brask::SetOnOff_regulClick(bool on) {
     orvel::TDev* dev = context_.Dev();
     if (!dev) return;
-    const bool on = sender == Panel_SetOn_regul;
     Panel_SetOn_regul->setVisible(!on);
     Panel_SetOff_regul->setVisible(on);
     dev->regulationChanged = 1;
@@ -156,7 +158,7 @@ bool TFrame_regul_brask::eventFilter(QObject* watched, QEvent* event) {
     const QString text = key->text();
     if (text.isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;  // caret movement and shortcuts are not typing
-    const QChar kept = FilterNumberKey(text.at(0));
+    const QChar kept = ws::FilterNumberKey(text.at(0));
     if (kept.isNull()) return true;
     SetEdited(true);
     Edit_P_target->insert(QString(kept));

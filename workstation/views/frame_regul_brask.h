@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 
-#include "button_panel.h"
 #include "workstation_context.h"
 
 namespace arm {
@@ -31,16 +30,17 @@ public:
 
     QLineEdit* Edit_P_target;
     QFrame* Panel_UpDown;
-    std::array<TButtonPanel*, 6> stepButtons{};
-    TButtonPanel* Panel_SetOn_regul;
-    TButtonPanel* Panel_SetOff_regul;
+    std::array<ws::ButtonPanel*, 6> stepButtons{};
+    ws::ButtonPanel* Panel_SetOn_regul;
+    ws::ButtonPanel* Panel_SetOff_regul;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void UpDown_Btn_Click(TButtonPanel* sender);
-    void SetOnOff_regulClick(TButtonPanel* sender);
+    // `tag` is the step in thousandths: 100, 10, 1, -1, -10, -100.
+    void UpDown_Btn_Click(int tag);
+    void SetOnOff_regulClick(bool on);
     void SetEdited(bool edited);
 
     WorkstationContext& context_;
