@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <clocale>
 #include <exception>
 
@@ -84,10 +85,10 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
     context_.isBrask = family == 0;
     pump_ = std::make_unique<HostEventPump>(context_.link, this);
     if (!options_.simulate.isEmpty() && options_.attachSimulator)
-        options_.attachSimulator(context_, options_.simulate);
+        simulator_ = options_.attachSimulator(context_, options_.simulate);
 
     BuildMenus();
-    FillComPortMenu(COMselect, true, ListComPorts(options_.portsDir, options_.devDir));
+    FillComPortMenu(COMselect, true, CurrentPorts());
     deviceWatcher_ = new DeviceWatcher({options_.portsDir, options_.devDir}, this);
     connect(deviceWatcher_, &DeviceWatcher::devicesChanged, this, &TFormMain::OnDeviceChange);
 
@@ -303,6 +304,13 @@ void TFormMain::TimerLoadTimer() {
     Frame_Mode_4_Pov1->InitView();
     EnsureOnePortChecked(COMselect);
     context_.projectChanged = false;
+
+    // On the simulated bench there is nothing to choose: unless the settings
+    // named a port, the workstation connects to the bench at once.
+    if (simulator_.calibratorPort != 0 && !connectStarted_) {
+        for (QAction* item : PortItems(COMselect))
+            if (PortItemTag(item) == simulator_.calibratorPort) item->trigger();
+    }
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
@@ -411,7 +419,7 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
     if (kind == 1) {
         if (present) rememberedInput_ = rememberedVent_ = -1;
         if (context_.isBrask) FillComPortMenu(menuExtTulm_port, false,
-                                              ListComPorts(options_.portsDir, options_.devDir));
+                                              CurrentPorts());
     }
     UpdateValveButtons(kind);
 
@@ -491,10 +499,10 @@ void TFormMain::SensorChoiceChanged(int) { Frame_Mode_4_Pov1->cbHandInputClick()
 // ---- ports -----------------------------------------------------------------------
 
 void TFormMain::OnDeviceChange() {
-    FillComPortMenu(COMselect, true, ListComPorts(options_.portsDir, options_.devDir));
+    FillComPortMenu(COMselect, true, CurrentPorts());
     const orvel::TDev* dev = context_.Dev();
     if (context_.isBrask && dev && dev->connected != 0)
-        FillComPortMenu(menuExtTulm_port, false, ListComPorts(options_.portsDir, options_.devDir));
+        FillComPortMenu(menuExtTulm_port, false, CurrentPorts());
 }
 
 void TFormMain::COM11Click(QAction* item) {
@@ -507,7 +515,21 @@ void TFormMain::COM11Click(QAction* item) {
     orvel::TDev* dev = context_.Dev();
     if (!dev) return;
     dev->comPort = PortItemTag(item);
+    connectStarted_ = true;
     context_.SetTask(kConnectTask);
+}
+
+std::vector<ComPortInfo> TFormMain::CurrentPorts() const {
+    std::vector<ComPortInfo> ports = ListComPorts(options_.portsDir, options_.devDir);
+    for (int number : {simulator_.calibratorPort, simulator_.modulePort}) {
+        if (number == 0) continue;
+        // The bench stands in front of whatever the directory names.
+        std::erase_if(ports, [number](const ComPortInfo& p) { return p.number == number; });
+        ports.push_back({number, "COM" + QString::number(number), QString(), true});
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const ComPortInfo& a, const ComPortInfo& b) { return a.number < b.number; });
+    return ports;
 }
 
 // ---- vent and input ------------------------------------------------------------

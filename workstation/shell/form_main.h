@@ -24,6 +24,7 @@
 #include "frame_mode_6_graph.h"
 #include "frame_mode_7_settings.h"
 #include "host_event_pump.h"
+#include "port_list.h"
 #include "workstation_context.h"
 #include "workstation_options.h"
 
@@ -115,11 +116,14 @@ private:
     void N_SaveProject_Click();
     void N_SaveProject_As_Click();
     void LoadCatalogRecords();
-    void FillPortMenus(bool externalToo);
+    // The system's ports and the simulated ones.
+    std::vector<ComPortInfo> CurrentPorts() const;
 
     WorkstationOptions options_;
     WorkstationContext context_;
     PlatWindow hostWindow_{};
+    // Declared before the binding's users so that it outlives the unload.
+    SimulatorAttachment simulator_;
     std::unique_ptr<HostEventPump> pump_;
     DeviceWatcher* deviceWatcher_ = nullptr;
     QTimer TimerLoad;
@@ -129,6 +133,7 @@ private:
     int rememberedVent_ = 0;
     bool channelModesHidden_ = false;
     bool startUpDone_ = false;
+    bool connectStarted_ = false;
 };
 
 }  // namespace arm

@@ -27,6 +27,7 @@ WorkstationOptions DefaultWorkstationOptions() {
     options.programFolder = ws::ProgramFolder();
     options.library = DefaultLibraryLocation(options.programFolder.toStdString());
     options.portsDir = DefaultPortsDir();
+    options.attachSimulator = AttachSimulatedBench;
     options.bindingMessages = [](const std::string& text) {
         QMessageBox::critical(nullptr, QString(), QString::fromStdString(text), QMessageBox::Ok);
     };

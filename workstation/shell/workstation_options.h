@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "link_binding.h"
+#include "simulated_bench.h"
 
 namespace arm {
 
@@ -29,9 +30,9 @@ struct WorkstationOptions {
 
     // Shows a binding failure; by default an error box with an OK button.
     BindingMessageSink bindingMessages;
-    // Puts the simulated calibrator behind a COM number once the library is
-    // bound; returns that number, or 0 when it could not.
-    std::function<int(WorkstationContext& context, const QString& family)> attachSimulator;
+    // Puts the simulated bench behind COM numbers once the library is bound.
+    std::function<SimulatorAttachment(WorkstationContext& context, const QString& family)>
+        attachSimulator;
 };
 
 // Makes this build's file version the application's version, which the
