@@ -83,6 +83,7 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
     const int family = context_.Dev()->family;
     context_.isOrvel = family == 1;
     context_.isBrask = family == 0;
+    if (options_.virtualClock && context_.link.useVirtualClock) context_.link.useVirtualClock(0);
     pump_ = std::make_unique<HostEventPump>(context_.link, this);
     if (!options_.simulate.isEmpty() && options_.attachSimulator)
         simulator_ = options_.attachSimulator(context_, options_.simulate);

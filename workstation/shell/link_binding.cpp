@@ -96,6 +96,7 @@ int BindLinkLibrary(LinkBinding& binding, PlatWindow* mainWindow, int family,
     binding.dispatch = Resolve<void (*)()>(library, "PlatDispatch");
     binding.pump = Resolve<void (*)(uint32_t)>(library, "PlatPump");
     binding.clockIsVirtual = Resolve<int (*)()>(library, "PlatClockIsVirtual");
+    binding.useVirtualClock = Resolve<void (*)(uint32_t)>(library, "PlatUseVirtualClock");
     binding.attachDevice =
         Resolve<int (*)(int, const SerialDevice*)>(library, "SerialAttachDevice");
     return 0;

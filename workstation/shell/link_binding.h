@@ -29,6 +29,7 @@ struct LinkBinding {
     void (*dispatch)() = nullptr;
     void (*pump)(uint32_t ms) = nullptr;
     int (*clockIsVirtual)() = nullptr;
+    void (*useVirtualClock)(uint32_t startMs) = nullptr;
     int (*attachDevice)(int number, const SerialDevice* device) = nullptr;
 
     bool Bound() const { return dev != nullptr; }

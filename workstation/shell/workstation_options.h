@@ -27,6 +27,9 @@ struct WorkstationOptions {
     QString devDir = "/dev";
     // "brask" or "orvel": run on the in-process simulated calibrator.
     QString simulate;
+    // Runs the library on its virtual clock: time moves only when the host
+    // pumps it (tests and scripted demonstrations).
+    bool virtualClock = false;
 
     // Shows a binding failure; by default an error box with an OK button.
     BindingMessageSink bindingMessages;
