@@ -18,12 +18,14 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -76,8 +78,7 @@ struct Form {
 
     Form() {
         main->setObjectName(QStringLiteral("FormMain"));
-        view = Make<QWidget>(main.get(), "Frame_Mode_3_Param1");
-        ws::MarkOwner(view);
+        view = Make<QWidget>(main.get(), "Frame_Mode_3_Param1");  // an owner by its name
         auto* box = Make<QGroupBox>(view, "GroupBox1");  // layout only, not an owner
         edTemp = Make<QLineEdit>(box, "ed_Temp");
         labeled = Make<ws::LabeledEdit>(box, "amp_D1_SH_NUM");
@@ -109,7 +110,6 @@ struct Form {
         special = new SpecialEdit(view);
         special->setObjectName(QStringLiteral("ed_Special"));
         auto* pointsFrame = Make<QWidget>(view, "Frame_Points1");
-        ws::MarkOwner(pointsFrame);
         for (int i = 0; i < 3; ++i) {
             points[i] = Make<QRadioButton>(pointsFrame, qPrintable(QStringLiteral("rb_%1").arg(i + 1)));
         }
@@ -184,6 +184,7 @@ class FormStateTest : public QObject {
     Q_OBJECT
 private slots:
     void sectionsFollowOwners();
+    void controlsInsideToolkitContainersAreStored();
     void savedStateRestoresTheSameControls();
     void keysAreTheControlNames();
     void checkBoxStoredAsOneIsCheckedAndClicked();
@@ -210,6 +211,46 @@ void FormStateTest::sectionsFollowOwners() {
     QCOMPARE(ws::ComponentSection(f.main.get()), QString());
     QLineEdit orphan;
     QCOMPARE(ws::ComponentSection(&orphan), QString());
+}
+
+void FormStateTest::controlsInsideToolkitContainersAreStored() {
+    Form f;
+    // A control on a tab page sits under the tab widget's own page stack.
+    auto* onPage = new QLineEdit(QStringLiteral("on page"), f.tabs->widget(1));
+    onPage->setObjectName(QStringLiteral("ed_OnPage"));
+    auto* scroll = Make<QScrollArea>(f.view, "sa_Devices");
+    auto* content = new QWidget;
+    auto* inScroll = Make<QLineEdit>(content, "ed_InScroll");
+    inScroll->setText(QStringLiteral("in scroll"));
+    scroll->setWidget(content);
+    // The device grid's in-place editor belongs to its list view, which
+    // belongs to the grid frame.
+    auto* grid = Make<QWidget>(f.view, "Frame_ParamDevGrid1");
+    auto* listView = Make<QTreeWidget>(grid, "ListView1");
+    auto* cellEdit = Make<QLineEdit>(listView->viewport(), "ListView_Edit");
+    cellEdit->setText(QStringLiteral("cell"));
+    // A container marked as owner by the program.
+    auto* marked = Make<QWidget>(f.view, "pn_Marked");
+    ws::MarkOwner(marked);
+    auto* inMarked = Make<QCheckBox>(marked, "cb_InMarked");
+
+    ws::IniFile ini;
+    ws::SaveLoadComponent(ini, ws::kSaveState, f.view);
+    QCOMPARE(ini.ReadString(kParamSection, QStringLiteral("ed_OnPage"), {}), QStringLiteral("on page"));
+    QCOMPARE(ini.ReadString(kParamSection, QStringLiteral("ed_InScroll"), {}), QStringLiteral("in scroll"));
+    QCOMPARE(ini.ReadString(QStringLiteral("_FormMain_Frame_Mode_3_Param1_Frame_ParamDevGrid1_ListView1_"),
+                            QStringLiteral("ListView_Edit"), {}),
+             QStringLiteral("cell"));
+    QVERIFY(ini.ValueExists(QStringLiteral("_FormMain_Frame_Mode_3_Param1_pn_Marked_"), QStringLiteral("cb_InMarked")));
+    QVERIFY(inMarked != nullptr);
+    for (const QString& section : ini.Sections()) {
+        for (const QString& key : ini.Keys(section)) QVERIFY2(!key.startsWith(QLatin1String("qt_")), qPrintable(key));
+    }
+    onPage->clear();
+    inScroll->clear();
+    ws::SaveLoadComponent(ini, ws::kLoadState, f.view);
+    QCOMPARE(onPage->text(), QStringLiteral("on page"));
+    QCOMPARE(inScroll->text(), QStringLiteral("in scroll"));
 }
 
 void FormStateTest::savedStateRestoresTheSameControls() {

@@ -29,6 +29,7 @@ private slots:
     void textToFloat();
     void shortVersion_data();
     void shortVersion();
+    void programFolderAndVersion();
 };
 
 void NumberUtilsTest::formatValue_data() {
@@ -203,6 +204,16 @@ void NumberUtilsTest::shortVersion() {
     QFETCH(QString, fileVersion);
     QFETCH(QString, expected);
     QCOMPARE(ws::ShortVersion(fileVersion), expected);
+}
+
+void NumberUtilsTest::programFolderAndVersion() {
+    const QString folder = ws::ProgramFolder();
+    QCOMPARE(folder, QCoreApplication::applicationDirPath());
+    QVERIFY(!folder.endsWith(QLatin1Char('/')));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.9.0.0"));
+    QCOMPARE(ws::GetProgramVersion(), QStringLiteral("1.9"));
+    QCoreApplication::setApplicationVersion(QString());
+    QCOMPARE(ws::GetProgramVersion(), QString());
 }
 
 QTEST_MAIN(NumberUtilsTest)
