@@ -8,6 +8,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+ws::IniFile Reread(const ws::IniFile& ini) {
+    ws::IniFile copy;
+    copy.SetContent(ini.Content());
+    return copy;
+}
+
+}  // namespace
+
 class IniFileTest : public QObject {
     Q_OBJECT
 private slots:
@@ -129,9 +139,20 @@ void IniFileTest::valuesReadBackExactly() {
     reread.SetContent(ini.Content());
     QCOMPARE(reread.Keys(QStringLiteral("S")).size(), values.size() + 1);
     QCOMPARE(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("missing"), 2.5), 2.5);
-    ini.WriteFloat(QStringLiteral("S"), QStringLiteral("f"), 0.1);
-    QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("f"), {}), QStringLiteral("0.1"));
-    QCOMPARE(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("f"), 0), 0.1);
+    // Single-precision values are written in their shortest form and read
+    // back to the same value.
+    const float values32[] = {0.1f, 0.4f, 101.325f, -1e-7f, 6000.0f, 3.4e38f};
+    for (const float v : values32) {
+        ini.WriteFloat(QStringLiteral("S"), QStringLiteral("f"), v);
+        QCOMPARE(static_cast<float>(Reread(ini).ReadFloat(QStringLiteral("S"), QStringLiteral("f"), 0)), v);
+    }
+    ini.WriteFloat(QStringLiteral("S"), QStringLiteral("f"), 0.4f);
+    QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("f"), {}), QStringLiteral("0.4"));
+    ini.WriteDouble(QStringLiteral("S"), QStringLiteral("d"), 0.1);
+    QCOMPARE(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("d"), 0), 0.1);
+    // A float in the older long form reads as the same single value.
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("old"), QStringLiteral("0.400000005960464"));
+    QCOMPARE(static_cast<float>(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("old"), 0)), 0.4f);
 }
 
 void IniFileTest::typedReadsFallBackToDefaults_data() {
@@ -175,12 +196,13 @@ void IniFileTest::readOnlyFileIsNotWritten() {
         f.write("[A]\r\nk=1\r\n");
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (QFileInfo(path).isWritable()) QSKIP("running with rights that ignore file permissions");
+    QVERIFY(ws::IsReadOnlyFile(path));
     ws::IniFile ini(path);
     ini.WriteInteger(QStringLiteral("A"), QStringLiteral("k"), 2);
     QVERIFY(!ini.UpdateFile());
     QCOMPARE(ws::IniFile(path).ReadInteger(QStringLiteral("A"), QStringLiteral("k"), 0), 1);
     QVERIFY(!ws::IniFile().UpdateFile());
+    QVERIFY(!ws::IsReadOnlyFile(dir_.filePath(QStringLiteral("missing.aip"))));
 }
 
 void IniFileTest::damagedInputNeverCrashes_data() {

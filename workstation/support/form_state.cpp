@@ -215,7 +215,7 @@ void SaveLoadControl(IniFile& ini, int direction, QObject* component, const QStr
     if (IsClass(component, "QDoubleSpinBox")) {
         auto* spin = static_cast<QDoubleSpinBox*>(component);
         if (save) {
-            ini.WriteFloat(section, name, spin->value());
+            ini.WriteDouble(section, name, spin->value());
         } else {
             spin->setValue(ini.ReadFloat(section, name, spin->value()));
         }

@@ -5,9 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSaveFile>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -106,12 +106,18 @@ QByteArray IniFile::Content() const {
     return EncodeFileText(text);
 }
 
+bool IsReadOnlyFile(const QString& fileName) {
+    const QFileInfo info(fileName);
+    if (!info.exists()) return false;
+    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return !info.isWritable() || (info.permissions() & anyWrite) == 0;
+}
+
 bool IniFile::UpdateFile() const {
     if (fileName_.isEmpty()) return false;
-    const QFileInfo info(fileName_);
     // QSaveFile replaces the file by renaming, which would overwrite a
     // read-only file; such a file is left alone, as the operator intended.
-    if (info.exists() && !info.isWritable()) return false;
+    if (IsReadOnlyFile(fileName_)) return false;
     QSaveFile file(fileName_);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = Content();
@@ -220,8 +226,16 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value) 
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void IniFile::WriteFloat(const QString& section, const QString& key, double value) {
-    WriteString(section, key, QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest));
+void IniFile::WriteFloat(const QString& section, const QString& key, float value) {
+    char buffer[32];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    WriteString(section, key, QString::fromLatin1(buffer, r.ptr - buffer));
+}
+
+void IniFile::WriteDouble(const QString& section, const QString& key, double value) {
+    char buffer[32];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    WriteString(section, key, QString::fromLatin1(buffer, r.ptr - buffer));
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key) {

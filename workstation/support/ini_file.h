@@ -19,6 +19,11 @@
 
 namespace ws {
 
+// True when the file exists and is read-only: it carries no write
+// permission at all (the counterpart of the Windows read-only attribute,
+// which holds even for administrators) or this user may not write it.
+bool IsReadOnlyFile(const QString& fileName);
+
 class IniFile {
 public:
     // Reads the whole file; a missing or unreadable file reads as empty.
@@ -56,9 +61,11 @@ public:
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
-    // General decimal form, "." as separator, shortest text that reads back
-    // the same double.
-    void WriteFloat(const QString& section, const QString& key, double value);
+    // General decimal form, "." as separator: the shortest text that reads
+    // back the same single-precision value (0.1f is written "0.1").
+    void WriteFloat(const QString& section, const QString& key, float value);
+    // The same for a double-precision value.
+    void WriteDouble(const QString& section, const QString& key, double value);
 
     void DeleteKey(const QString& section, const QString& key);
     void EraseSection(const QString& section);

@@ -46,7 +46,7 @@ constexpr int kErrorCatalogError = -9;
 
 // "Models_Brask.xml" or "Models_Orvel.xml".
 QString ModelCatalogFileName(CatalogFamily family);
-inline const char* kErrorCatalogFileName = "Errors.xml";
+inline constexpr const char* kErrorCatalogFileName = "Errors.xml";
 
 // The catalog key of a Brask calibrator: its model code divided by 10, with
 // one "0" in front below 100 (250 gives "025", 1600 gives "160").
