@@ -43,6 +43,7 @@ IniFile::IniFile(const QString& fileName) : fileName_(fileName) {
 void IniFile::SetContent(const QByteArray& bytes) {
     preamble_.clear();
     sections_.clear();
+    index_.clear();
     const QString text = DecodeFileText(bytes);
     Section* current = nullptr;
     qsizetype start = 0;
@@ -64,10 +65,7 @@ void IniFile::SetContent(const QByteArray& bytes) {
             // A section that appears twice is merged into its first
             // appearance, so that its keys can still be read.
             current = FindSection(name);
-            if (current == nullptr) {
-                sections_.push_back(Section{name, {}});
-                current = &sections_.back();
-            }
+            if (current == nullptr) current = &AddSection(name);
             continue;
         }
         Line line;
@@ -128,18 +126,22 @@ bool IniFile::UpdateFile() const {
     return file.commit();
 }
 
+// A project holds a thousand point sections; names are found through an
+// index by their case-folded form rather than by a walk over all of them.
 const IniFile::Section* IniFile::FindSection(const QString& name) const {
-    for (const Section& section : sections_) {
-        if (SameName(section.name, name)) return &section;
-    }
-    return nullptr;
+    const auto it = index_.constFind(name.toCaseFolded());
+    return it != index_.constEnd() ? &sections_[*it] : nullptr;
 }
 
 IniFile::Section* IniFile::FindSection(const QString& name) {
-    for (Section& section : sections_) {
-        if (SameName(section.name, name)) return &section;
-    }
-    return nullptr;
+    const auto it = index_.constFind(name.toCaseFolded());
+    return it != index_.constEnd() ? &sections_[*it] : nullptr;
+}
+
+IniFile::Section& IniFile::AddSection(const QString& name) {
+    index_.insert(name.toCaseFolded(), sections_.size());
+    sections_.push_back(Section{name, {}});
+    return sections_.back();
 }
 
 const IniFile::Line* IniFile::FindLine(const QString& section, const QString& key) const {
@@ -205,10 +207,7 @@ double IniFile::ReadFloat(const QString& section, const QString& key, double def
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     if (key.trimmed().isEmpty()) return;
     Section* s = FindSection(section);
-    if (s == nullptr) {
-        sections_.push_back(Section{section, {}});
-        s = &sections_.back();
-    }
+    if (s == nullptr) s = &AddSection(section);
     for (Line& line : s->lines) {
         if (!line.opaque && SameName(line.key, key)) {
             line.value = OneLine(value);
@@ -246,6 +245,8 @@ void IniFile::DeleteKey(const QString& section, const QString& key) {
 
 void IniFile::EraseSection(const QString& section) {
     std::erase_if(sections_, [&section](const Section& s) { return SameName(s.name, section); });
+    index_.clear();
+    for (size_t i = 0; i < sections_.size(); ++i) index_.insert(sections_[i].name.toCaseFolded(), i);
 }
 
 }  // namespace ws

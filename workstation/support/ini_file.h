@@ -12,6 +12,7 @@
 #define WS_SUPPORT_INI_FILE_H
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -86,10 +87,12 @@ private:
     const Section* FindSection(const QString& name) const;
     Section* FindSection(const QString& name);
     const Line* FindLine(const QString& section, const QString& key) const;
+    Section& AddSection(const QString& name);
 
     QString fileName_;
     std::vector<QString> preamble_; // lines before the first section
     std::vector<Section> sections_;
+    QHash<QString, size_t> index_;  // case-folded name -> position in sections_
 };
 
 }  // namespace ws
