@@ -34,6 +34,7 @@ private slots:
     void shippedBraskCatalogHasTheModels();
     void shippedOrvelCatalogHasTheModels();
     void shippedErrorCatalogFillsEveryClass();
+    void simulatorCalibratorsAreInTheCatalogs();
     void lastDuplicateWins();
     void secondSensorCountsOnlyByItsFirstSubrange();
     void unknownModelLeavesZeroRecord();
@@ -104,13 +105,13 @@ void ModelCatalogTest::shippedBraskCatalogHasTheModels() {
 void ModelCatalogTest::shippedOrvelCatalogHasTheModels() {
     ws::ModelInfo info;
     ws::ErrorTable errors;
-    QCOMPARE(ws::LoadModelCatalog(QStringLiteral("Orvel-6000"), ws::CatalogFamily::Orvel, info, errors, WS_DATA_DIR), 0);
+    QCOMPARE(ws::LoadModelCatalog(QStringLiteral("ORVEL-6000"), ws::CatalogFamily::Orvel, info, errors, WS_DATA_DIR), 0);
     QCOMPARE(info.gauge1[0], 6000.0f);
     QCOMPARE(info.sensorCount, 1);
-    QCOMPARE(ws::LoadModelCatalog(QStringLiteral("Orvel-6000D"), ws::CatalogFamily::Orvel, info, errors, WS_DATA_DIR), 0);
+    QCOMPARE(ws::LoadModelCatalog(QStringLiteral("ORVEL-6000D"), ws::CatalogFamily::Orvel, info, errors, WS_DATA_DIR), 0);
     QCOMPARE(info.sensorCount, 2);
     // The key is compared exactly.
-    QCOMPARE(ws::LoadModelCatalog(QStringLiteral("orvel-6000"), ws::CatalogFamily::Orvel, info, errors, WS_DATA_DIR), 0);
+    QCOMPARE(ws::LoadModelCatalog(QStringLiteral("Orvel-6000"), ws::CatalogFamily::Orvel, info, errors, WS_DATA_DIR), 0);
     QCOMPARE(info.sensorCount, 0);
 }
 
@@ -122,6 +123,19 @@ void ModelCatalogTest::shippedErrorCatalogFillsEveryClass() {
         // Class A0 is the best, C the worst.
         if (r > 0) QVERIFY(errors.error[r][0] > errors.error[r - 1][0]);
     }
+}
+
+void ModelCatalogTest::simulatorCalibratorsAreInTheCatalogs() {
+    // The simulator's calibrators identify as Brask model code 6000 and as
+    // Orvel "ORVEL-600" / "ORVEL-2500", with a 600 kPa range by default.
+    ws::ModelInfo info;
+    ws::ErrorTable errors;
+    QCOMPARE(ws::LoadModelCatalog(ws::BraskModelKey(6000), ws::CatalogFamily::Brask, info, errors, WS_DATA_DIR), 0);
+    QCOMPARE(info.gauge1[0], 600.0f);
+    QCOMPARE(ws::LoadModelCatalog(QStringLiteral("ORVEL-600"), ws::CatalogFamily::Orvel, info, errors, WS_DATA_DIR), 0);
+    QCOMPARE(info.gauge1[0], 600.0f);
+    QCOMPARE(ws::LoadModelCatalog(QStringLiteral("ORVEL-2500"), ws::CatalogFamily::Orvel, info, errors, WS_DATA_DIR), 0);
+    QCOMPARE(info.gauge1[0], 2500.0f);
 }
 
 void ModelCatalogTest::lastDuplicateWins() {
