@@ -1,12 +1,12 @@
-#include "calibrator/protocol.h"
+#include "link/calibrator/protocol.h"
 
 #include <cstdio>
 
-#include "calibrator/protocol_codec.h"
-#include "calibrator/protocol_fields.h"
-#include "frame/notify.h"
-#include "frame/tdev.h"
-#include "serial232/serial232.h"
+#include "link/calibrator/protocol_codec.h"
+#include "link/calibrator/protocol_fields.h"
+#include "link/frame/notify.h"
+#include "link/frame/tdev.h"
+#include "link/serial232/serial232.h"
 
 namespace orvel {
 namespace {
@@ -54,7 +54,7 @@ void ProtocolInit() {
     const uint8_t address = parser.address;
     ReplyParserInit(parser, payloadBuffer, sizeof payloadBuffer);
     parser.address = address;
-    Dev().replyParser = reinterpret_cast<uintptr_t>(&parser);
+    Dev().replyParser = &parser;
 }
 
 void SetRequestAddress(int address) { Ready().address = static_cast<uint8_t>(address); }

@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "calibrator/protocol_parser.h"
-#include "frame/scheduler.h"
+#include "link/calibrator/protocol_parser.h"
+#include "link/frame/scheduler.h"
 
 namespace orvel {
 

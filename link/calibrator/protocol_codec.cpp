@@ -1,10 +1,10 @@
-#include "calibrator/protocol_codec.h"
+#include "link/calibrator/protocol_codec.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
-#include "calibrator/protocol_crc.h"
+#include "link/calibrator/protocol_crc.h"
 
 namespace orvel {
 namespace {

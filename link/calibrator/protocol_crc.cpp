@@ -1,4 +1,4 @@
-#include "calibrator/protocol_crc.h"
+#include "link/calibrator/protocol_crc.h"
 
 #include <array>
 

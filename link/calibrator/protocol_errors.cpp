@@ -1,6 +1,6 @@
-#include "calibrator/protocol_errors.h"
+#include "link/calibrator/protocol_errors.h"
 
-#include "frame/cp1251.h"
+#include "link/frame/cp1251.h"
 
 namespace orvel {
 namespace {
@@ -44,17 +44,6 @@ const char* DeviceErrorTextUtf8(int code) {
     return slot == kTextCount ? kReceiveError : kUnknown;
 }
 
-const char* DeviceErrorText(int code) {
-    // Converted once, on first use; the Windows-1251 form is never longer
-    // than the UTF-8 one.
-    static char converted[kTextCount + 2][96];
-    static bool ready[kTextCount + 2] = {};
-    const int slot = Slot(code);
-    if (!ready[slot]) {
-        Utf8ToCp1251(DeviceErrorTextUtf8(code), converted[slot], sizeof converted[slot]);
-        ready[slot] = true;
-    }
-    return converted[slot];
-}
+const char* DeviceErrorText(int code) { return Cp1251(DeviceErrorTextUtf8(code)); }
 
 }  // namespace orvel

@@ -1,10 +1,10 @@
-#include "calibrator/protocol_fields.h"
+#include "link/calibrator/protocol_fields.h"
 
 #include <bit>
 #include <charconv>
 #include <cstring>
 
-#include "calibrator/protocol_codec.h"
+#include "link/calibrator/protocol_codec.h"
 
 namespace orvel {
 namespace {

@@ -1,9 +1,9 @@
-#include "calibrator/protocol_parser.h"
+#include "link/calibrator/protocol_parser.h"
 
 #include <array>
 
-#include "calibrator/protocol_crc.h"
-#include "calibrator/protocol_errors.h"
+#include "link/calibrator/protocol_crc.h"
+#include "link/calibrator/protocol_errors.h"
 
 namespace orvel {
 namespace {

@@ -1,14 +1,16 @@
-#include "frame/cp1251.h"
+#include "link/frame/cp1251.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace orvel {
 namespace {
 
-// Code points of bytes 0x80..0xBF; from 0xC0 on the code page is the
-// contiguous Russian alphabet А..я (U+0410..U+044F). 0 marks the one
-// unassigned byte, 0x98.
-constexpr uint16_t kUpperHalf[64] = {
+// Code points of CP1251 bytes 0x80..0xBF; 0 marks the one unassigned byte.
+// From 0xC0 on the code page is the Russian alphabet А..я in order.
+constexpr uint16_t kHighHalf[64] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
@@ -19,93 +21,106 @@ constexpr uint16_t kUpperHalf[64] = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
 };
 
-char EncodeCodePoint(uint32_t cp) {
-    if (cp < 0x80) return static_cast<char>(cp);
-    if (cp >= 0x0410 && cp <= 0x044F) return static_cast<char>(0xC0 + (cp - 0x0410));
-    for (unsigned i = 0; i < 64; ++i) {
-        if (kUpperHalf[i] != 0 && kUpperHalf[i] == cp) return static_cast<char>(0x80 + i);
-    }
-    return '?';
+uint32_t CodePointOf(unsigned char byte) {
+    if (byte < 0x80) return byte;
+    if (byte >= 0xC0) return 0x0410u + (byte - 0xC0u);
+    return kHighHalf[byte - 0x80];
 }
 
-// Decodes one UTF-8 sequence at `s`; sets `length` to the bytes it takes
-// (at least 1) and returns the code point, or 0xFFFFFFFF when malformed.
-uint32_t DecodeUtf8(const unsigned char* s, size_t& length) {
-    const unsigned char lead = s[0];
-    int extra = 0;
-    uint32_t cp = 0;
-    if (lead < 0x80) {
-        length = 1;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07u;
+int ByteOf(uint32_t cp) {
+    if (cp < 0x80) return static_cast<int>(cp);
+    if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(0xC0 + (cp - 0x0410));
+    for (int i = 0; i < 64; ++i) {
+        if (kHighHalf[i] != 0 && kHighHalf[i] == cp) return 0x80 + i;
+    }
+    return -1;
+}
+
+// Decodes one UTF-8 sequence at s; returns its length (at least 1) and the
+// code point, or 0xFFFFFFFF for a malformed sequence.
+size_t DecodeUtf8(const unsigned char* s, uint32_t* cp) {
+    const unsigned char c = s[0];
+    size_t length = 0;
+    uint32_t value = 0;
+    if (c < 0x80) {
+        *cp = c;
+        return 1;
+    } else if ((c & 0xE0) == 0xC0) {
+        length = 2;
+        value = c & 0x1Fu;
+    } else if ((c & 0xF0) == 0xE0) {
+        length = 3;
+        value = c & 0x0Fu;
+    } else if ((c & 0xF8) == 0xF0) {
+        length = 4;
+        value = c & 0x07u;
     } else {
-        length = 1;
-        return 0xFFFFFFFFu;
+        *cp = 0xFFFFFFFFu;
+        return 1;
     }
-    for (int i = 1; i <= extra; ++i) {
+    for (size_t i = 1; i < length; ++i) {
         if ((s[i] & 0xC0) != 0x80) {  // also stops at the terminator
-            length = static_cast<size_t>(i);
-            return 0xFFFFFFFFu;
+            *cp = 0xFFFFFFFFu;
+            return i;
         }
-        cp = (cp << 6) | (s[i] & 0x3Fu);
+        value = (value << 6) | (s[i] & 0x3Fu);
     }
-    length = static_cast<size_t>(extra) + 1;
-    return cp;
+    *cp = value;
+    return length;
 }
 
 }  // namespace
 
 size_t Utf8ToCp1251(const char* utf8, char* out, size_t size) {
     if (out == nullptr || size == 0) return 0;
-    size_t written = 0;
+    size_t n = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8 != nullptr ? utf8 : "");
-    while (*s != 0 && written + 1 < size) {
-        size_t length = 1;
-        const uint32_t cp = DecodeUtf8(s, length);
-        out[written++] = cp == 0xFFFFFFFFu ? '?' : EncodeCodePoint(cp);
-        s += length;
+    while (*s != 0 && n + 1 < size) {
+        uint32_t cp = 0;
+        s += DecodeUtf8(s, &cp);
+        const int byte = ByteOf(cp);
+        out[n++] = static_cast<char>(byte < 0 ? '?' : byte);
     }
-    out[written] = 0;
-    return written;
+    out[n] = '\0';
+    return n;
 }
 
 size_t Cp1251ToUtf8(const char* cp1251, char* out, size_t size) {
     if (out == nullptr || size == 0) return 0;
-    size_t written = 0;
+    size_t n = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(cp1251 != nullptr ? cp1251 : "");
     for (; *s != 0; ++s) {
-        uint32_t cp = *s;
-        if (cp >= 0xC0) {
-            cp = 0x0410 + (cp - 0xC0);
-        } else if (cp >= 0x80) {
-            cp = kUpperHalf[cp - 0x80];
-            if (cp == 0) cp = '?';
-        }
-        char buf[3];
-        size_t n = 0;
+        uint32_t cp = CodePointOf(*s);
+        if (cp == 0) cp = '?';
+        char buffer[3];
+        size_t length = 0;
         if (cp < 0x80) {
-            buf[n++] = static_cast<char>(cp);
+            buffer[length++] = static_cast<char>(cp);
         } else if (cp < 0x800) {
-            buf[n++] = static_cast<char>(0xC0 | (cp >> 6));
-            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+            buffer[length++] = static_cast<char>(0xC0 | (cp >> 6));
+            buffer[length++] = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            buf[n++] = static_cast<char>(0xE0 | (cp >> 12));
-            buf[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+            buffer[length++] = static_cast<char>(0xE0 | (cp >> 12));
+            buffer[length++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buffer[length++] = static_cast<char>(0x80 | (cp & 0x3F));
         }
-        if (written + n + 1 > size) break;
-        for (size_t i = 0; i < n; ++i) out[written++] = buf[i];
+        if (n + length + 1 > size) break;
+        std::memcpy(out + n, buffer, length);
+        n += length;
     }
-    out[written] = 0;
-    return written;
+    out[n] = '\0';
+    return n;
+}
+
+const char* Cp1251(const char* utf8) {
+    // Keyed by the literal's address: the library converts a few dozen fixed
+    // texts, each once. Values of an unordered_map never move.
+    static std::unordered_map<const char*, std::string> converted;
+    auto found = converted.find(utf8);
+    if (found != converted.end()) return found->second.c_str();
+    std::string text(std::strlen(utf8) + 1, '\0');
+    text.resize(Utf8ToCp1251(utf8, text.data(), text.size()));
+    return converted.emplace(utf8, std::move(text)).first->second.c_str();
 }
 
 }  // namespace orvel

@@ -1,6 +1,5 @@
 // Windows-1251, the code page of every text the library shares with its
-// host. Sources keep their texts in UTF-8; they are converted here, at the
-// edge where they enter the shared record or a file.
+// host. Sources are UTF-8; texts are converted once, at the edge.
 #ifndef ORVEL_FRAME_CP1251_H
 #define ORVEL_FRAME_CP1251_H
 
@@ -8,15 +7,19 @@
 
 namespace orvel {
 
-// Converts zero-terminated UTF-8 into Windows-1251 in `out` (`size` bytes,
-// always zero-terminated when `size` > 0). A character the code page lacks,
-// or a malformed sequence, becomes '?'. Returns the length written, without
-// the terminator; output that does not fit is cut at a character boundary.
+// Converts UTF-8 into CP1251, writing at most size-1 bytes and a terminator
+// (nothing when size is 0). Characters the code page lacks, and malformed
+// UTF-8, become '?'. Returns the number of bytes written, terminator excluded.
 size_t Utf8ToCp1251(const char* utf8, char* out, size_t size);
 
-// The reverse: Windows-1251 into UTF-8, cut at a character boundary when
-// `out` is too small. Byte 0x98, unassigned in the code page, becomes '?'.
+// Converts CP1251 into UTF-8 the same way (a CP1251 byte takes at most three
+// UTF-8 bytes; a character that does not fit is left out whole).
 size_t Cp1251ToUtf8(const char* cp1251, char* out, size_t size);
+
+// The CP1251 form of one of the library's fixed texts, converted on first
+// use and kept for the life of the library (pointers into the shared record
+// may point at it). `utf8` must be a string literal or outlive the library.
+const char* Cp1251(const char* utf8);
 
 }  // namespace orvel
 

@@ -1,13 +1,13 @@
 // The port operations of the link library, written once over PortLink
 // (serial_link.h), whatever kind of port is behind a handle.
-#include "serial232/serial232.h"
+#include "link/serial232/serial232.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "frame/notify.h"
+#include "link/frame/notify.h"
 #include "platform/platform.h"
-#include "serial232/serial_link.h"
+#include "link/serial232/serial_link.h"
 
 namespace orvel {
 

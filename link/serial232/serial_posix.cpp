@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "serial232/serial_link.h"
+#include "link/serial232/serial_link.h"
 
 namespace orvel::serial {
 namespace {

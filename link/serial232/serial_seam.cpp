@@ -3,9 +3,9 @@
 // purged, written with the write lasting as long as the device says the
 // bytes take on the line, and read from what it has queued.
 #include "platform/platform.h"
-#include "serial232/serial232.h"
-#include "serial232/serial_device.h"
-#include "serial232/serial_link.h"
+#include "link/serial232/serial232.h"
+#include "link/serial232/serial_device.h"
+#include "link/serial232/serial_link.h"
 
 namespace orvel::serial {
 namespace {
