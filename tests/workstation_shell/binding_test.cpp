@@ -7,6 +7,7 @@
 
 #include "link/frame/tdev.h"
 #include "shell_fixture.h"
+#include "support/program_info.h"
 #include "test_registry.h"
 
 namespace shelltest {

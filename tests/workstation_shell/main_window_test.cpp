@@ -6,6 +6,7 @@
 #include "link/frame/tdev.h"
 #include "look.h"
 #include "shell_fixture.h"
+#include "support/dialogs.h"
 #include "test_registry.h"
 
 namespace shelltest {

@@ -13,6 +13,7 @@
 #include "form_main.h"
 #include "link/frame/tdev.h"
 #include "simulated_bench.h"
+#include "support/dialogs.h"
 #include "workstation_options.h"
 
 namespace {

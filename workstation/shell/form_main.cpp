@@ -20,7 +20,13 @@
 #include "program_settings.h"
 #include "record_text.h"
 #include "status_texts.h"
-#include "support_placeholders.h"
+#include "support/dialogs.h"
+#include "support/form_state.h"
+#include "support/ini_file.h"
+#include "support/model_catalog.h"
+#include "support/number_format.h"
+#include "support/program_info.h"
+#include "support/widget_tree.h"
 
 namespace arm {
 
@@ -294,8 +300,8 @@ void TFormMain::TimerLoadTimer() {
         context_.projectFileName = ReadProjectFileName(ini, context_.programFolder);
         // A restored checked port item runs its click handler: this is how
         // the workstation reconnects to the port it used last time.
-        ws::SaveLoadComponent(ini, 0, COMselect);
-        if (context_.isBrask) ws::SaveLoadComponent(ini, 0, menuExtTulm_port);
+        ws::SaveLoadComponent(ini, ws::kLoadState, COMselect);
+        if (context_.isBrask) ws::SaveLoadComponent(ini, ws::kLoadState, menuExtTulm_port);
     }
     startUpDone_ = true;
     if (!context_.Bound()) return;
@@ -360,8 +366,8 @@ void TFormMain::WriteSettings() {
     ws::IniFile ini(path);
     WriteWindowGeometry(ini, geometry());
     WriteProjectFileName(ini, context_.projectFileName);
-    if (COMselect) ws::SaveLoadComponent(ini, 1, COMselect);
-    if (menuExtTulm_port) ws::SaveLoadComponent(ini, 1, menuExtTulm_port);
+    if (COMselect) ws::SaveLoadComponent(ini, ws::kSaveState, COMselect);
+    if (menuExtTulm_port) ws::SaveLoadComponent(ini, ws::kSaveState, menuExtTulm_port);
     ini.UpdateFile();
 }
 
@@ -379,9 +385,16 @@ void TFormMain::LoadCatalogRecords() {
     context_.errorTable = std::make_unique<ws::ErrorTable>();
     const QString key = context_.isOrvel ? RecordText(dev->model.modelText)
                                          : ws::BraskModelKey(dev->model.brask.modelCode);
-    // A missing catalog leaves both records zero: no accuracy, gauge 0..0.
-    ws::LoadModelCatalog(key, context_.isOrvel ? ws::CatalogFamily::Orvel : ws::CatalogFamily::Brask,
-                         *context_.modelInfo, *context_.errorTable);
+    const ws::CatalogFamily family =
+        context_.isOrvel ? ws::CatalogFamily::Orvel : ws::CatalogFamily::Brask;
+    // The catalogs are looked for in the current folder, as operators keep
+    // them; a program started from elsewhere finds the ones it ships with.
+    // A catalog found nowhere leaves both records zero: no accuracy text,
+    // a main gauge of 0..0.
+    if (ws::LoadModelCatalog(key, family, *context_.modelInfo, *context_.errorTable) ==
+        ws::kModelCatalogError)
+        ws::LoadModelCatalog(key, family, *context_.modelInfo, *context_.errorTable,
+                             context_.programFolder);
 }
 
 void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {

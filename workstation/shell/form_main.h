@@ -18,6 +18,7 @@
 #include "alert_menu_bar.h"
 #include "device_watcher.h"
 #include "frame_mode_1_reg.h"
+#include "support/button_panel.h"
 #include "frame_mode_2_hart.h"
 #include "frame_mode_3_param.h"
 #include "frame_mode_4_pov.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "form_main.h"
+#include "support/dialogs.h"
 #include "workstation_options.h"
 
 int main(int argc, char* argv[]) {
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     }
     arm::TFormMain form(options);
     if (form.BindingFailed()) return 1;
+    ws::CreateDialogs(&form);
     form.show();
     return QApplication::exec();
 }

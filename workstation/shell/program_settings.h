@@ -8,7 +8,7 @@
 #include <QRect>
 #include <QString>
 
-#include "support_placeholders.h"
+#include "support/ini_file.h"
 
 namespace arm {
 

@@ -5,6 +5,7 @@
 #include "gauge_scale.h"
 #include "pressure_units.h"
 #include "record_text.h"
+#include "support/number_format.h"
 
 namespace arm {
 

@@ -10,7 +10,7 @@
 
 #include "link/frame/tdev.h"
 #include "link_binding.h"
-#include "support_placeholders.h"
+#include "support/model_catalog.h"
 
 namespace arm {
 

@@ -1,9 +1,10 @@
 #include "workstation_options.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 #include "port_list.h"
-#include "support_placeholders.h"
+#include "support/program_info.h"
 
 namespace arm {
 

@@ -7,7 +7,7 @@
 #include "look.h"
 #include "pressure_units.h"
 #include "record_text.h"
-#include "support_placeholders.h"
+#include "support/number_format.h"
 
 namespace arm {
 

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "file_access.h"
+#include "support/form_state.h"
+#include "support/ini_file.h"
 
 namespace arm {
 
@@ -17,7 +19,7 @@ int TFrame_Mode_3_Param::LoadSaveProject(bool save) {
 
     ws::IniFile ini(context_.projectFileName);
     if (save) ControlsToRecord();
-    ws::SaveLoadComponent(ini, save ? 1 : 0, this);
+    ws::SaveLoadComponent(ini, save ? ws::kSaveState : ws::kLoadState, this);
     LoadSaveOwnSections(ini, save);
     if (save && !ini.UpdateFile()) return -1;
     context_.projectChanged = false;

@@ -6,6 +6,10 @@
 
 #include "view_frame.h"
 
+namespace ws {
+class IniFile;
+}
+
 namespace arm {
 
 class TFrame_Mode_3_Param : public TCaptionedViewFrame {

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 
 #include "look.h"
-#include "support_placeholders.h"
+#include "support/number_format.h"
+#include "support/number_keys.h"
+#include "support/widget_tree.h"
 
 namespace arm {
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "support/button_panel.h"
 #include "workstation_context.h"
 
 namespace arm {
