@@ -87,6 +87,7 @@ private slots:
         QVERIFY(form_->lbStatusPressure->text().startsWith("P= "));
         QVERIFY(!form_->Frame_Mode_1_Reg1->Label_P_etl->text().contains("-"));
 
+        QCoreApplication::processEvents();  // lays the labels out for their texts
         const QString shot = QDir(SCREENSHOT_DIR).filePath("arm_brask_simulated.png");
         QVERIFY(form_->grab().save(shot));
     }

@@ -1,5 +1,6 @@
 #include "form_main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -202,6 +203,10 @@ void TFormMain::BuildWindow() {
 
     setCentralWidget(central);
     SetWindowColors(this, look::Dark(), Qt::white);
+    // The menu bar keeps the system's look: dark text on the dark window
+    // colour could not be read.
+    menuBar_->setPalette(QApplication::palette(menuBar_));
+    menuBar_->setAutoFillBackground(true);
 }
 
 ws::ButtonPanel* TFormMain::AddModePanel(QLayout* column, int tag, const char* name,
