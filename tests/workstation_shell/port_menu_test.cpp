@@ -2,10 +2,12 @@
 // listed but disabled, a click (also on the checked item) connects, and the
 // menu follows ports that come and go.
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "com_port_menu.h"
+#include "port_list.h"
 #include "link/frame/tdev.h"
 #include "shell_fixture.h"
 #include "test_registry.h"
@@ -56,6 +58,21 @@ private slots:
         com3->trigger();
         QVERIFY(com3->isChecked());
         QCOMPARE(fake_.CountOf(3), 2);
+    }
+
+    void kernelDevicesTakeTheirFixedNumbers() {
+        QTemporaryDir dev, dir;
+        PseudoTerminal usb, acm;
+        QVERIFY(QFile::link(usb.SlavePath(), dev.filePath("ttyUSB2")));
+        QVERIFY(QFile::link(acm.SlavePath(), dev.filePath("ttyACM0")));
+        QVERIFY(QFile::link(acm.SlavePath(), dev.filePath("ttyUSB99")));  // beyond the range
+        // The directory's entry for COM97 stands even though its device is
+        // gone: ttyACM0 does not take the number.
+        QVERIFY(QFile::link("/dev/nonexistent-port", dir.filePath("COM97")));
+        QStringList names;
+        for (const arm::ComPortInfo& port : arm::ListComPorts(dir.path(), dev.path()))
+            names << port.name + "=" + QFileInfo(port.path).fileName();
+        QCOMPARE(names, QStringList{"COM35=ttyUSB2"});
     }
 
     void menuFollowsPortsThatComeAndGo() {

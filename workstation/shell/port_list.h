@@ -1,8 +1,10 @@
-// The COM ports the system has. On Linux a COM number is a name in the ports
-// directory: an entry COMn (usually a symbolic link to /dev/ttyUSB0, a
-// pseudo-terminal or any other terminal device) is port n. Built-in UARTs
-// /dev/ttyS<k> with hardware behind them are port k+1 unless the directory
-// already names that number. The link library opens ports by the same rule.
+// The COM ports the system has, numbered as the link library opens them. An
+// entry COMn in the ports directory (usually a symbolic link to
+// /dev/ttyUSB0, a pseudo-terminal or any other terminal device) is port n;
+// a number the directory does not name maps onto the kernel's devices by a
+// fixed rule: COM1..32 = ttyS0..31 (on-board UARTs, listed only with
+// hardware behind them), COM33..96 = ttyUSB0..63, COM97..160 = ttyACM0..63.
+// ORVEL_PORTS_AUTO=0 turns the fixed rule off.
 #ifndef ARM_SHELL_PORT_LIST_H
 #define ARM_SHELL_PORT_LIST_H
 
@@ -22,8 +24,8 @@ struct ComPortInfo {
 // ${XDG_CONFIG_HOME:-$HOME/.config}/orvel/ports.
 QString DefaultPortsDir();
 
-// The present ports, ordered by number. `devDir` is where the built-in UARTs
-// are looked for ("/dev"); empty leaves them out.
+// The present ports, ordered by number. `devDir` is where the kernel's
+// devices are looked for ("/dev"); empty leaves the fixed rule out.
 std::vector<ComPortInfo> ListComPorts(const QString& portsDir, const QString& devDir);
 
 // Whether the terminal device at `path` can be had: it opens (without

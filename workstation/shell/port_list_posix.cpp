@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,18 @@ namespace arm {
 namespace {
 
 constexpr int kLastComNumber = 253;
+
+struct DeviceRange {
+    const char* prefix;
+    int firstCom;
+    int count;
+    bool uart;  // the node exists whether or not hardware sits behind it
+};
+constexpr DeviceRange kDeviceRanges[] = {
+    {"ttyS", 1, 32, true},
+    {"ttyUSB", 33, 64, false},
+    {"ttyACM", 97, 64, false},
+};
 
 // Whether some process — this one included, as the library's own open port
 // is in use too — has the device open.
@@ -100,6 +113,7 @@ bool PortIsFree(const QString& path) {
 
 std::vector<ComPortInfo> ListComPorts(const QString& portsDir, const QString& devDir) {
     std::map<int, ComPortInfo> ports;
+    QSet<int> namedInDir;
     static const QRegularExpression comName("^COM([0-9]{1,3})$",
                                             QRegularExpression::CaseInsensitiveOption);
     if (!portsDir.isEmpty()) {
@@ -110,20 +124,29 @@ std::vector<ComPortInfo> ListComPorts(const QString& portsDir, const QString& de
             const int number = match.captured(1).toInt();
             if (number < 1 || number > kLastComNumber) continue;
             const QString path = dir.filePath(entry);
+            namedInDir.insert(number);
             if (!QFileInfo::exists(path)) continue;  // a link to a device that is gone
             ports[number] = {number, "COM" + QString::number(number), path, false};
         }
     }
-    if (!devDir.isEmpty()) {
-        static const QRegularExpression uartName("^ttyS([0-9]{1,3})$");
-        for (const QString& entry : QDir(devDir).entryList({"ttyS*"}, QDir::System)) {
-            const auto match = uartName.match(entry);
-            if (!match.hasMatch()) continue;
-            const int number = match.captured(1).toInt() + 1;
-            if (number > kLastComNumber || ports.count(number)) continue;
-            const QString path = devDir + "/" + entry;
-            if (!UartHasHardware(path)) continue;
-            ports[number] = {number, "COM" + QString::number(number), path, false};
+    const bool automatic = qgetenv("ORVEL_PORTS_AUTO") != "0";
+    if (!devDir.isEmpty() && automatic) {
+        for (const DeviceRange& range : kDeviceRanges) {
+            const QRegularExpression name(QString("^%1([0-9]{1,2})$").arg(range.prefix));
+            for (const QString& entry : QDir(devDir).entryList({QString(range.prefix) + "*"},
+                                                                QDir::System)) {
+                const auto match = name.match(entry);
+                if (!match.hasMatch()) continue;
+                const int index = match.captured(1).toInt();
+                if (index >= range.count) continue;
+                const int number = range.firstCom + index;
+                // The directory's word on a number stands, even for a link
+                // whose device is gone.
+                if (ports.count(number) || namedInDir.contains(number)) continue;
+                const QString path = devDir + "/" + entry;
+                if (range.uart && !UartHasHardware(path)) continue;
+                ports[number] = {number, "COM" + QString::number(number), path, false};
+            }
         }
     }
     std::vector<ComPortInfo> list;
