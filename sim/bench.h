@@ -57,6 +57,7 @@ struct BenchConfig {
 class Bench {
 public:
     explicit Bench(const BenchConfig& config);
+    ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
