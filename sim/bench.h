@@ -76,6 +76,11 @@ public:
     void AdvanceTo(uint32_t now_ms);
     int64_t Now() const { return clock_.Now(); }
 
+    // The pressure in the volume, kPa above atmosphere; setting it is the
+    // operator pumping or bleeding by hand.
+    double GaugePressure() const { return pressure_.Gauge(); }
+    void SetGaugePressure(double kpa) { pressure_.SetAbsolute(pressure_.Barometer() + kpa); }
+
     PressureSystem& Pressure() { return pressure_; }
     Calibrator& Unit() { return *calibrator_; }
     VeltModule* Velt() { return velt_.get(); }  // null when not fitted
