@@ -1,0 +1,16 @@
+// The HART device blocks of the shared record.
+#ifndef ORVEL_HART_HART_BLOCK_H
+#define ORVEL_HART_HART_BLOCK_H
+
+#include "link/frame/tdev.h"
+
+namespace orvel {
+
+// Zeroes the block, then marks it valid (size and magic) with the 4-20 mA
+// output assumed until the device says otherwise.
+void ResetHartBlock(THartDev& block);
+void ResetHartBlocks(TDev& dev);
+
+}  // namespace orvel
+
+#endif
