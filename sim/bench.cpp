@@ -1,5 +1,7 @@
 #include "sim/bench.h"
 
+#include <algorithm>
+
 namespace sim {
 
 BenchConfig BenchConfig::Brask() {
@@ -117,6 +119,18 @@ void Bench::AdvanceTo(uint32_t now_ms) { StepTo(clock_.Update(now_ms)); }
 
 void Bench::StepTo(int64_t time) {
     while (stepped_to_ + PressureSystem::kStepMs <= time) Step(stepped_to_ + PressureSystem::kStepMs);
+    while (!timeline_.empty() && timeline_.front().due <= time) {
+        auto action = std::move(timeline_.front().action);
+        timeline_.erase(timeline_.begin());
+        action(*this);
+    }
+}
+
+void Bench::After(int64_t delay_ms, std::function<void(Bench&)> action) {
+    const int64_t due = clock_.Now() + delay_ms;
+    auto at = std::upper_bound(timeline_.begin(), timeline_.end(), due,
+                               [](int64_t d, const Timed& t) { return d < t.due; });
+    timeline_.insert(at, Timed{due, std::move(action)});
 }
 
 void Bench::Step(int64_t time) {

@@ -16,6 +16,7 @@
 #define SIM_BENCH_H
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,11 @@ public:
     Transmitter& Wire(int channel, const TransmitterConfig& config);
     void Unwire(int channel);
 
+    // Runs `action` once the bench's time has gone `delay_ms` past now — for
+    // scripts such as "unplug the cable 30 s into the run". Actions run in
+    // the order of their times, at the first port call or AdvanceTo after it.
+    void After(int64_t delay_ms, std::function<void(Bench&)> action);
+
     // Every request any port received, in order.
     const std::vector<LoggedRequest>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
@@ -110,6 +116,11 @@ private:
     std::unique_ptr<VeltModule> velt_;
     std::array<std::vector<std::unique_ptr<Transmitter>>, 4> channels_;
     std::vector<LoggedRequest> log_;
+    struct Timed {
+        int64_t due;
+        std::function<void(Bench&)> action;
+    };
+    std::vector<Timed> timeline_;
     std::unique_ptr<MainResponder> main_responder_;
     std::unique_ptr<TulmResponder> tulm_responder_;
     std::unique_ptr<SimPort> main_port_;

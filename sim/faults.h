@@ -11,7 +11,7 @@ namespace sim {
 enum class Protocol { Any, Calibrator, Hart };
 
 enum class FaultKind {
-    NoReply,        // the request is swallowed
+    NoReply,        // the reply is lost on the line (the unit did act on the request)
     PartialFrame,   // only the first half of the reply is sent
     WrongChecksum,  // the reply's checksum is off
     GarbageBefore,  // `value` bytes of noise (default 6) come before the reply

@@ -48,12 +48,12 @@ void SimPort::Unplug() {
 void SimPort::Plug() { plugged_ = true; }
 
 int SimPort::Present(uint32_t now_ms) {
-    clock_->Update(now_ms);
+    responder_->AdvanceTo(clock_->Update(now_ms));
     return plugged_ ? 1 : 0;
 }
 
 void SimPort::Open(uint32_t now_ms) {
-    clock_->Update(now_ms);
+    responder_->AdvanceTo(clock_->Update(now_ms));
     open_ = plugged_;
     ClearLine();
 }
@@ -89,6 +89,7 @@ double SimPort::ByteMs() const {
 
 uint32_t SimPort::Write(const uint8_t* bytes, size_t count, uint32_t now_ms) {
     const int64_t now = clock_->Update(now_ms);
+    responder_->AdvanceTo(now);
     if (!plugged_ || bytes == nullptr) return 0;
     const double byte_ms = ByteMs();
     for (size_t i = 0; i < count; ++i) OnByte(bytes[i], static_cast<double>(now) + byte_ms * static_cast<double>(i + 1));
@@ -196,7 +197,9 @@ void SimPort::Send(std::vector<uint8_t> frame, const std::vector<Fault>& faults,
 }
 
 size_t SimPort::Queued(uint32_t now_ms) {
-    const auto now = static_cast<double>(clock_->Update(now_ms));
+    const int64_t time = clock_->Update(now_ms);
+    responder_->AdvanceTo(time);
+    const auto now = static_cast<double>(time);
     if (!plugged_) return 0;
     size_t n = 0;
     while (n < out_.size() && out_[n].ready_ms <= now) ++n;

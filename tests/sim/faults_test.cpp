@@ -114,3 +114,19 @@ TEST(SimFaults, UnpluggedPortIsAbsentSilentAndComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimFaults, ScriptedUnplugAndPlugHappenOnTheCallersClock) {
+    sim::Bench bench(sim::BenchConfig::Brask());
+    const SerialDevice* dev = bench.CalibratorPort();
+    Host host(dev);
+    bench.After(1000, [](sim::Bench& b) { b.MainPort().Unplug(); });
+    bench.After(3000, [](sim::Bench& b) { b.MainPort().Plug(); });
+    EXPECT_EQ(dev->present(dev->context, host.Now() + 999), 1);
+    EXPECT_EQ(dev->present(dev->context, host.Now() + 1000), 0);
+    EXPECT_EQ(dev->present(dev->context, host.Now() + 2999), 0);
+    EXPECT_EQ(dev->present(dev->context, host.Now() + 3000), 1);
+}
+
+}  // namespace

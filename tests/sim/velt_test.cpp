@@ -113,7 +113,8 @@ TEST(SimVelt, PressureSwitchSwitchesWithHysteresisOnTheRelayWord) {
     Host host(bench.CalibratorPort());
     auto relays_at = [&](double kpa) {
         bench.Pressure().SetAbsolute(bench.Pressure().Barometer() + kpa);
-        auto a = host.Ask("3;1;10;", 20);
+        host.Wait(20);  // the contact needs a moment to follow
+        auto a = host.Ask("3;1;10;");
         return a ? std::stoi(a->fields.at(0)) : -1;
     };
     EXPECT_EQ(relays_at(240.0), 0xFF);
