@@ -37,10 +37,12 @@ std::string RunCommand(const std::string& line, sim::Bench& bench, const Console
                       p.VentOpen() ? 1 : 0, bench.Unit().Remote() ? 1 : 0);
         s = text;
         if (auto* velt = bench.Velt()) {
-            std::snprintf(text, sizeof text, "channels %.4f %.4f %.4f %.4f, relays 0x%02X, HART on channel %d\n",
+            const std::string hart =
+                velt->RoutedChannel() < 0 ? "not routed" : "on channel " + std::to_string(velt->RoutedChannel() + 1);
+            std::snprintf(text, sizeof text, "channels %.4f %.4f %.4f %.4f, relays 0x%02X, HART modem %s\n",
                           static_cast<double>(velt->ReportedSignal(0)), static_cast<double>(velt->ReportedSignal(1)),
                           static_cast<double>(velt->ReportedSignal(2)), static_cast<double>(velt->ReportedSignal(3)),
-                          velt->RelayWord(), velt->RoutedChannel() + 1);
+                          velt->RelayWord(), hart.c_str());
             s += text;
         }
         return s;

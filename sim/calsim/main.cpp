@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Started in the background of a shell, reading the terminal would stop
+    // the program; ignored, the read fails instead and the console is off.
+    signal(SIGTTIN, SIG_IGN);
 
     sim::Bench bench(config);
     bench.AdvanceTo(MonotonicMs());
@@ -196,6 +199,7 @@ int main(int argc, char** argv) {
                 input.append(buffer, static_cast<size_t>(n));
                 size_t nl;
                 while ((nl = input.find('\n')) != std::string::npos) {
+                    bench.AdvanceTo(MonotonicMs());
                     std::fputs(calsim::RunCommand(input.substr(0, nl), bench, actions).c_str(), stdout);
                     input.erase(0, nl + 1);
                 }
