@@ -16,8 +16,8 @@ const char* ConsoleHelp() {
   error CH ZERO_PCT [SPAN_PCT] known error of the transmitter on channel CH (1..4)
   fault SPEC                   add a fault (see --help for SPEC)
   clear                        remove all faults
-  unplug [tulm]                pull the cable: the port disappears
-  plug [tulm]                  put it back: a new port under the same COM name
+  unplug [tulm]                pull the cable: the port's device goes away
+  plug [tulm]                  put it back: a new device under the same COM name
   quit
 )";
 }

@@ -206,8 +206,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    main_pty.Close();
-    if (tulm_pty) tulm_pty->Close();
+    main_pty.Close(true);
+    if (tulm_pty) tulm_pty->Close(true);
     std::printf("calsim: stopped\n");
     return 0;
 }

@@ -33,7 +33,7 @@ uint32_t BaudOf(speed_t speed) {
 std::string DefaultPortsDir() {
     if (const char* dir = std::getenv("ORVEL_PORTS_DIR"); dir && *dir) return dir;
     std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) base = xdg;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') base = xdg;  // relative ones are invalid
     else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.config";
     else base = "/tmp";
     return base + "/orvel/ports";
@@ -56,7 +56,7 @@ bool MakeDirectories(const std::string& path, std::string* error) {
 PtyPort::PtyPort(std::string ports_dir, int com_number, sim::SimPort* port)
     : ports_dir_(std::move(ports_dir)), com_number_(com_number), port_(port) {}
 
-PtyPort::~PtyPort() { Close(); }
+PtyPort::~PtyPort() { Close(true); }
 
 std::string PtyPort::LinkPath() const { return ports_dir_ + "/COM" + std::to_string(com_number_); }
 
@@ -101,12 +101,15 @@ bool PtyPort::Open(std::string* error) {
     return true;
 }
 
-void PtyPort::Close() {
+void PtyPort::Close(bool remove_link) {
+    if (remove_link && !slave_path_.empty()) {
+        // Only our own link goes: another program may have re-pointed it.
+        char target[256] = {};
+        const ssize_t n = readlink(LinkPath().c_str(), target, sizeof target - 1);
+        if (n > 0 && slave_path_ == std::string(target, static_cast<size_t>(n))) unlink(LinkPath().c_str());
+        slave_path_.clear();
+    }
     if (master_ < 0) return;
-    // Only our own link goes: another program may have re-pointed it.
-    char target[256] = {};
-    const ssize_t n = readlink(LinkPath().c_str(), target, sizeof target - 1);
-    if (n > 0 && slave_path_ == std::string(target, static_cast<size_t>(n))) unlink(LinkPath().c_str());
     close(slave_keep_);
     close(master_);
     master_ = slave_keep_ = -1;

@@ -20,9 +20,11 @@ public:
 
     // Makes a new pseudo-terminal and points COMn at it ("plugged in").
     bool Open(std::string* error);
-    // Closes it and removes the link ("unplugged"): a host that has the port
-    // open sees end of line (EIO / hang-up).
-    void Close();
+    // Closes it ("unplugged"): a host that has the port open sees end of line
+    // (EIO / hang-up). The link stays, pointing nowhere, as the name of a
+    // pulled USB adapter stays known but cannot be opened; `remove_link` also
+    // removes it (at exit).
+    void Close(bool remove_link = false);
     bool IsOpen() const { return master_ >= 0; }
     int MasterFd() const { return master_; }
     const std::string& SlavePath() const { return slave_path_; }
