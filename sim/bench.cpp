@@ -67,8 +67,20 @@ private:
     Bench* bench_;
 };
 
-Bench::Bench(const BenchConfig& config) : config_(config), pressure_(config.pneumatics) {
-    pressure_.MutableConfig().seed = config.seed;
+namespace {
+// Defaults that scale with the calibrator's range: a 60 MPa controller does
+// not ramp at the rate of a 600 kPa one.
+PneumaticConfig ScaledPneumatics(const BenchConfig& config) {
+    PneumaticConfig p = config.pneumatics;
+    const double span = static_cast<double>(config.calibrator.upper_kpa) - config.calibrator.lower_kpa;
+    if (p.rate_kpa_s <= 0) p.rate_kpa_s = 0.05 * span;
+    if (p.stability_kpa < 0) p.stability_kpa = 3e-6 * span;
+    p.seed = config.seed;
+    return p;
+}
+}  // namespace
+
+Bench::Bench(const BenchConfig& config) : config_(config), pressure_(ScaledPneumatics(config)) {
     tulm_ = std::make_unique<TulmModule>(config.tulm, &pressure_, config.seed);
     calibrator_ = std::make_unique<Calibrator>(config.calibrator, &pressure_, tulm_.get(), config.seed);
     if (config.velt) velt_ = std::make_unique<VeltModule>(config.velt_config, config.seed);

@@ -317,7 +317,7 @@ const char* BenchSettingsHelp() {
   remote_required=0|1     refuse control commands outside remote mode (default 1)
   zero_offset=KPA         zero drift removed by the zero adjustment (default 0.02)
   noise=PCT               reading noise, % of span (default 0.0005)
-  rate=KPA_S              controller's top rate (default 30)
+  rate=KPA_S              controller's top rate (default 5 % of the span per second)
   barometer=KPA source=KPA leak=KPA_MIN   atmosphere, Orvel source pressure, leak
   velt=0|1                measuring-channel module fitted (default 1)
   chN=none|SPEC           transmitter on channel N (1..4); repeat the key for several

@@ -17,10 +17,10 @@ struct PneumaticConfig {
     double barometer_kpa = 100.2;
     double barometer_drift_kpa = 0.0;  // amplitude of a slow sine drift
     double barometer_drift_period_s = 3600.0;
-    double rate_kpa_s = 30.0;          // the controller's top rate of change
+    double rate_kpa_s = 0.0;           // the controller's top rate; 0: 5 % of the span per second
     double settle_time_s = 0.77;       // controller gain: error / this = wanted rate
     double controller_lag_s = 0.3;     // with the gain, about 1.5 % overshoot
-    double stability_kpa = 0.002;      // regulation ripple while regulating (1 sigma)
+    double stability_kpa = -1.0;       // regulation ripple (1 sigma); negative: 3 ppm of the span
     double vent_time_s = 1.0;          // time constant of the vent to atmosphere
     double input_time_s = 2.0;         // time constant of the input valve (Orvel)
     double leak_kpa_per_min = 0.0;     // leak towards atmosphere of the closed volume
