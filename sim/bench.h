@@ -9,9 +9,11 @@
 //   SerialAttachDevice(6, bench.TulmPort());
 //   ... drive the library on its virtual clock ...
 //   bench.AdvanceTo(PlatTickCount());
-//   EXPECT_NEAR(bench.Pressure().Gauge(), 300.0, 0.1);
+//   EXPECT_NEAR(bench.GaugePressure(), 300.0, 0.1);
+//   SerialAttachDevice(5, nullptr);                 // detach before the bench goes
 //
 // Deterministic: the same calls with the same times give the same bytes.
+// Single-threaded, like the library it serves: call it from one thread.
 #ifndef SIM_BENCH_H
 #define SIM_BENCH_H
 
