@@ -58,3 +58,19 @@ TEST(SimBenchConfig, BadSettingsAreNamedNotGuessed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example benches shipped for training must stay loadable.
+TEST(SimBenchConfig, ShippedExamplesLoad) {
+    for (const char* name : {"brask-verification.conf", "orvel-external.conf"}) {
+        std::vector<std::pair<std::string, std::string>> settings;
+        std::string error;
+        ASSERT_TRUE(sim::ReadSettingsFile(std::string(SIM_EXAMPLES_DIR) + "/" + name, &settings, &error)) << error;
+        sim::BenchConfig c;
+        EXPECT_TRUE(sim::ApplyBenchSettings(settings, &c, &error)) << name << ": " << error;
+        sim::Bench bench(c);  // and a bench can be built from it
+    }
+}
+
+}  // namespace
