@@ -259,3 +259,52 @@ TEST_F(SimHartMaintenance, ResetKeepsTheDeviceBusyForAWhile) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WriteCase {
+    const char* name;
+    uint8_t command;
+    std::vector<uint8_t> data;
+    uint8_t response_code;
+};
+
+class SimHartWrites : public SimHart, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(SimHartWrites, DeviceAcceptsOrRefusesWithTheHartCode) {
+    const auto& c = GetParam();
+    Route(0);
+    const auto addr = LongAddressOf(*host.AskHart(HartShortFrame(0, 0), 50));
+    auto reply = host.AskHart(HartLongFrame(addr, c.command, c.data), 50);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->response_code, c.response_code);
+}
+
+std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimHartWrites,
+    ::testing::Values(WriteCase{"Address5", 6, {5, 0}, 0},
+                      WriteCase{"Address64", 6, {64, 0}, 2},
+                      WriteCase{"LoopModeTwo", 6, {0, 2}, 12},
+                      WriteCase{"NoAddressByte", 6, {}, 5},
+                      WriteCase{"Damping2s", 34, BeFloat(2.0f), 0},
+                      WriteCase{"DampingTooLong", 34, BeFloat(100.0f), 3},
+                      WriteCase{"DampingNegative", 34, BeFloat(-1.0f), 4},
+                      WriteCase{"UnitsBar", 44, {7}, 0},
+                      WriteCase{"UnitsLitres", 44, {41}, 2},
+                      WriteCase{"SquareRoot", 47, {1}, 0},
+                      WriteCase{"NoSuchTransfer", 47, {2}, 2},
+                      WriteCase{"RangeLowerAboveSensor", 35, Cat(Cat({12}, BeFloat(600.0f)), BeFloat(900.0f)), 9},
+                      WriteCase{"RangeSpanTooSmall", 35, Cat(Cat({12}, BeFloat(1.0f)), BeFloat(0.0f)), 29},
+                      WriteCase{"RangeUnitsNotPressure", 35, Cat(Cat({41}, BeFloat(600.0f)), BeFloat(0.0f)), 18},
+                      WriteCase{"TrimVariable1", 82, Cat({1, 1, 12}, BeFloat(0.0f)), 17},
+                      WriteCase{"TrimBeyondSensor", 82, Cat({0, 2, 12}, BeFloat(5000.0f)), 9},
+                      WriteCase{"ZeroNearZero", 43, {}, 0},
+                      WriteCase{"CoefficientsNonsense", 123, Cat(BeFloat(0.0f), BeFloat(0.0f)), 6}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
