@@ -63,6 +63,8 @@ private:
     Bench* bench_;
 };
 
+Bench::~Bench() = default;
+
 Bench::Bench(const BenchConfig& config) : config_(config), pressure_(config.pneumatics) {
     pressure_.MutableConfig().seed = config.seed;
     tulm_ = std::make_unique<TulmModule>(config.tulm, &pressure_, config.seed);

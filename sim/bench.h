@@ -57,6 +57,8 @@ struct BenchConfig {
 class Bench {
 public:
     explicit Bench(const BenchConfig& config);
+    // Out of line: the responders are complete only in bench.cpp.
+    ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
