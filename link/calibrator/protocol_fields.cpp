@@ -67,8 +67,9 @@ const char* FindPayloadField(const char* text, size_t length, int index) {
 }
 
 int32_t PayloadFieldText(const char* text, size_t length, int index, char* dest, size_t size) {
-    if (dest == nullptr || size == 0 || index < 0) return -1;
+    if (dest == nullptr || size == 0) return -1;
     dest[0] = 0;
+    if (index < 0) return -1;
     if (text == nullptr) return -2;
     if (length > 0 && text[0] == ';') {
         ++text;

@@ -9,7 +9,8 @@
 // SerialAttachDevice; an entry `COMn` (usually a symlink to a tty) in the
 // ports directory ($ORVEL_PORTS_DIR, else ${XDG_CONFIG_HOME:-$HOME/.config}/
 // orvel/ports); the fixed numbering of the system's serial devices
-// (ttyS<k> = COM<k+1>, ttyUSB<k> = COM<k+33>, ttyACM<k> = COM<k+97>).
+// (ttyS<k> = COM<k+1>, ttyUSB<k> = COM<k+33>, ttyACM<k> = COM<k+97>),
+// unless ORVEL_PORTS_AUTO=0.
 #ifndef ORVEL_SERIAL232_H
 #define ORVEL_SERIAL232_H
 

@@ -7,7 +7,9 @@
 //   COM1..COM32    /dev/ttyS0..ttyS31     (on-board UARTs)
 //   COM33..COM96   /dev/ttyUSB0..ttyUSB63 (USB-serial adapters)
 //   COM97..COM160  /dev/ttyACM0..ttyACM63 (USB CDC-ACM devices)
-// Numbers above 160 exist only through the ports directory.
+// Numbers above 160 exist only through the ports directory. With
+// ORVEL_PORTS_AUTO=0 the fixed numbering is off and only the directory's
+// entries exist (a port scan then writes to no other serial device).
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -173,7 +175,13 @@ LinkStatus Read(PortLink& link, uint8_t* out, size_t want, size_t* got) {
 }
 
 void Close(PortLink& link) {
-    if (link.fd >= 0) close(link.fd);
+    // The exclusive mark belongs to the terminal, not to this descriptor:
+    // left set, it would keep the port closed to the next open while anyone
+    // else still holds the terminal.
+    if (link.fd >= 0) {
+        (void)ioctl(link.fd, TIOCNXCL);
+        close(link.fd);
+    }
     link.fd = -1;
 }
 
@@ -189,6 +197,11 @@ bool ResolveComPortPath(int number, char* path, size_t size) {
         struct stat st{};
         // An entry, even a dangling link, is the user's word on this number.
         if (n > 0 && static_cast<size_t>(n) < size && lstat(path, &st) == 0) return true;
+    }
+    const char* automatic = getenv("ORVEL_PORTS_AUTO");
+    if (automatic != nullptr && automatic[0] == '0') {
+        path[0] = 0;
+        return false;
     }
     for (const TtyRange& range : kTtyRanges) {
         if (number >= range.firstCom && number < range.firstCom + range.count) {
