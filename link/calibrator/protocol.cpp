@@ -1,6 +1,7 @@
 #include "link/calibrator/protocol.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "link/calibrator/protocol_codec.h"
 #include "link/calibrator/protocol_fields.h"
@@ -41,7 +42,7 @@ int32_t Send(int command, const char* data) {
     uint8_t frame[kTxFrameSize];
     const int32_t total = BuildRequestFrame(text, static_cast<size_t>(length), frame, sizeof frame);
     if (total < 0) return 0;
-    for (int32_t i = 0; i < total; ++i) txFrame[i] = frame[i];
+    memcpy(txFrame, frame, static_cast<size_t>(total));
     txLength = static_cast<size_t>(total);
     return WriteFrame();
 }

@@ -26,6 +26,9 @@ void LeaveRemoteModeAndClose() {
     }
     CloseComPort(mainPort.handle);
     mainPort.handle = kNoHandle;
+    // Whatever else is still open (the external module's port, a scan cut
+    // short) would otherwise stay locked until the process ends.
+    ResetSerialPorts();
 }
 
 }  // namespace orvel

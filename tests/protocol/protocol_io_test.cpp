@@ -133,8 +133,9 @@ TEST_F(ProtocolTest, AnErrorReplyIsReportedToTheHost) {
     EXPECT_EQ(messages[0].detail, 3);
     EXPECT_TRUE(traced("ZEPL Error"));
     // The host reads the code as the first byte behind the record's pointer.
-    ASSERT_EQ(dev().replyParser, static_cast<void*>(&ReplyParser()));
-    EXPECT_EQ(*static_cast<const uint8_t*>(dev().replyParser), 3);
+    void* const parser = dev().replyParser;  // a packed field: copied, not bound
+    ASSERT_EQ(parser, static_cast<void*>(&ReplyParser()));
+    EXPECT_EQ(*static_cast<const uint8_t*>(parser), 3);
     EXPECT_STREQ(ReplyParser().errorText, DeviceErrorText(3));
 
     calibrator.incoming = Reply("1;$3;");
@@ -225,10 +226,17 @@ TEST_F(ProtocolTest, UnloadingStopsAtTheFirstGoodReply) {
 }
 
 TEST_F(ProtocolTest, UnloadingWithoutAConnectionOnlyCloses) {
+    FakeSerialDevice module;
+    ASSERT_EQ(SerialAttachDevice(kCom + 1, module.device()), 0);
+    activePort = &auxPort;
+    auxPort.handle = OpenComPort(kCom + 1, 19200, kParityNone);
+    ASSERT_NE(auxPort.handle, kInvalidHandle);
     SetRequestAddress(3);
     ExitDll();
     EXPECT_TRUE(calibrator.writes.empty());
     EXPECT_EQ(calibrator.closes, 1);
+    EXPECT_EQ(module.closes, 1);  // the module's port is not left open either
+    SerialAttachDevice(kCom + 1, nullptr);
     EXPECT_EQ(RequestAddress(), kAddressMainUnit);
     InitDll();
 }

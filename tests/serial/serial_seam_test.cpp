@@ -18,7 +18,8 @@ protected:
         mainPort.handle = OpenComPort(number, 9600, kParityNone);
         return mainPort.handle;
     }
-    FakeSerialDevice dev;
+    // Devices must outlive their attachment, which ends in TearDown.
+    FakeSerialDevice dev, other, com3, com7;
 };
 
 TEST_F(SeamTest, OpenSetsTheCalibratorLineAndRecordsTheNumber) {
@@ -189,7 +190,6 @@ TEST_F(SeamTest, DetachingADeviceLosesItsPorts) {
 }
 
 TEST_F(SeamTest, AClosedHandleNeverReachesAPortOpenedAfterIt) {
-    FakeSerialDevice other;
     const ComHandle old = openMain(3, dev);
     EXPECT_EQ(CloseComPort(old), 0);
     EXPECT_EQ(dev.closes, 1);
@@ -205,7 +205,6 @@ TEST_F(SeamTest, AClosedHandleNeverReachesAPortOpenedAfterIt) {
 }
 
 TEST_F(SeamTest, ScanOpensWritesAndKeepsOnlyTheAnsweringPort) {
-    FakeSerialDevice com3, com7;
     ASSERT_EQ(SerialAttachDevice(3, com3.device()), 0);
     ASSERT_EQ(SerialAttachDevice(7, com7.device()), 0);
     EXPECT_EQ(OpenAllPorts(9600), 2);
