@@ -90,6 +90,8 @@ Bench::Bench(const BenchConfig& config) : config_(config), pressure_(config.pneu
     Step(0);
 }
 
+Bench::~Bench() = default;
+
 void Bench::SetTiming(LineTiming timing) {
     main_port_->SetTiming(timing);
     tulm_port_->SetTiming(timing);

@@ -57,7 +57,6 @@ struct BenchConfig {
 class Bench {
 public:
     explicit Bench(const BenchConfig& config);
-    // Out of line: the responders are complete only in bench.cpp.
     ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
@@ -76,6 +75,11 @@ public:
     // port call). Time never runs backwards.
     void AdvanceTo(uint32_t now_ms);
     int64_t Now() const { return clock_.Now(); }
+
+    // The pressure in the volume, kPa above atmosphere; setting it is the
+    // operator pumping or bleeding by hand.
+    double GaugePressure() const { return pressure_.Gauge(); }
+    void SetGaugePressure(double kpa) { pressure_.SetAbsolute(pressure_.Barometer() + kpa); }
 
     PressureSystem& Pressure() { return pressure_; }
     Calibrator& Unit() { return *calibrator_; }

@@ -47,6 +47,15 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
+// Texts the unit sends in its replies: the host's reply parser takes a blank
+// or a control character as a broken frame, and ';', '!' and '$' have their
+// own meaning on the line, so a real unit never sends them inside a field.
+bool IsFieldText(const std::string& s) {
+    for (unsigned char ch : s)
+        if (ch <= 0x20 || ch == ';' || ch == '!' || ch == '$' || ch == 0x7F) return false;
+    return !s.empty();
+}
+
 // One key of the calibrator or the bench.
 bool ApplyOne(const std::string& key, const std::string& value, BenchConfig* c, std::string* error) {
     auto& cal = c->calibrator;
@@ -81,11 +90,14 @@ bool ApplyOne(const std::string& key, const std::string& value, BenchConfig* c, 
         if (!ToDouble(value, &d)) return bad();
         cal.settings.set_point = static_cast<float>(d);
     } else if (key == "serial") {
+        if (!IsFieldText(value)) return bad();
         cal.serial = value;
     } else if (key == "date") {
+        if (!IsFieldText(value)) return bad();
         cal.date = value;
     } else if (key == "model") {
-        cal.model = value.substr(0, 15);
+        if (!IsFieldText(value) || value.size() > 15) return bad();
+        cal.model = value;
     } else if (key == "model_code") {
         if (!ToInt(value, &n)) return bad();
         cal.model_code = static_cast<int>(n);

@@ -66,6 +66,11 @@ public:
     const CalibratorSettings& Settings() const { return settings_; }
     CalibratorSettings& MutableSettings() { return settings_; }
     void ApplySettings();  // pushes changed settings into the pressure system
+    void SetSettings(const CalibratorSettings& settings) {
+        settings_ = settings;
+        ApplySettings();
+    }
+    void SetRemote(bool on) { remote_ = on; }
     bool Remote() const { return remote_; }
     bool Zeroing() const { return zero_done_at_ >= 0; }
     double ZeroOffset() const { return zero_offset_kpa_; }
