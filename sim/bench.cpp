@@ -63,8 +63,6 @@ private:
     Bench* bench_;
 };
 
-Bench::~Bench() = default;
-
 Bench::Bench(const BenchConfig& config) : config_(config), pressure_(config.pneumatics) {
     pressure_.MutableConfig().seed = config.seed;
     tulm_ = std::make_unique<TulmModule>(config.tulm, &pressure_, config.seed);
