@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"SquareRootMidSignal", 1, 12.0f, 150.0f, -25.0f},
                       // Below 4 mA the square keeps its sign.
                       ConversionCase{"SquareRootBelowLowerSignal", 1, 0.0f, -37.5f, -56.25f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SimTest, ZeroSpansOrFactorGiveNanAndFeedNothing) {
     dev().channelSignal[1] = 12.0f;
