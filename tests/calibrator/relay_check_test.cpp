@@ -93,4 +93,17 @@ TEST_F(RelayCheckTest, NeitherSelectedGoesStraightBackToMeasuring) {
     EXPECT_GT(Count(2), 0);
 }
 
+TEST_F(RelayCheckTest, AnotherTaskEndsTheCheckForGood) {
+    dev().relay1Selected = 1;
+    Task(21);
+    ASSERT_TRUE(RunUntil([&] { return dev().pointIndex >= 1; }, 60000));
+    Task(7);  // the host reads the settings meanwhile
+    ASSERT_TRUE(RunUntil([&] { return Count(3) > 0; }, 5000));
+    const float setpoint = dev().setpoint;
+    messages.clear();
+    ASSERT_TRUE(RunUntil([&] { return Count(2) >= 20; }, 60000));
+    EXPECT_FLOAT_EQ(dev().setpoint, setpoint);
+    EXPECT_EQ(CountNotice(15), 0);
+}
+
 }  // namespace
