@@ -138,4 +138,26 @@ TEST_F(SimTest, UnpluggedCalibratorIsSearchedForAndFoundAgain) {
     EXPECT_FALSE(std::isnan(dev().referencePressure));
 }
 
+TEST_F(SimTest, UnloadingTakesTheCalibratorOutOfRemoteMode) {
+    sim::Bench& bench = Attach(5, BraskBench());
+    ASSERT_TRUE(Connect(5, 0));
+    bench.ClearLog();
+    orvel::ExitDll();
+    const auto sent = Requests(5, 1, 8);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].data, "0");
+    EXPECT_FALSE(bench.Unit().Remote());
+}
+
+TEST_F(SimTest, UnloadingTriesFourTimesAtMost) {
+    sim::Bench& bench = Attach(5, BraskBench());
+    ASSERT_TRUE(Connect(5, 0));
+    bench.ClearLog();
+    bench.MainPort().Faults().Add({sim::FaultKind::NoReply, -1, 8, 1, sim::Protocol::Calibrator, 0});
+    orvel::ExitDll();
+    const auto sent = Requests(5, 1, 8);
+    ASSERT_EQ(sent.size(), 4u);
+    for (size_t i = 1; i < sent.size(); ++i) EXPECT_GE(sent[i].tick - sent[i - 1].tick, 500u);
+}
+
 }  // namespace
