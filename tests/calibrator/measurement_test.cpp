@@ -186,4 +186,15 @@ TEST_F(OrvelLoopTest, ExternalSourceAddsTheOffset) {
     EXPECT_FALSE(Requests(6, 1, 5).empty());
 }
 
+TEST_F(OrvelLoopTest, DeviceErrorOnMeasurementRepeatsThePassAndKeepsTheLink) {
+    bench_->ClearLog();
+    messages.clear();
+    bench_->MainPort().Faults().Add({sim::FaultKind::DeviceError, 2, 1, 1, sim::Protocol::Calibrator, 11});
+    ASSERT_TRUE(RunUntil([&] { return Count(2) >= 2; }, 10000));
+    EXPECT_EQ(Count(12), 2);
+    EXPECT_EQ(dev().connected, 1);
+    EXPECT_GE(dev().missedReplies, 2);
+    EXPECT_FALSE(std::isnan(dev().referencePressure));
+}
+
 }  // namespace

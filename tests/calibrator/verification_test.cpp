@@ -254,4 +254,43 @@ TEST_F(VerificationRunTest, RangeProblemIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(RunUntil([&] { return Count(2) >= 3; }, 10000));
 }
 
+TEST_F(SimTest, OrvelAcceptsPointsOnlyWithItsInputValveOpen) {
+    sim::BenchConfig config = sim::BenchConfig::Orvel();
+    config.channels[0][0].hart = false;
+    sim::Bench& bench = Attach(6, config);
+    ASSERT_TRUE(Connect(6, 1));
+    orvel::TDeviceUnderTest& dut = dev().dut[0];
+    dut.enabled = 1;
+    dut.allowedError = 0.5f;
+    dut.upperLimit = dut.upperLimitKpa = 600;
+    dut.outputLow = 4;
+    dut.outputHigh = 20;
+    dut.kpaFactor = 1;
+    dev().points[0] = {0, 0};
+    dev().points[1] = {50, 0};
+    dev().pointCount = 2;
+    dev().rangeSpan = 600;
+    dev().sensorUpperLimit = 600;
+    orvelctl::ApplyReadinessSettings(dev());
+    // The operator keeps the source at the set-point.
+    auto follow = [&] {
+        bench.Pressure().SetSourceGauge(dev().setpoint);
+        return CountNotice(14) > 0;
+    };
+    Task(21);
+    RunUntil(follow, 30000);
+    EXPECT_EQ(dev().pointIndex, 0);
+    // Open the input valve as the host does, then run again.
+    messages.clear();
+    dev().inputValve = 1;
+    dev().ventValve = 0;
+    dev().controllerMode = dev().controllerMode != 0 ? 0 : 1;
+    Task(6);
+    ASSERT_TRUE(RunUntil([&] { return Count(4) > 0; }, 5000));
+    Task(21);
+    ASSERT_TRUE(RunUntil(follow, 120000));
+    EXPECT_EQ(dev().pointIndex, 2);
+    EXPECT_NEAR(dev().results[1].referencePressure, 300.0f, 0.5f);
+}
+
 }  // namespace
