@@ -27,11 +27,13 @@ class Bench::MainResponder : public PortResponder {
 public:
     explicit MainResponder(Bench* bench) : bench_(bench) {}
     void AdvanceTo(int64_t time) override { bench_->StepTo(time); }
-    std::optional<CalReply> OnCalibratorRequest(const CalRequest& request) override {
-        std::optional<CalReply> reply;
-        if (request.address == Calibrator::kAddress) reply = bench_->calibrator_->Handle(request);
-        else if (request.address == VeltModule::kAddress && bench_->velt_) reply = bench_->velt_->Handle(request);
-        if (reply) reply->address = request.address;
+    bool Serves(int address) const override {
+        return address == Calibrator::kAddress || (address == VeltModule::kAddress && bench_->velt_);
+    }
+    CalReply OnCalibratorRequest(const CalRequest& request) override {
+        CalReply reply = request.address == VeltModule::kAddress ? bench_->velt_->Handle(request)
+                                                                 : bench_->calibrator_->Handle(request);
+        reply.address = request.address;
         return reply;
     }
     std::optional<HartReply> OnHartRequest(const HartRequest& request, int* preambles) override {
@@ -53,10 +55,10 @@ class Bench::TulmResponder : public PortResponder {
 public:
     explicit TulmResponder(Bench* bench) : bench_(bench) {}
     void AdvanceTo(int64_t time) override { bench_->StepTo(time); }
-    std::optional<CalReply> OnCalibratorRequest(const CalRequest& request) override {
-        if (bench_->tulm_->Config().link != TulmLink::OwnPort) return std::nullopt;
-        return bench_->tulm_->Handle(request);
+    bool Serves(int address) const override {
+        return bench_->tulm_->Config().link == TulmLink::OwnPort && bench_->tulm_->Answers(address);
     }
+    CalReply OnCalibratorRequest(const CalRequest& request) override { return bench_->tulm_->Handle(request); }
     std::optional<HartReply> OnHartRequest(const HartRequest&, int*) override { return std::nullopt; }
 
 private:

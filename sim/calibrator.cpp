@@ -87,8 +87,13 @@ void Calibrator::Step(int64_t time) {
 
 bool Calibrator::SensorOneActive() const {
     if (config_.sensor2_upper_kpa <= 0) return true;
-    if (settings_.subrange == 1) return true;
-    if (settings_.subrange == 2) return false;
+    if (config_.family == Family::Brask) {
+        // Without automatic range selection a Brask stays on its main sensor.
+        if (settings_.auto_range == 0) return true;
+    } else {
+        if (settings_.subrange == 1) return true;
+        if (settings_.subrange == 2) return false;
+    }
     return std::abs(pressure_->Gauge()) > config_.sensor2_upper_kpa;
 }
 

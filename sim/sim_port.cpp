@@ -115,18 +115,12 @@ void SimPort::ServeCalibrator(const CalRequest& request, double arrival_ms) {
                         request.command, request.DataText(), request.checksum_ok, false};
 
     std::optional<CalReply> reply;
-    if (request.address >= 0) {
-        if (!request.checksum_ok) {
-            // The unit knows it was addressed but not what was asked: it
-            // reports a reception error, as the real firmware does.
-            reply = responder_->OnCalibratorRequest(CalRequest{request.address, 0, {}, "", true});
-            if (reply) *reply = CalReply{reply->address, 50, ""};
-        } else if (request.command < 0) {
-            reply = responder_->OnCalibratorRequest(CalRequest{request.address, 0, {}, "", true});
-            if (reply) *reply = CalReply{reply->address, 2, ""};
-        } else {
-            reply = responder_->OnCalibratorRequest(request);
-        }
+    if (request.address >= 0 && responder_->Serves(request.address)) {
+        // A unit that was addressed but cannot trust the frame reports a
+        // reception error (50); one whose command did not parse, a format error.
+        if (!request.checksum_ok) reply = CalReply{request.address, 50, ""};
+        else if (request.command < 0) reply = CalReply{request.address, 2, ""};
+        else reply = responder_->OnCalibratorRequest(request);  // it names its own address
     }
     if (reply) {
         auto faults = faults_.Take(Protocol::Calibrator, request.address, request.command);

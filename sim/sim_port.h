@@ -40,8 +40,10 @@ public:
     virtual ~PortResponder() = default;
     // Brings the devices up to `time` (monotonic ms) before a request is served.
     virtual void AdvanceTo(int64_t time) = 0;
-    // nullopt: nobody at that address answers.
-    virtual std::optional<CalReply> OnCalibratorRequest(const CalRequest& request) = 0;
+    // Whether a unit with this calibrator-protocol address is on the line.
+    virtual bool Serves(int address) const = 0;
+    // The reply of the unit at request.address (which Serves).
+    virtual CalReply OnCalibratorRequest(const CalRequest& request) = 0;
     // nullopt: no device answers. `preambles` is the replying device's count.
     virtual std::optional<HartReply> OnHartRequest(const HartRequest& request, int* preambles) = 0;
 };

@@ -114,11 +114,15 @@ double Transmitter::Dac(double commanded_ma) const {
     return config_.dac_zero_error_ma + (1.0 + config_.dac_gain_error_pct / 100.0) * x;
 }
 
+double Transmitter::CommandedCurrent() const {
+    if (!std::isnan(fixed_ma_)) return fixed_ma_;
+    if (loop_current_mode_ == 0) return 4.0;  // multidrop: parked at 4 mA
+    return IdealOutput(nullptr);
+}
+
 double Transmitter::Signal() const {
     if (IsVoltage()) return IdealOutput(nullptr);
-    if (!std::isnan(fixed_ma_)) return Dac(fixed_ma_);
-    if (loop_current_mode_ == 0) return Dac(4.0);  // multidrop: parked at 4 mA
-    return Dac(IdealOutput(nullptr));
+    return Dac(CommandedCurrent());
 }
 
 uint8_t Transmitter::StatusByte() const {

@@ -104,6 +104,7 @@ private:
     double NominalLow() const;
     double NominalHigh() const;
     double Dac(double commanded_ma) const;
+    double CommandedCurrent() const;  // what the device believes it drives
     double ToUnits(double kpa, uint8_t units) const;
     double FromUnits(double value, uint8_t units) const;
     uint8_t StatusByte() const;

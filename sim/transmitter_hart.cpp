@@ -148,11 +148,11 @@ HartReply Transmitter::Cmd1(const HartRequest&) {
 HartReply Transmitter::Cmd2(const HartRequest&) {
     const double span = urv_kpa_ - lrv_kpa_;
     const double percent = span != 0 ? (damped_pv_kpa_ - lrv_kpa_) / span * 100.0 : 0.0;
-    return Reply(Floats({static_cast<float>(Signal()), static_cast<float>(percent)}));
+    return Reply(Floats({static_cast<float>(CommandedCurrent()), static_cast<float>(percent)}));
 }
 
 HartReply Transmitter::Cmd3(const HartRequest&) {
-    std::vector<uint8_t> d = Floats({static_cast<float>(Signal())});
+    std::vector<uint8_t> d = Floats({static_cast<float>(CommandedCurrent())});
     d.push_back(units_);
     PutFloat(d, static_cast<float>(ToUnits(damped_pv_kpa_, units_)));
     return Reply(std::move(d));

@@ -32,8 +32,7 @@ double TulmModule::ReadingKpa(int64_t time) const {
     return p + config_.error_kpa + config_.noise_kpa * Noise(seed_, kStreamTulm, time / 100);
 }
 
-std::optional<CalReply> TulmModule::Handle(const CalRequest& request) {
-    if (request.address != 0 && request.address != config_.address) return std::nullopt;
+CalReply TulmModule::Handle(const CalRequest& request) {
     CalReply reply;
     switch (request.command) {
         case 0:

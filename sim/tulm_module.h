@@ -33,8 +33,9 @@ class TulmModule {
 public:
     TulmModule(const TulmConfig& config, const PressureSystem* pressure, uint64_t seed);
 
-    // A request on the module's own port; nullopt when not addressed to it.
-    std::optional<CalReply> Handle(const CalRequest& request);
+    // The module answers its own bus address and the "anybody" address 0.
+    bool Answers(int address) const { return address == 0 || address == config_.address; }
+    CalReply Handle(const CalRequest& request);
 
     // Pressure the module measures now, kPa of its pressure type.
     double ReadingKpa(int64_t time) const;

@@ -210,3 +210,52 @@ TEST_F(SimHart, Hart5AnswersTwelveBytesAndSeveralDevicesShareAChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+class SimHartMaintenance : public SimHart {};
+
+TEST_F(SimHartMaintenance, FactoryRestoreNeedsItsTwoStepsAndUndoesTheRange) {
+    Route(0);
+    const auto addr = LongAddressOf(*host.AskHart(HartShortFrame(0, 0), 50));
+    std::vector<uint8_t> range{12};
+    for (float v : {300.0f, 0.0f}) {
+        const auto b = BeFloat(v);
+        range.insert(range.end(), b.begin(), b.end());
+    }
+    ASSERT_EQ(host.AskHart(HartLongFrame(addr, 35, range), 50)->response_code, 0);
+    EXPECT_DOUBLE_EQ(bench.Device(0)->UpperRangeKpa(), 300.0);
+
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 136, {0, 1}), 50)->response_code, 8);  // not armed
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 136, {0, 7}), 50)->response_code, 9);  // no such action
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 136, {0, 0}), 50)->response_code, 0);
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 136, {0, 1}), 50)->response_code, 0);
+    EXPECT_DOUBLE_EQ(bench.Device(0)->UpperRangeKpa(), 600.0);
+
+    auto info = host.AskHart(HartLongFrame(addr, 15), 50);
+    ASSERT_TRUE(info);
+    EXPECT_FLOAT_EQ(BeFloatAt(info->data, 3), 600.0f);
+    // Too few data bytes and a range beyond the sensor are refused.
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 35, {12, 0, 0}), 50)->response_code, 5);
+    range = {12};
+    for (float v : {5000.0f, 0.0f}) {
+        const auto b = BeFloat(v);
+        range.insert(range.end(), b.begin(), b.end());
+    }
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 35, range), 50)->response_code, 11);
+}
+
+TEST_F(SimHartMaintenance, ResetKeepsTheDeviceBusyForAWhile) {
+    bench.Unwire(0);
+    sim::TransmitterConfig t;
+    t.reset_busy_ms = 500;
+    bench.Wire(0, t);
+    Route(0);
+    const auto addr = LongAddressOf(*host.AskHart(HartShortFrame(0, 0), 50));
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 42), 50)->response_code, 0);
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 1), 50)->response_code, 32);
+    host.Wait(500);
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 1), 50)->response_code, 0);
+}
+
+}  // namespace
