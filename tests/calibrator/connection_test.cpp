@@ -81,7 +81,7 @@ TEST_F(SimTest, OfTwoCalibratorsTheLowerPortIsTaken) {
 TEST_F(SimTest, ACalibratorOfTheOtherFamilyIsIgnored) {
     Attach(4, OrvelBench());
     dev().family = 0;
-    dev().comPort = 0;
+    dev().comPort = 4;
     Task(3);
     Run(3000);
     EXPECT_EQ(dev().connected, 0);
@@ -107,6 +107,19 @@ TEST_F(SimTest, FamilyCodeTwoAcceptsAnyCalibratorAtFirst) {
     // Measured as the type says: Orvel's texts arrive as sent.
     ASSERT_TRUE(RunUntil([&] { return Count(2) >= 2; }, 10000));
     EXPECT_STRNE(dev().speedText, "");
+}
+
+TEST_F(SimTest, FamilyCodeTwoKeepsTheEarlierFamilysCheck) {
+    Attach(4, BraskBench());
+    ASSERT_TRUE(Connect(4, 0));
+    Bench(4).MainPort().Unplug();
+    Attach(6, OrvelBench());
+    dev().family = 2;
+    dev().comPort = 6;
+    Task(3);
+    Run(3000);
+    EXPECT_EQ(dev().connected, 0);
+    EXPECT_TRUE(Requests(6, 1, 8).empty());
 }
 
 TEST_F(SimTest, WithoutTheChannelModuleTheConnectionStillCompletes) {
