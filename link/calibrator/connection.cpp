@@ -8,7 +8,6 @@
 #include "link/calibrator/channel_module.h"
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/protocol_codec.h"
-#include "link/calibrator/settings.h"
 #include "link/calibrator/statistics.h"
 #include "link/frame/notify.h"
 #include "link/frame/scheduler.h"
@@ -56,7 +55,7 @@ int32_t OpenCandidatePorts(int32_t comPort) {
 
 // The type code of an identification reply from the main unit, read from the
 // first '!' on (the checksum is not checked during the scan).
-bool ParseIdentification(const uint8_t* bytes, int type[1]) {
+bool ParseIdentification(const uint8_t* bytes, int* type) {
     const char* start = std::strchr(reinterpret_cast<const char*>(bytes), '!');
     return start != nullptr && std::sscanf(start, "!1;%d;", type) == 1;
 }
@@ -115,14 +114,14 @@ int32_t Connect_2_AllRxRqType() {
     for (int i = kFirstComNumber; i <= kLastComNumber; ++i) {
         if (!Usable(portTable[i])) continue;
         if (ReadPortAsyncBin(portTable[i], mainPort.receiveBuffer, kReceiveBufferSize) <= 0) continue;
-        int type[1] = {0};
-        if (!ParseIdentification(mainPort.receiveBuffer, type)) continue;
-        if (!TypeMatchesFamily(type[0])) continue;
+        int type = 0;
+        if (!ParseIdentification(mainPort.receiveBuffer, &type)) continue;
+        if (!TypeMatchesFamily(type)) continue;
 
         dev.foundComPort = i;
         mainPort.handle = portTable[i];
         SetRequestAddress(kAddressMainUnit);
-        dev.deviceType = type[0];
+        dev.deviceType = type;
         SendRequestInt(kCmdRemoteMode, 1);
         CloseOtherPorts(i);
         ScheduleStep(Connect_Found, 600);

@@ -90,13 +90,17 @@ int32_t IdentifyFailed() {
     return 0;
 }
 
-// A field of the reply when it is there; a hex float that the reply lacks
-// leaves the record as it was.
-bool ReplyHexFloat(int index, float& into) {
+bool ReplyHasField(int index) {
     const char* payload = ReplyPayload();
     const int32_t length = ReplyPayloadLength();
-    if (payload == nullptr || length <= 0) return false;
-    if (FindPayloadField(payload, static_cast<size_t>(length), index) == nullptr) return false;
+    return payload != nullptr && length > 0 &&
+           FindPayloadField(payload, static_cast<size_t>(length), index) != nullptr;
+}
+
+// A hex float of the reply when it is there; one the reply lacks leaves the
+// record as it was.
+bool ReplyHexFloat(int index, float& into) {
+    if (!ReplyHasField(index)) return false;
     float value = kNaN;
     ReplyFieldHexFloat(index, &value);
     into = value;
@@ -217,9 +221,7 @@ int32_t ExtTulm_ReqSerial() {
 int32_t ExtTulm_Done() {
     TDev& dev = Dev();
     int32_t serial = 0;
-    const char* payload = ReplyPayload();
-    if (PollReplyOk() != 0 && ReplyPayloadLength() > 0 &&
-        FindPayloadField(payload, static_cast<size_t>(ReplyPayloadLength()), 0) != nullptr) {
+    if (PollReplyOk() != 0 && ReplyHasField(0)) {
         ReplyFieldHexInt(0, &serial);
         dev.extSerial = serial;
     }
