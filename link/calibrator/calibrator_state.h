@@ -58,6 +58,12 @@ void ResetCalibratorTasks();
 bool IsOrvel();
 inline bool IsBrask() { return !IsOrvel(); }
 
+// Addresses a unit on the calibrator's own line (main unit 1, channel module
+// 3). A task abandoned in the middle of an exchange with the external module
+// leaves that module's port active; every task that talks to the calibrator
+// therefore takes the line back first.
+void AddressCalibrator(int address);
+
 }  // namespace orvel
 
 #endif

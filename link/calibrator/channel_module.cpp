@@ -77,7 +77,7 @@ void BuildSensorTypeRecord(int32_t type, uint8_t (&record)[23]) {
 }
 
 int32_t Velt_StartRead() {
-    SetRequestAddress(kAddressChannelModule);
+    AddressCalibrator(kAddressChannelModule);
     SendRequestInt(kModuleOpen, 1);
     ScheduleStep(Velt_Read_1, 100);
     return 0;
@@ -188,7 +188,7 @@ int32_t relayDataToDev() {
 }
 
 int32_t Velt_ReadErrorOpenFile() {
-    SetRequestAddress(kAddressChannelModule);
+    AddressCalibrator(kAddressChannelModule);
     SendRequestInt(kModuleOpen, 1);
     ScheduleStep(Velt_ReadErrorSetAdr, 200);
     return 0;
@@ -230,7 +230,7 @@ int32_t Velt_ReadError_AcErr() {
 }
 
 int32_t SetSensorType() {
-    SetRequestAddress(kAddressChannelModule);
+    AddressCalibrator(kAddressChannelModule);
     SendRequest(kModulePresence);
     ScheduleStep(SetSensorType_1, 200);
     return 0;

@@ -145,7 +145,7 @@ int32_t Meas() {
 
 int32_t MeasControl_1() {
     TDev& dev = Dev();
-    SetRequestAddress(kAddressMainUnit);
+    AddressCalibrator(kAddressMainUnit);
     const bool external = dev.pressureSource == kSourceExternal;
     if (IsOrvel()) {
         if (external) {
@@ -171,9 +171,7 @@ int32_t MeasControl_ExtTulmstate_Orvel_2() {
 }
 
 int32_t MeasControl_15() {
-    // The external module's exchange leaves the main port active and the
-    // main unit addressed; a plain pass sets nothing else.
-    SetRequestAddress(kAddressMainUnit);
+    AddressCalibrator(kAddressMainUnit);
     SendRequest(kCmdMeasure);
     ScheduleStep(MeasControl_2, 200);
     return 0;
@@ -207,7 +205,7 @@ int32_t MeasControl_3() {
 int32_t Control() {
     TDev& dev = Dev();
     CalibratorState& state = Calibrator();
-    SetRequestAddress(kAddressMainUnit);
+    AddressCalibrator(kAddressMainUnit);
     if (dev.controllerMode == state.lastOutputSent) {
         StartStep(IsBrask() ? Control_2 : Pairs().control.ok);
         return 0;
@@ -277,7 +275,7 @@ int32_t Zero_Start() {
 
 int32_t Zero_Request() {
     PollReply();
-    SetRequestAddress(kAddressMainUnit);
+    AddressCalibrator(kAddressMainUnit);
     SendRequest(kCmdZero);
     ScheduleStep(Zero_Finish, 500);
     return 0;

@@ -66,7 +66,7 @@ int32_t FinishWrite() {
 }  // namespace
 
 int32_t ReadSettings() {
-    SetRequestAddress(kAddressMainUnit);
+    AddressCalibrator(kAddressMainUnit);
     SendRequest(kCmdReadSettings);
     ScheduleStep(ReadSettings_2, 300);
     return 0;
@@ -116,7 +116,7 @@ int32_t ReadSettings_4() {
 }
 
 int32_t WriteSettings() {
-    SetRequestAddress(kAddressMainUnit);
+    AddressCalibrator(kAddressMainUnit);
     SendSettings();
     ScheduleStep(WriteSettings_2, 500);
     return 0;

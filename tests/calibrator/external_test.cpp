@@ -2,6 +2,8 @@
 // register reads on its own port; Orvel's record through the calibrator.
 #include <cmath>
 
+#include "link/calibrator/external_module.h"
+#include "link/frame/scheduler.h"
 #include "tests/calibrator/sim_fixture.h"
 
 namespace {
@@ -104,6 +106,21 @@ TEST_F(TulmTest, SilentModuleLeavesNanAndTheCalibratorIsStillAsked) {
     EXPECT_GE(Requests(5, 1, 1).size(), 3u);
     EXPECT_EQ(dev().connected, 1);
     EXPECT_EQ(dev().extIdentified, 1);  // not re-identified until the host asks
+}
+
+TEST_F(TulmTest, ATaskStartedMidExchangeTalksToTheCalibratorAgain) {
+    sim::Bench& bench = Start(BraskWithTulm(81, 9600, 1));
+    ASSERT_TRUE(RunUntil([&] { return dev().extIdentified != 0 && Count(5) > 0; }, 30000));
+    // The host asks for the settings while the module's reading is awaited.
+    ASSERT_TRUE(RunUntil([&] { return orvel::CurrentStep() == orvel::ExtTulm_Measure; }, 10000));
+    bench.ClearLog();
+    messages.clear();
+    Task(7);
+    ASSERT_TRUE(RunUntil([&] { return Count(3) > 0; }, 5000));
+    EXPECT_EQ(Requests(5, 1, 16).size(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return Count(2) >= 3; }, 20000));
+    EXPECT_EQ(dev().connected, 1);
+    EXPECT_NEAR(dev().referencePressure, 250.0f, 0.05f);
 }
 
 TEST_F(TulmTest, AMissingPortKeepsTheRate) {
