@@ -68,8 +68,9 @@ ModalRunner SetModalRunner(ModalRunner runner) {
 }
 
 int RunModal(QDialog& dialog) {
-    if (!Runner()) return dialog.exec();
+    // An answer left from the previous question must not count.
     dialog.setResult(0);
+    if (!Runner()) return dialog.exec();
     return Runner()(dialog);
 }
 

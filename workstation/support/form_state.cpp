@@ -4,6 +4,7 @@
 #include "labeled_edit.h"
 #include "radio_group.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -146,7 +147,10 @@ void MarkOwner(QObject* object) {
 }
 
 bool IsOwner(const QObject* object) {
-    return object != nullptr && (object->property(kOwnerProperty).toBool() || IsWindowOwner(object));
+    if (object == nullptr) return false;
+    return object->property(kOwnerProperty).toBool() || IsWindowOwner(object) ||
+           object->objectName().startsWith(QLatin1String("Frame_")) ||
+           qobject_cast<const QAbstractItemView*>(object) != nullptr;
 }
 
 bool IsSkippedComponentName(const QString& name) {
@@ -156,7 +160,7 @@ bool IsSkippedComponentName(const QString& name) {
     for (const QString& s : skipped) {
         if (name == s) return true;
     }
-    return name.startsWith(QLatin1String("qt_"));
+    return false;
 }
 
 QString ComponentSection(const QObject* component) {
@@ -179,7 +183,9 @@ QString ComponentSection(const QObject* component) {
 void SaveLoadControl(IniFile& ini, int direction, QObject* component, const QString& section) {
     if (component == nullptr) return;
     const QString name = component->objectName();
-    if (name.isEmpty()) return;
+    // Unnamed objects and the toolkit's own parts (a spin box's edit line,
+    // a tab widget's page stack) are not controls of the window.
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_"))) return;
     const bool save = direction == kSaveState;
 
     if (IsClass(component, "QLineEdit")) {

@@ -7,8 +7,11 @@
 //   - windows (top-level widgets and dialogs; a parentless window is itself
 //     owned by the application object, whose name is empty, hence the
 //     leading "_": "_FormMain_Frame_Mode_3_Param1_");
-//   - objects marked with MarkOwner (views and nested frames embedded in a
-//     window, a list view that owns its in-place editors);
+//   - views and nested frames embedded in a window: objects whose name
+//     begins with "Frame_" ("Frame_Mode_3_Param1", "Frame_Points1"), and
+//     any object marked with MarkOwner;
+//   - item views (a list view owns its in-place editors:
+//     "..._Frame_ParamDevGrid1_ListView1_");
 //   - for a menu action, the menu it sits in ("_FormMain_COMselect_").
 // Layout containers in between (group boxes, plain widgets, splitters, a
 // menu bar) are not owners. A control without parent has the empty section.
@@ -39,8 +42,10 @@
 // the operator had made the choice.
 //
 // Never stored nor restored, and neither is anything inside them:
-// amp_CD_DATE, Frame_Mode_2_1_HART1, lv_Steps, ed_Orvel_SN, and the
-// toolkit's internal parts (names beginning with "qt_").
+// amp_CD_DATE, Frame_Mode_2_1_HART1, lv_Steps, ed_Orvel_SN. Unnamed objects
+// and the toolkit's own parts (names beginning with "qt_", such as a tab
+// widget's page stack or a scroll area's viewport) are not stored
+// themselves, but the controls inside them are.
 #ifndef WS_SUPPORT_FORM_STATE_H
 #define WS_SUPPORT_FORM_STATE_H
 

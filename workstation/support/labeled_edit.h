@@ -15,6 +15,7 @@ class LabeledEdit : public QWidget {
     Q_OBJECT
 public:
     explicit LabeledEdit(const QString& caption = QString(), QWidget* parent = nullptr);
+    explicit LabeledEdit(QWidget* parent) : LabeledEdit(QString(), parent) {}
 
     QString text() const;
     void setText(const QString& text);

@@ -19,6 +19,7 @@ class RadioGroup : public QGroupBox {
     Q_OBJECT
 public:
     explicit RadioGroup(const QString& title = QString(), QWidget* parent = nullptr);
+    explicit RadioGroup(QWidget* parent) : RadioGroup(QString(), parent) {}
 
     void setItems(const QStringList& captions);
     QStringList items() const;
