@@ -119,6 +119,10 @@ bool ReplyParserStep(TReplyParser& p, uint8_t byte) {
                 return false;
             }
             if (cls != kByteSeparator) return Fail(p);
+            // A reply without payload ("!1;" and its checksum: the answer to
+            // a set-point, a remote-mode or a settings write) ends its
+            // checksummed text here.
+            Snapshot(p);
             p.state = kReplyAfterAddress;
             return false;
         case kReplyAfterAddress:

@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"BrokenFrameThenGoodOne", "!1;8" + kGood, true, 0, 1, "84;"},
         ParseCase{"FailedFrameThenGoodOne", Corrupt(kGood) + kGood, true, 0, 1, "84;"},
         ParseCase{"NoCarriageReturnYet", kGood.substr(0, kGood.size() - 1), false, 0, 0, ""},
-        ParseCase{"NothingAfterTheAddress", Reply("1;"), false, kReplyFramingError, 0, ""},
+        // The answer to a request that returns nothing (set-point, remote
+        // mode, settings write).
+        ParseCase{"NothingAfterTheAddress", Reply("1;"), true, 0, 1, ""},
         ParseCase{"SpaceInPayload", Reply("1;8 4;"), false, kReplyFramingError, 0, ""},
         ParseCase{"DollarInPayload", Reply("1;84;$2;"), false, kReplyFramingError, 0, ""},
         ParseCase{"LetterInAddress", Reply("1A;84;"), false, kReplyFramingError, 0, ""},
