@@ -106,6 +106,8 @@ private slots:
     void toolBarSteps_data();
     void toolBarSteps();
     void clearRemovesAllPoints();
+    void burstsOfSamplesAndCommandsCostOneRedraw();
+    void signalCaptionFollowsSignalType();
     void aDayOfSamplesIsDrawnDecimatedWithSpikesKept();
     void printingGoesToPdfInLandscapeAndRestoresOrientation();
     void screenshotAfterPressureRamp();
@@ -333,6 +335,31 @@ void GraphViewTest::clearRemovesAllPoints() {
     QTemporaryDir dir;
     QVERIFY(bench.view->SaveTo(dir.filePath(QStringLiteral("c.bmp"))));
     QCOMPARE(ReadTable(dir.filePath(QStringLiteral("c.txt")))[2].section(QLatin1Char('\t'), 0, 1), QStringLiteral("0.00\t2.000"));
+}
+
+// However many samples or commands arrive between two throttle ticks, the
+// chart is laid out once.
+void GraphViewTest::burstsOfSamplesAndCommandsCostOneRedraw() {
+    Bench bench;
+    bench.view->FlushRedraw();
+    const int before = bench.view->RedrawCount();
+    for (int i = 0; i < 50; ++i) bench.Sample(static_cast<float>(i));
+    bench.view->pn_sw_PClick(bench.view->pn_sw_I);
+    bench.view->pn_sw_PClick(bench.view->pn_sw_P);
+    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGNoZoom"));
+    QCOMPARE(bench.view->RedrawCount(), before);
+    QVERIFY(bench.view->RedrawPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.view->RedrawPending(), 2000);
+    QCOMPARE(bench.view->RedrawCount(), before + 1);
+    QCOMPARE(bench.view->DrawnPoints(arm::kReferenceSeries), 50);
+}
+
+void GraphViewTest::signalCaptionFollowsSignalType() {
+    Bench bench;
+    bench.view->SetSignalCaption(4);
+    QCOMPARE(bench.view->pn_sw_I->caption(), QStringLiteral("Напряжение"));
+    bench.view->SetSignalCaption(8);
+    QCOMPARE(bench.view->pn_sw_I->caption(), QStringLiteral("Ток"));
 }
 
 void GraphViewTest::aDayOfSamplesIsDrawnDecimatedWithSpikesKept() {

@@ -508,6 +508,7 @@ AxisScale TFrame_Mode_6_Graph::ShownLeft() const {
 }
 
 void TFrame_Mode_6_Graph::Redraw() {
+    ++redraws_;
     const AxisScale x = ShownBottom();
     const AxisScale y = ShownLeft();
     axisX_->setRange(x.min, x.max);

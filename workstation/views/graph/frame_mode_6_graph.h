@@ -92,6 +92,9 @@ public:
     AxisScale BottomAxis() const { return bottom_; }
     AxisScale LeftAxis() const { return left_; }
     QChartView* Chart() const { return gr; }
+    // Redraws done so far, and whether one is waiting for the throttle.
+    int RedrawCount() const { return redraws_; }
+    bool RedrawPending() const { return redrawTimer_.isActive(); }
 
     // The controls, by their component names.
     QChartView* gr;
@@ -143,6 +146,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::vector<PlotPoint> scratch_;
     unsigned drawnMask_ = ~0u;  // active series as last drawn
+    int redraws_ = 0;
 };
 
 }  // namespace arm
