@@ -1,0 +1,8 @@
+# HART master: tables, pure frame codec, link-layer I/O and task steps.
+list(APPEND ORVEL_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/hart_record_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hart_response_texts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hart_unit_texts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hart_device_types.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hart_table_text.cpp
+)
