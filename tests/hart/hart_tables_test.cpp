@@ -41,8 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResponseCase{9, 30, "Предупреждение: Ответ на команду  обрезан."},
         ResponseCase{82, 36, "Ошибка прибора: Конфликт в механизме задержанного ответа."},
         ResponseCase{3, 1, "Ошибка HART-команды 3   Код ошибки: 1"}),
-    [](const testing::TestParamInfo<ResponseCase>& info) {
-        return "Command" + std::to_string(info.param.command) + "Code" + std::to_string(info.param.code);
+    [](const testing::TestParamInfo<ResponseCase>& param) {
+        return "Command" + std::to_string(param.param.command) + "Code" + std::to_string(param.param.code);
     });
 
 TEST(ResponseTextBuffer, EveryCallOverwritesTheSharedText) {
