@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "hart/hart_block.h"
-#include "hart/hart_reply.h"
+#include "link/hart/hart_block.h"
+#include "link/hart/hart_reply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The link layer hands the parser at most 255 bytes of one read.
@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (count) memcpy(bytes, data, count);
 
     orvel::THartDev block;
-    orvel::HartResetBlock(&block);
+    orvel::ResetHartBlock(block);
     const bool complete = orvel::Hart_ReplyComplete(bytes, count);
     const int result = orvel::Hart_ParseReply(bytes, static_cast<int>(count), &block);
 
     // The validity marks sit outside the reply area and must survive.
-    if (block.size != orvel::kHartBlockSize || block.magic != orvel::kHartBlockMagic) abort();
+    if (block.size != sizeof(orvel::THartDev) || block.magic != orvel::kHartDevMagic) abort();
     // A reply that parsed was a whole frame.
     if (result == 0 && !complete) abort();
     free(bytes);

@@ -1,15 +1,18 @@
-#include "hart/hart_block.h"
+#include "link/hart/hart_block.h"
 
 #include <cstring>
 
 namespace orvel {
 
-void HartResetBlock(THartDev* block) {
-    if (block == nullptr) return;
-    memset(static_cast<void*>(block), 0, sizeof *block);
-    block->size = kHartBlockSize;
-    block->magic = kHartBlockMagic;
-    block->outputType = 1;  // 4-20 mA
+void ResetHartBlock(THartDev& block) {
+    std::memset(&block, 0, sizeof block);
+    block.size = sizeof(THartDev);
+    block.magic = kHartDevMagic;
+    block.outputType = 1;
+}
+
+void ResetHartBlocks(TDev& dev) {
+    for (THartDev& block : dev.hart) ResetHartBlock(block);
 }
 
 }  // namespace orvel

@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "hart/hart_tables.h"
+#include "link/hart/hart_tables.h"
 
 namespace orvel {
 

@@ -1,4 +1,4 @@
-#include "hart/hart_frame.h"
+#include "link/hart/hart_frame.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "hart/hart_record_text.h"
+#include "link/hart/hart_record_text.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "hart/hart_reply.h"
+#include "link/hart/hart_reply.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "hart/hart_frame.h"
-#include "hart/hart_record_text.h"
-#include "hart/hart_tables.h"
+#include "link/hart/hart_frame.h"
+#include "link/hart/hart_record_text.h"
+#include "link/hart/hart_tables.h"
 
 namespace orvel {
 

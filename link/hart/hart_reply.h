@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hart/hart_block.h"
+#include "link/hart/hart_block.h"
 
 namespace orvel {
 

@@ -1,9 +1,9 @@
-#include "hart/hart_tables.h"
+#include "link/hart/hart_tables.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "hart/hart_record_text.h"
+#include "link/hart/hart_record_text.h"
 
 namespace orvel {
 

@@ -1,7 +1,7 @@
 #include <cstddef>
 
-#include "hart/hart_record_text.h"
-#include "hart/hart_tables.h"
+#include "link/hart/hart_record_text.h"
+#include "link/hart/hart_tables.h"
 
 namespace orvel {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "hart/hart_frame.h"
+#include "link/hart/hart_frame.h"
 #include "hart_reply_builder.h"
 
 using namespace orvel;
@@ -76,12 +76,12 @@ TEST(LongFrame, BuilderRefusals) {
 
 TEST(Request, InvalidBlockIsRefused) {
     THartDev block;
-    HartResetBlock(&block);
+    ResetHartBlock(block);
     uint8_t out[kHartMaxRequestLength];
     EXPECT_EQ(Hart_BuildRequest(out, sizeof out, &block, 1, HartNoData()), 15);
     block.magic = 0;
     EXPECT_EQ(Hart_BuildRequest(out, sizeof out, &block, 1, HartNoData()), kHartInvalidBlock);
-    HartResetBlock(&block);
+    ResetHartBlock(block);
     block.size = 0;
     EXPECT_EQ(Hart_BuildRequest(out, sizeof out, &block, 1, HartNoData()), kHartInvalidBlock);
     EXPECT_EQ(Hart_BuildRequest(out, sizeof out, nullptr, 1, HartNoData()), kHartInvalidBlock);
@@ -101,9 +101,9 @@ TEST(Encoding, FloatsAndIntegersRoundTripMostSignificantFirst) {
 TEST(BlockReset, LeavesOnlyTheMarksAndTheOutputAssumption) {
     THartDev block;
     memset(static_cast<void*>(&block), 0x5A, sizeof block);
-    HartResetBlock(&block);
-    EXPECT_EQ(block.size, kHartBlockSize);
-    EXPECT_EQ(block.magic, 23163u);
+    ResetHartBlock(block);
+    EXPECT_EQ(block.size, sizeof(THartDev));
+    EXPECT_EQ(block.magic, kHartDevMagic);
     EXPECT_EQ(block.outputType, 1);
     EXPECT_EQ(block.present, 0);
     EXPECT_EQ(block.deviceId, 0u);

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "hart/hart_frame.h"
+#include "link/hart/hart_frame.h"
 
 using Bytes = std::vector<uint8_t>;
 

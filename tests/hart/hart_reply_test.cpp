@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "hart/hart_reply.h"
-#include "hart/hart_tables.h"
+#include "link/hart/hart_reply.h"
+#include "link/hart/hart_tables.h"
 #include "hart_reply_builder.h"
 #include "hart_test_text.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 class ReplyParse : public testing::Test {
 protected:
-    void SetUp() override { HartResetBlock(&block); }
+    void SetUp() override { ResetHartBlock(block); }
     int Parse(const Bytes& bytes) {
         return Hart_ParseReply(bytes.data(), static_cast<int>(bytes.size()), &block);
     }
@@ -57,7 +57,7 @@ TEST_F(ReplyParse, FramingCases) {
         {"byte count 0 wraps", WithByteCount(good, 0), kHartReplyShort},
     };
     for (const FramingCase& c : cases) {
-        HartResetBlock(&block);
+        ResetHartBlock(block);
         EXPECT_EQ(Parse(c.bytes), c.expected) << c.name;
     }
     EXPECT_EQ(Hart_ParseReply(good.data(), 0, &block), kHartReplyMalformed);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "hart/hart_tables.h"
+#include "link/hart/hart_tables.h"
 #include "hart_test_text.h"
 
 using namespace orvel;

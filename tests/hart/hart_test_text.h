@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "hart/hart_record_text.h"
+#include "link/hart/hart_record_text.h"
 
 inline std::string RecordText(const std::string& utf8) {
     char buffer[512];
