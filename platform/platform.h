@@ -98,13 +98,17 @@ intptr_t PlatSendMessage(PlatWindow* window, uint32_t message, uintptr_t wparam,
 
 /* ---- debugger output --------------------------------------------------- */
 
-/* OutputDebugStringA. Goes to standard error when the environment variable
- * ORVEL_DEBUG is set, otherwise to the installed sink, otherwise nowhere. */
-void PlatDebugOutput(const char* text);
+typedef void (*PlatTextSink)(const char* text, void* context);
 
-typedef void (*PlatDebugSink)(const char* text, void* context);
-/* A host (or a debugging window) can receive the trace. NULL removes it. */
-ORVEL_EXPORT void PlatSetDebugSink(PlatDebugSink sink, void* context);
+/* OutputDebugStringA: to the attached debugger sink, and to standard error
+ * when the environment variable ORVEL_DEBUG is set. */
+void PlatDebugOutput(const char* text);
+ORVEL_EXPORT void PlatSetDebugSink(PlatTextSink sink, void* context);
+
+/* The list of an external debugging window: the library adds its trace
+ * lines there while one is attached. NULL detaches it. */
+void PlatTraceWindowAdd(const char* text);
+ORVEL_EXPORT void PlatSetTraceWindow(PlatTextSink sink, void* context);
 
 #ifdef __cplusplus
 }

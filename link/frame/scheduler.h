@@ -3,7 +3,9 @@
 #ifndef ORVEL_FRAME_SCHEDULER_H
 #define ORVEL_FRAME_SCHEDULER_H
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace orvel {
 
@@ -45,6 +47,21 @@ bool RetryExhausted(Step fail);
 const char* StepName(Step step);
 // Registers the name of a step (each task module registers its own steps).
 void RegisterStepName(Step step, const char* name);
+
+// Registers a module's step names while the library loads:
+//   static const StepNames kNames{{Meas, "Meas"}, {Control, "Control"}};
+struct StepNames {
+    struct Entry {
+        Step step;
+        const char* name;
+    };
+    StepNames(std::initializer_list<Entry> entries) {
+        for (const Entry& e : entries) RegisterStepName(e.step, e.name);
+    }
+};
+
+// Forgets the current step and sets cRepeat back to 3 (library load).
+void ResetScheduler();
 
 }  // namespace orvel
 

@@ -1,0 +1,29 @@
+#include "link/frame/library.h"
+
+#include "link/frame/dev_record.h"
+#include "link/frame/notify.h"
+#include "link/frame/scheduler.h"
+#include "link/frame/tasks.h"
+#include "link/frame/tdev.h"
+
+namespace orvel {
+
+int InitDll() {
+    DebugTrace("InitDll()");
+    ResetScheduler();
+    StartStepTimer();
+    InitDevRecord();
+    ResetContinuations();
+    AttachReplyParser();
+    return 0;
+}
+
+int ExitDll() {
+    DebugTrace("ExitDll()");
+    Dev().unloadMark = 0;
+    StopStepTimer();
+    LeaveRemoteModeAndClose();
+    return 0;
+}
+
+}  // namespace orvel
