@@ -10,9 +10,9 @@
 
 namespace orvel {
 
-// Writes `utf8` into `out` in the record's encoding, always zero-terminated
-// (nothing is written when capacity is 0). A text that does not fit is cut at
-// a character boundary. Returns the length written.
+// Writes `utf8` into `out` in the record's encoding (Windows-1251), always
+// zero-terminated (nothing is written when capacity is 0); a text that does
+// not fit is cut. Returns the length written.
 size_t HartRecordText(const char* utf8, char* out, size_t capacity);
 
 }  // namespace orvel
