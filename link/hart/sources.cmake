@@ -27,3 +27,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../calibrator/protocol.h)
     hart/hart_sensor_trim.cpp
   )
 endif()
+# The automatic check ends in the verification run.
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../calibrator/verification.h)
+  list(APPEND ORVEL_CORE_SOURCES hart/hart_auto_check.cpp)
+endif()
