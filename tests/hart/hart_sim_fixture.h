@@ -43,6 +43,7 @@ protected:
     // Called by each test with the bench it needs.
     void Start(const sim::BenchConfig& config) {
         PlatUseVirtualClock(100000);
+        orvel::ResetSerialPorts();
         orvel::InitDll();
         window_.proc = &HartSimTest::WindowProc;
         window_.context = this;
@@ -59,7 +60,15 @@ protected:
     void TearDown() override {
         orvel::ExitDll();
         SerialAttachDevice(kComPort, nullptr);
+        orvel::ResetSerialPorts();
         bench_.reset();
+    }
+
+    // Gives the port back so that the connection task can open it itself.
+    void CloseForConnect() {
+        orvel::CloseComPort(orvel::mainPort.handle);
+        orvel::mainPort.handle = orvel::kNoHandle;
+        dev().connected = 0;
     }
 
     static orvel::TDev& dev() { return orvel::Dev(); }
