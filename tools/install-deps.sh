@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  g++ g++-multilib clang cmake ninja-build pkg-config
+  g++ g++-multilib clang libclang-rt-14-dev cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the workstation (Qt 6 Widgets and Charts; Charts needs the OpenGL module)

@@ -46,7 +46,4 @@ int32_t HART_Exit_I_out() { return Pending(); }
 int32_t Hart_Recovery() { return Pending(); }
 int32_t Check_HART() { return Pending(); }
 
-void AttachReplyParser() {}
-void LeaveRemoteModeAndClose() {}
-
 }  // namespace orvel

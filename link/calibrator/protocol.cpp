@@ -1,0 +1,164 @@
+#include "link/calibrator/protocol.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "link/calibrator/protocol_codec.h"
+#include "link/calibrator/protocol_fields.h"
+#include "link/frame/notify.h"
+#include "link/frame/tdev.h"
+#include "link/serial232/serial232.h"
+
+namespace orvel {
+namespace {
+
+constexpr const char* kDeviceErrorTrace = "ZEPL Error";
+// Requests are short; the longest is the settings text of command 17.
+constexpr size_t kTxFrameSize = 1024;
+constexpr size_t kRequestTextSize = kTxFrameSize - 8;
+
+TReplyParser parser = {};
+char payloadBuffer[kReceiveBufferSize];
+
+uint8_t txFrame[kTxFrameSize] = {0xFF, ':'};
+size_t txLength = 0;
+
+TReplyParser& Ready() {
+    if (parser.payloadStart == nullptr) ProtocolInit();
+    return parser;
+}
+
+int32_t WriteFrame() {
+    SetPortMode(kLineModeCalibrator);
+    return WritePortAsyncBin(activePort->handle, txFrame, static_cast<int32_t>(txLength));
+}
+
+int32_t Send(int command, const char* data) {
+    char text[kRequestTextSize];
+    const int32_t length = BuildRequestText(Ready().address, command, data, text, sizeof text);
+    if (length < 0) return 0;
+    // The frame is built aside so that a request too long for the buffer
+    // leaves the last frame intact for ResendLastRequest.
+    uint8_t frame[kTxFrameSize];
+    const int32_t total = BuildRequestFrame(text, static_cast<size_t>(length), frame, sizeof frame);
+    if (total < 0) return 0;
+    memcpy(txFrame, frame, static_cast<size_t>(total));
+    txLength = static_cast<size_t>(total);
+    return WriteFrame();
+}
+
+}  // namespace
+
+TReplyParser& ReplyParser() { return Ready(); }
+
+void ProtocolInit() {
+    const uint8_t address = parser.address;
+    ReplyParserInit(parser, payloadBuffer, sizeof payloadBuffer);
+    parser.address = address;
+    Dev().replyParser = &parser;
+}
+
+void SetRequestAddress(int address) { Ready().address = static_cast<uint8_t>(address); }
+
+uint8_t RequestAddress() { return Ready().address; }
+
+int32_t SendRequest(int command) { return Send(command, nullptr); }
+
+int32_t SendRequestText(int command, const char* data) { return Send(command, data); }
+
+int32_t SendRequestInt(int command, int32_t value) {
+    char data[16];
+    snprintf(data, sizeof data, "%d", static_cast<int>(value));
+    return Send(command, data);
+}
+
+int32_t SendRequestInt2(int command, int32_t first, int32_t second) {
+    char data[32];
+    snprintf(data, sizeof data, "%d;%d", static_cast<int>(first), static_cast<int>(second));
+    return Send(command, data);
+}
+
+int32_t SendRequestFloat(int command, float value) {
+    char data[9];
+    EncodeHexFloat(value, data);
+    return Send(command, data);
+}
+
+int32_t SendRequestBytes(int command, const uint8_t* bytes, size_t count) {
+    char data[kRequestTextSize];
+    if (bytes == nullptr && count > 0) return 0;
+    if (2 * count + 1 > sizeof data) return 0;
+    EncodeHexBytes(bytes, count, data);
+    return Send(command, data);
+}
+
+int32_t ResendLastRequest() { return WriteFrame(); }
+
+const uint8_t* LastRequestFrame(size_t* length) {
+    if (length != nullptr) *length = txLength;
+    return txFrame;
+}
+
+int32_t PollReply() {
+    TReplyParser& p = Ready();
+    const int32_t n = ReadPortAsyncBin(activePort->handle, activePort->receiveBuffer, kReceiveBufferSize);
+    ReplyParserReset(p);
+    if (n <= 0) return 0;
+    if (ReplyParserFeed(p, activePort->receiveBuffer, static_cast<size_t>(n)) == 0) return 0;
+    cRepeat = 3;
+    if (p.errorCode != 0) {
+        NotifyHost(kMsgDeviceError, p.errorCode, 0);
+        DebugTraceAndOutput(kDeviceErrorTrace);
+    }
+    return 1;
+}
+
+int32_t PollReplyOk() { return PollReply() != 0 && parser.errorCode == 0 ? 1 : 0; }
+
+int32_t CheckReplyOrRetry(Step fail, int notice) {
+    if (PollReplyOk() != 0) return 1;
+    const int32_t old = cRepeat--;
+    if (old > 0) {
+        ResendLastRequest();
+        return 0;
+    }
+    StartStep(fail);
+    NotifyError(notice);
+    return 0;
+}
+
+uint8_t ReplyErrorCode() { return Ready().errorCode; }
+
+const char* ReplyPayload() { return Ready().payloadStart; }
+
+int32_t ReplyPayloadLength() { return Ready().payloadLength; }
+
+namespace {
+size_t Length() { return static_cast<size_t>(Ready().payloadLength); }
+}  // namespace
+
+int32_t ReplyFieldText(int index, char* dest, size_t size) {
+    return PayloadFieldText(ReplyPayload(), Length(), index, dest, size);
+}
+
+int32_t ReplyFieldInt(int index, int32_t* out) { return PayloadFieldInt(ReplyPayload(), Length(), index, out); }
+
+int32_t ReplyFieldFloat(int index, float* out) { return PayloadFieldFloat(ReplyPayload(), Length(), index, out); }
+
+int32_t ReplyFieldHexFloat(int index, float* out) {
+    return PayloadFieldHexFloat(ReplyPayload(), Length(), index, out);
+}
+
+int32_t ReplyFieldHexInt(int index, int32_t* out) {
+    return PayloadFieldHexInt(ReplyPayload(), Length(), index, out);
+}
+
+int32_t ReplyPayloadBytes(uint8_t* out, size_t capacity) {
+    if (out == nullptr) return -1;
+    if (PollReplyOk() == 0) return -1;
+    const size_t count = Length() / 2 < capacity ? Length() / 2 : capacity;
+    DecodeHexText(ReplyPayload(), Length(), out, count);
+    return 0;
+}
+
+}  // namespace orvel
