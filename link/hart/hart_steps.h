@@ -6,15 +6,14 @@
 
 #include <cstdint>
 
+#include "link/calibrator/channel_module.h"
 #include "link/frame/tasks.h"
 
 namespace orvel {
 
-// Measuring-module steps the HART tasks run as sub-procedures: the channel
-// state read (pair channelErrorRead) and the channel value read (pair
-// channelRead).
-int32_t Velt_ReadErrorOpenFile();
-int32_t Velt_StartRead();
+// The HART tasks run two measuring-module reads as sub-procedures: the
+// channel states (Velt_ReadErrorOpenFile, pair channelErrorRead) and the
+// channel values (Velt_StartRead, pair channelRead).
 
 // Search and device information (task 10).
 int32_t Hart_Search_SelectHARTchRq();
