@@ -1,6 +1,7 @@
 // Zero trim, parameter write and factory recovery against the simulated
 // bench, each after a search has found the device.
 #include "hart_sim_fixture.h"
+#include "hart_test_text.h"
 
 using namespace orvel;
 
@@ -127,6 +128,21 @@ TEST_F(HartConfig, ZeroTrimThenPrimaryVariable) {
     EXPECT_EQ(HartCommands(), (std::vector<int>{43, 1}));
     EXPECT_TRUE(HasMessage(kMsgHartZeroTrimDone, 0));
     EXPECT_NE(dev().hart[0].variables[0].unitText, nullptr);
+}
+
+TEST_F(HartConfig, ARefusedZeroTrimShowsTheDevicesResponseText) {
+    sim::TransmitterConfig transmitter;
+    transmitter.write_protect = true;
+    StartWithFoundDevice(transmitter);
+    uint32_t channel = 0;
+    ASSERT_TRUE(RunTask(kTaskHartZeroTrim, &Continuations::hartZeroTrim, 10000, &channel));
+    EXPECT_FALSE(endedOk);
+    EXPECT_EQ(HartCommands(), (std::vector<int>{43}));
+    EXPECT_EQ(dev().errorCode, 2);
+    ASSERT_NE(dev().errorText, nullptr);
+    EXPECT_EQ(std::string(dev().errorText), RecordText("Ошибка прибора: Активен режим защиты от записи."));
+    EXPECT_TRUE(HasMessage(kMsgChange, 0));
+    EXPECT_TRUE(HasMessage(kMsgChange, 7));
 }
 
 TEST_F(HartConfig, ZeroTrimWithoutADeviceFailsAtOnce) {
