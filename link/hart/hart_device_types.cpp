@@ -18,6 +18,10 @@ struct DeviceTypeEntry {
 const DeviceTypeEntry kDeviceTypes[] = {
     {0x0A01, "TRI20", "Brooks Instrument"},
     {0x1104, "FMU861", "Endress & Hauser"},
+    {0x1122, "FMP55", "Endress & Hauser"},
+    {0x1131, "PMD7xB", "Endress & Hauser"},
+    {0x1142, "Promag 53", "Endress & Hauser"},
+    {0x1145, "Promag 10", "Endress & Hauser"},
     {0x1303, "DVC6000", "Fisher Controls"},
     {0x1641, "TZIDC", "ABB"},
     {0x260D, "3044C", "Rosemount"},
