@@ -1,0 +1,46 @@
+// Numbers as the operator sees and types them. The decimal separator is "."
+// everywhere, whatever the system's regional settings say.
+#ifndef WS_SUPPORT_NUMBER_FORMAT_H
+#define WS_SUPPORT_NUMBER_FORMAT_H
+
+#include <QString>
+
+#include <optional>
+
+class QObject;
+class QLineEdit;
+
+namespace ws {
+
+// Beyond this magnitude a value is taken as "no value" on screen.
+constexpr float kNoValueMagnitude = 1e27f;
+
+// The value with exactly `decimals` decimals (fixed notation); a single
+// space when the value is NaN or beyond +-1e27. Decimals are limited to
+// 0..20.
+QString FormatValue(float value, int decimals);
+
+// The value rounded to 5 significant digits without trailing zeros: fixed
+// notation when the integer part has at most 5 digits and the magnitude is
+// at least 0.00001 (or the value is 0), otherwise scientific notation in the
+// form "1.2346E5" / "1E-6". NaN gives "NAN", infinities "INF" / "-INF".
+QString FormatGeneral(float value);
+
+// The longest leading decimal number of the text (leading blanks skipped,
+// "." as separator, optional exponent); 0 when the text does not start with
+// a number. Words such as "nan" or "inf" are not numbers here.
+float TextToFloat(const QString& text);
+// The whole text (blanks around it allowed) as a decimal number with "."
+// as separator and an optional exponent; no value for anything else, group
+// separators, "nan" and "inf" included.
+std::optional<double> ParseDecimal(const QString& text);
+
+// TextToFloat of the edit's text; 0 for none.
+float EditToFloat(const QLineEdit* edit);
+// TextToFloat of the text of an edit, a label or a labelled edit; 0 for any
+// other object and for none.
+float ControlToFloat(const QObject* control);
+
+}  // namespace ws
+
+#endif

@@ -1,0 +1,66 @@
+#include "text_codec.h"
+
+#include <QStringDecoder>
+#include <QHash>
+
+#include <cstring>
+
+namespace ws {
+
+QString FromCp1251(const QByteArray& bytes) {
+    QStringDecoder decoder("windows-1251");
+    if (!decoder.isValid()) return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}
+
+QByteArray ToCp1251(const QString& text) {
+    // The upper half of the code page, decoded once and turned round. The
+    // converter's own substitute for a missing character is a control byte,
+    // which must not end up in files, so missing characters become "?".
+    static const QHash<char16_t, char> upper = [] {
+        QHash<char16_t, char> table;
+        QByteArray half;
+        for (int b = 0x80; b <= 0xFF; ++b) half += static_cast<char>(b);
+        const QString decoded = FromCp1251(half);
+        if (decoded.size() == half.size()) {
+            for (qsizetype i = 0; i < decoded.size(); ++i) {
+                if (decoded[i] != QChar::ReplacementCharacter) table.insert(decoded[i].unicode(), half[i]);
+            }
+        }
+        return table;
+    }();
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            out += static_cast<char>(c.unicode());
+        } else {
+            out += upper.value(c.unicode(), '?');
+        }
+    }
+    return out;
+}
+
+QString FieldText(const char* field, std::size_t size) {
+    if (field == nullptr) return QString();
+    std::size_t len = 0;
+    while (len < size && field[len] != '\0') ++len;
+    return FromCp1251(QByteArray(field, static_cast<qsizetype>(len)));
+}
+
+void SetFieldText(char* field, std::size_t size, const QString& text) {
+    if (field == nullptr || size == 0) return;
+    const QByteArray bytes = ToCp1251(text);
+    const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), size - 1);
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes.constData(), len);
+}
+
+QString DecodeFileText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    return FromCp1251(bytes);
+}
+
+QByteArray EncodeFileText(const QString& text) { return ToCp1251(text); }
+
+}  // namespace ws

@@ -1,0 +1,33 @@
+// Windows-1251 at the edges: files, the shared record's text fields and key
+// codes. Inside the program every text is a QString.
+#ifndef WS_SUPPORT_TEXT_CODEC_H
+#define WS_SUPPORT_TEXT_CODEC_H
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+
+namespace ws {
+
+// Windows-1251 to text. Bytes the code page leaves undefined become U+FFFD.
+QString FromCp1251(const QByteArray& bytes);
+// Text to Windows-1251; characters the code page lacks become "?".
+QByteArray ToCp1251(const QString& text);
+
+// The text of a zero-terminated Windows-1251 field of at most `size` bytes
+// (stops at the first zero byte or at the end of the field).
+QString FieldText(const char* field, std::size_t size);
+// Writes text into a zero-terminated field of `size` bytes, cut so that the
+// terminator always fits; the rest of the field is zeroed.
+void SetFieldText(char* field, std::size_t size, const QString& text);
+
+// File content: UTF-8 when it begins with the UTF-8 byte-order mark (a file
+// an operator re-saved in a modern editor), Windows-1251 otherwise.
+QString DecodeFileText(const QByteArray& bytes);
+// File content is always written in Windows-1251.
+QByteArray EncodeFileText(const QString& text);
+
+}  // namespace ws
+
+#endif
