@@ -16,25 +16,6 @@ int32_t Pending() {
 }
 }  // namespace
 
-int32_t Meas() {
-    TDev& dev = Dev();
-    dev.taskCode = 4;
-    dev.errorCode = 0;
-    dev.errorText = "Ok";
-    NotifyCode(1);
-    ScheduleStep(Meas, 500);
-    return 0;
-}
-int32_t Connect() { return Pending(); }
-int32_t Connect_NotFound() { return Pending(); }
-int32_t Connect_LinkReset() { return Pending(); }
-int32_t MeasControl_1() { return Pending(); }
-int32_t Control() { return Pending(); }
-int32_t ReadSettings() { return Pending(); }
-int32_t WriteSettings() { return Pending(); }
-int32_t SetSensorType() { return Pending(); }
-int32_t Zero_Start() { return Pending(); }
-int32_t VerifyStart() { return Pending(); }
 int32_t Hart_Search() { return Pending(); }
 int32_t Hart_Set_0() { return Pending(); }
 int32_t Hart_ResetDev() { return Pending(); }
