@@ -119,6 +119,10 @@ bool ReplyParserStep(TReplyParser& p, uint8_t byte) {
                 return false;
             }
             if (cls != kByteSeparator) return Fail(p);
+            // An acknowledgement carries no fields ("!1;" checksum CR): its
+            // checksum follows the address's ';', so that ';' is a snapshot
+            // point like every other.
+            Snapshot(p);
             p.state = kReplyAfterAddress;
             return false;
         case kReplyAfterAddress:

@@ -11,3 +11,18 @@ list(APPEND ORVEL_CORE_SOURCES
   calibrator/protocol.cpp
   calibrator/protocol_library.cpp
 )
+# The calibrator tasks: connection, measurement loop and control, settings,
+# measuring channels, external module, relay check, verification.
+list(APPEND ORVEL_CORE_SOURCES
+  calibrator/calibrator_state.cpp
+  calibrator/value_text.cpp
+  calibrator/connection.cpp
+  calibrator/measurement.cpp
+  calibrator/settings_codec.cpp
+  calibrator/settings.cpp
+  calibrator/channel_convert.cpp
+  calibrator/channel_module.cpp
+  calibrator/external_module.cpp
+  calibrator/relay_check.cpp
+  calibrator/verification.cpp
+)

@@ -1,5 +1,6 @@
 #include "link/frame/library.h"
 
+#include "link/calibrator/calibrator_state.h"
 #include "link/frame/dev_record.h"
 #include "link/frame/notify.h"
 #include "link/frame/scheduler.h"
@@ -14,6 +15,7 @@ int InitDll() {
     StartStepTimer();
     InitDevRecord();
     ResetContinuations();
+    ResetCalibratorTasks();
     AttachReplyParser();
     return 0;
 }

@@ -3,7 +3,6 @@ list(APPEND ORVEL_CORE_SOURCES
   frame/dev_record.cpp
   frame/library.cpp
   frame/notify.cpp
-  frame/pending_tasks.cpp
   frame/scheduler.cpp
   frame/set_task.cpp
   frame/tasks.cpp

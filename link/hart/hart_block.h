@@ -11,6 +11,11 @@ namespace orvel {
 void ResetHartBlock(THartDev& block);
 void ResetHartBlocks(TDev& dev);
 
+// A block is addressed only while its marks are intact.
+inline bool HartBlockValid(const THartDev* block) {
+    return block != nullptr && block->size == sizeof(THartDev) && block->magic == kHartDevMagic;
+}
+
 }  // namespace orvel
 
 #endif

@@ -92,6 +92,7 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
     context_.isBrask = family == 0;
     if (options_.virtualClock && context_.link.useVirtualClock) context_.link.useVirtualClock(0);
     pump_ = std::make_unique<HostEventPump>(context_.link, this);
+    CreateRecordViews();
     if (!options_.simulate.isEmpty() && options_.attachSimulator)
         simulator_ = options_.attachSimulator(context_, options_.simulate);
 
@@ -142,13 +143,10 @@ void TFormMain::BuildWindow() {
     Frame_Mode_2_HART1 = new TFrame_Mode_2_HART(context_, viewArea);
     Frame_Mode_3_Param1 = new TFrame_Mode_3_Param(context_, viewArea);
     Frame_Mode_4_Pov1 = new TFrame_Mode_4_Pov(context_, viewArea);
-    Frame_Mode_6_Graph1 = new TFrame_Mode_6_Graph(context_, viewArea);
-    Frame_Mode_7_Setings_Brask1 = new TFrame_Mode_7_Setings_Brask(context_, viewArea);
-    Frame_Mode_7_Setings_Orvel1 = new TFrame_Mode_7_Setings_Orvel(context_, viewArea);
     for (TViewFrame* view : std::initializer_list<TViewFrame*>{
-             Frame_Mode_1_Reg1, Frame_Mode_2_HART1, Frame_Mode_3_Param1, Frame_Mode_4_Pov1,
-             Frame_Mode_6_Graph1, Frame_Mode_7_Setings_Brask1, Frame_Mode_7_Setings_Orvel1})
+             Frame_Mode_1_Reg1, Frame_Mode_2_HART1, Frame_Mode_3_Param1, Frame_Mode_4_Pov1})
         stack->addWidget(view, 0, 0);
+    viewStack_ = stack;
     middle->addWidget(viewArea, 1);
 
     auto* modes = new QFrame(central);
@@ -287,11 +285,39 @@ void TFormMain::BuildMenus() {
     });
 }
 
-QList<TViewFrame*> TFormMain::Views() const {
-    return {Frame_Mode_1_Reg1,   Frame_Mode_2_HART1,
-            Frame_Mode_3_Param1, Frame_Mode_4_Pov1,
-            Frame_Mode_6_Graph1, context_.isOrvel ? static_cast<TViewFrame*>(Frame_Mode_7_Setings_Orvel1)
-                                                  : Frame_Mode_7_Setings_Brask1};
+void TFormMain::CreateRecordViews() {
+    orvel::TDev& dev = *context_.Dev();
+    const SetTaskFn setTask = [this](uint32_t code, uint32_t* arg) {
+        return context_.SetTask(code, arg);
+    };
+    QWidget* area = viewStack_->parentWidget();
+    Frame_Mode_6_Graph1 = new TFrame_Mode_6_Graph(dev, setTask, area);
+    SettingsViewLinks links;
+    links.modelInfo = [this] { return static_cast<const ws::ModelInfo*>(context_.modelInfo.get()); };
+    links.showSetpointText = [this](const QString& text) {
+        Frame_Mode_1_Reg1->Frame_regul_brask1->Edit_P_target->setText(text);
+    };
+    links.restartGraph = [this] {
+        if (Frame_Mode_6_Graph1) Frame_Mode_6_Graph1->ClearAllSeries();
+    };
+    links.sensorChoiceChanged = [this](int code) { SensorChoiceChanged(code); };
+    Frame_Mode_7_Setings_Brask1 = new TFrame_Mode_7_Setings_Brask(dev, setTask, links, area);
+    Frame_Mode_7_Setings_Orvel1 = new TFrame_Mode_7_Setings_Orvel(dev, setTask, links, area);
+    for (QWidget* view : std::initializer_list<QWidget*>{
+             Frame_Mode_6_Graph1, Frame_Mode_7_Setings_Brask1, Frame_Mode_7_Setings_Orvel1}) {
+        view->hide();
+        viewStack_->addWidget(view, 0, 0);
+    }
+}
+
+void TFormMain::DeleteRecordViews() {
+    // Their timers read the record; it goes with the library.
+    delete Frame_Mode_6_Graph1;
+    delete Frame_Mode_7_Setings_Brask1;
+    delete Frame_Mode_7_Setings_Orvel1;
+    Frame_Mode_6_Graph1 = nullptr;
+    Frame_Mode_7_Setings_Brask1 = nullptr;
+    Frame_Mode_7_Setings_Orvel1 = nullptr;
 }
 
 // ---- start-up and close -------------------------------------------------------
@@ -357,6 +383,7 @@ void TFormMain::ShutDownLink() {
     const bool virtualClock = context_.link.clockIsVirtual && context_.link.clockIsVirtual();
     context_.SetTask(kStopTask);
     if (pump_) pump_->Stop();
+    DeleteRecordViews();
     // Nothing may reach this window once it has let the library go.
     context_.Dev()->hostWindow = nullptr;
     // Gives a write the library has on the line time to leave before the
@@ -407,11 +434,16 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
     if (!dev) return;
     if (kind == 3) LoadCatalogRecords();
 
-    for (TViewFrame* view : Views()) {
-        view->OnLibraryEvent(kind, detail, value);
-        // A view may have started the close of the program.
-        if (!context_.Bound()) return;
-    }
+    Frame_Mode_1_Reg1->OnLibraryEvent(kind, detail, value);
+    Frame_Mode_2_HART1->OnLibraryEvent(kind, detail, value);
+    Frame_Mode_3_Param1->OnLibraryEvent(kind, detail, value);
+    Frame_Mode_4_Pov1->OnLibraryEvent(kind, detail, value);
+    if (Frame_Mode_6_Graph1) Frame_Mode_6_Graph1->OnLibraryEvent(kind, detail, value);
+    if (context_.isOrvel && Frame_Mode_7_Setings_Orvel1)
+        Frame_Mode_7_Setings_Orvel1->OnLibraryEvent(kind, detail, value);
+    else if (Frame_Mode_7_Setings_Brask1)
+        Frame_Mode_7_Setings_Brask1->OnLibraryEvent(kind, detail, value);
+    if (!context_.Bound()) return;
 
     if (kind == 3 || dev->pressureSource == 3) setWindowTitle(MakeCaption(context_, familyCaption_));
 
@@ -449,7 +481,7 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
             // the HART and verification modes; they stay hidden for the run.
             channelModesHidden_ = true;
             for (int index : {1, 2, 3}) modePanels[index]->hide();
-            Frame_Mode_6_Graph1->HideChannelSeries();
+            if (Frame_Mode_6_Graph1) Frame_Mode_6_Graph1->HideChannelSeries();
         }
     }
 
@@ -506,9 +538,21 @@ void TFormMain::SelectMode(int index) {
     Frame_Mode_2_HART1->ShowView(index == 1);
     Frame_Mode_3_Param1->ShowView(index == 2);
     Frame_Mode_4_Pov1->ShowView(index == 3);
-    Frame_Mode_6_Graph1->ShowView(index == 5);
-    if (context_.isOrvel) Frame_Mode_7_Setings_Orvel1->ShowView(index == 6);
-    else Frame_Mode_7_Setings_Brask1->ShowView(index == 6);
+    // These views only raise and lower themselves; the one sent to the back
+    // is also hidden, so that exactly one view is on screen.
+    if (Frame_Mode_6_Graph1) {
+        Frame_Mode_6_Graph1->ShowView(index == 5);
+        Frame_Mode_6_Graph1->setVisible(index == 5);
+    }
+    QFrame* settings = nullptr;
+    if (context_.isOrvel && Frame_Mode_7_Setings_Orvel1) {
+        Frame_Mode_7_Setings_Orvel1->ShowView(index == 6);
+        settings = Frame_Mode_7_Setings_Orvel1;
+    } else if (Frame_Mode_7_Setings_Brask1) {
+        Frame_Mode_7_Setings_Brask1->ShowView(index == 6);
+        settings = Frame_Mode_7_Setings_Brask1;
+    }
+    if (settings) settings->setVisible(index == 6);
 }
 
 void TFormMain::pn_Mode_1_RegMouseDown(int tag) { SelectMode(tag - 1); }

@@ -6,6 +6,7 @@
 #ifndef ARM_SHELL_FORM_MAIN_H
 #define ARM_SHELL_FORM_MAIN_H
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -23,7 +24,8 @@
 #include "frame_mode_3_param.h"
 #include "frame_mode_4_pov.h"
 #include "frame_mode_6_graph.h"
-#include "frame_mode_7_settings.h"
+#include "frame_mode_7_setings_brask.h"
+#include "frame_mode_7_setings_orvel.h"
 #include "host_event_pump.h"
 #include "port_list.h"
 #include "workstation_context.h"
@@ -60,7 +62,9 @@ public:
     std::function<QMessageBox::StandardButton(const QString& text)> askSaveProject;
     std::function<QString(bool save, const QString& title, const QString& folder)> chooseProjectFile;
 
-    // Views, in the order they receive notifications.
+    // Views, in the order they receive notifications. The graph and the
+    // settings views exist only while the library is bound: they hold the
+    // record itself.
     TFrame_Mode_1_Reg* Frame_Mode_1_Reg1 = nullptr;
     TFrame_Mode_2_HART* Frame_Mode_2_HART1 = nullptr;
     TFrame_Mode_3_Param* Frame_Mode_3_Param1 = nullptr;
@@ -97,7 +101,8 @@ private:
     ws::ButtonPanel* AddModePanel(QLayout* column, int tag, const char* name, const char* caption);
     ws::ButtonPanel* AddValvePanel(const char* name, const char* caption, const char* hint,
                                 const QColor& color);
-    QList<TViewFrame*> Views() const;
+    void CreateRecordViews();
+    void DeleteRecordViews();
 
     void TimerLoadTimer();
     bool FormClose();
@@ -133,6 +138,7 @@ private:
     int rememberedInput_ = 0;
     int rememberedVent_ = 0;
     bool channelModesHidden_ = false;
+    QGridLayout* viewStack_ = nullptr;
     bool startUpDone_ = false;
     bool connectStarted_ = false;
 };

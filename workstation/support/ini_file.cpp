@@ -101,7 +101,12 @@ QByteArray IniFile::Content() const {
         }
         text += QStringLiteral("\r\n");
     }
-    return EncodeFileText(text);
+    QByteArray bytes = EncodeFileText(text);
+    // Text that starts with "п»ї" encodes to the bytes of a UTF-8 byte-order
+    // mark, and would read back as UTF-8 without them; an empty first line
+    // (which reading skips) keeps the file Windows-1251.
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.prepend("\r\n");
+    return bytes;
 }
 
 bool IsReadOnlyFile(const QString& fileName) {

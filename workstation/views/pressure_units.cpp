@@ -25,11 +25,6 @@ constexpr std::array<const char*, 4> kTypes{
     "Абсолютное", "Избыточное", "Избыточное-разрежение", "Избыточное-разрежение"};
 }  // namespace
 
-QString DisplayUnitName(int index) {
-    if (index < 0 || index >= static_cast<int>(kUnits.size())) return QString();
-    return QString::fromUtf8(kUnits[index].name);
-}
-
 float DisplayUnitFactor(int index) {
     if (index < 0 || index >= static_cast<int>(kUnits.size())) return 1.0f;
     return kUnits[index].factor;

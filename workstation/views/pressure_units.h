@@ -4,10 +4,12 @@
 
 #include <QString>
 
+// DisplayUnitName (index -> name, empty for an unknown index) is shared
+// with the settings views.
+#include "settings_texts.h"
+
 namespace arm {
 
-// Name of display unit `index`; empty for an index the table does not know.
-QString DisplayUnitName(int index);
 // Factor from kPa into display unit `index`; 1 for an unknown index.
 float DisplayUnitFactor(int index);
 // Name of pressure type `type`; empty for an unknown type.

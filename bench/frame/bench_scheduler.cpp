@@ -1,0 +1,51 @@
+// One step of the scheduler, as the 20 ms timer runs it on the host's GUI
+// thread: the budget is the tick, so anything near a millisecond would show.
+#include <benchmark/benchmark.h>
+
+#include "link/frame/library.h"
+#include "link/frame/scheduler.h"
+#include "link/frame/tdev.h"
+#include "platform/platform.h"
+
+namespace {
+
+int32_t Waiting() { return 0; }
+int32_t Rescheduling() {
+    orvel::ScheduleStep(Rescheduling, 1);
+    return 0;
+}
+
+void Prepare() {
+    PlatUseVirtualClock(1000);
+    orvel::InitDll();
+}
+
+// A due step that schedules nothing: the timer calls it and records history.
+void BM_TickRunsDueStep(benchmark::State& state) {
+    Prepare();
+    orvel::ScheduleStep(Waiting, 1);
+    uint32_t now = PlatTickCount() + 20;
+    for (auto _ : state) {
+        orvel::TimerProc(now);
+        now += 20;
+        PlatAdvanceClock(20);
+    }
+    orvel::ExitDll();
+}
+BENCHMARK(BM_TickRunsDueStep);
+
+// A step that schedules its successor, with the trace text it formats.
+void BM_TickRunsReschedulingStep(benchmark::State& state) {
+    Prepare();
+    orvel::ScheduleStep(Rescheduling, 1);
+    uint32_t now = PlatTickCount() + 20;
+    for (auto _ : state) {
+        orvel::TimerProc(now);
+        now += 20;
+        PlatAdvanceClock(20);
+    }
+    orvel::ExitDll();
+}
+BENCHMARK(BM_TickRunsReschedulingStep);
+
+}  // namespace

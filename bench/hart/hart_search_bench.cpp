@@ -1,0 +1,82 @@
+// How long the HART search takes with four transmitters at address 0, one
+// per channel, including the device-information read of each: once with the
+// replies read as soon as they are complete, once with the fixed waits.
+// Real 1200-baud line timing on the simulated bench, measured on the
+// library's virtual clock, so the figures are exact and repeatable.
+#include <cstdio>
+#include <memory>
+
+#include "link/frame/library.h"
+#include "link/frame/orvel_api.h"
+#include "link/frame/scheduler.h"
+#include "link/frame/tasks.h"
+#include "link/frame/tdev.h"
+#include "link/hart/hart_link.h"
+#include "link/serial232/serial232.h"
+#include "link/serial232/serial_device.h"
+#include "platform/platform.h"
+#include "sim/bench.h"
+
+namespace {
+
+constexpr int kComPort = 7;
+int g_ended = 0;
+
+int32_t Ended() {
+    g_ended = 1;
+    orvel::ScheduleStep(nullptr, 1);
+    return 0;
+}
+
+struct Run {
+    uint32_t elapsedMs;
+    int found;
+};
+
+Run SearchFourChannels(bool earlyReads) {
+    PlatUseVirtualClock(100000);
+    orvel::InitDll();
+    sim::BenchConfig config = sim::BenchConfig::Brask();
+    for (int ch = 0; ch < 4; ++ch) {
+        config.channels[ch].clear();
+        sim::TransmitterConfig t;
+        t.device_id = 2000u + static_cast<uint32_t>(ch);
+        config.channels[ch].push_back(t);
+    }
+    config.timing = sim::LineTiming::Real;
+    auto bench = std::make_unique<sim::Bench>(config);
+    SerialAttachDevice(kComPort, bench->CalibratorPort());
+    orvel::activePort = &orvel::mainPort;
+    orvel::mainPort.handle = orvel::OpenComPort(kComPort, 9600, orvel::kParityNone);
+    orvel::Dev().connected = 1;
+    orvel::Hart_SetEarlyReplyReads(earlyReads);
+
+    uint32_t word = 0;
+    g_ended = 0;
+    SetTask(orvel::kTaskHartSearch, &word);
+    orvel::Pairs().hartSearch = {Ended, Ended};
+    const uint32_t start = PlatTickCount();
+    for (int i = 0; i < 100000 && !g_ended; ++i) PlatPump(20);
+    Run run{PlatTickCount() - start, 0};
+    for (const orvel::THartDev& block : orvel::Dev().hart) run.found += block.present ? 1 : 0;
+
+    orvel::Hart_SetEarlyReplyReads(true);
+    orvel::ExitDll();
+    SerialAttachDevice(kComPort, nullptr);
+    return run;
+}
+
+}  // namespace
+
+int main() {
+    const Run fixed = SearchFourChannels(false);
+    const Run early = SearchFourChannels(true);
+    std::printf("HART search, 4 channels x 1 transmitter at address 0, device information read,\n");
+    std::printf("simulated bench at real line timing, virtual clock:\n");
+    std::printf("  fixed waits:              %7.2f s  (%d devices found)\n", fixed.elapsedMs / 1000.0, fixed.found);
+    std::printf("  reading replies at once:  %7.2f s  (%d devices found)\n", early.elapsedMs / 1000.0, early.found);
+    if (fixed.elapsedMs > 0) {
+        std::printf("  ratio early / fixed:      %7.3f\n", static_cast<double>(early.elapsedMs) / fixed.elapsedMs);
+    }
+    return (fixed.found == 4 && early.found == 4) ? 0 : 1;
+}

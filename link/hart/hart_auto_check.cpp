@@ -1,0 +1,86 @@
+// Task 20, the automatic HART check: search, range check, the optional
+// current and sensor trims, then the verification run. Not offered by the
+// workstation; a host that wants the trims first sets the option byte.
+#include <cstring>
+
+#include "link/calibrator/verification.h"
+#include "link/frame/notify.h"
+#include "link/frame/tdev.h"
+#include "link/hart/hart_state_texts.h"
+#include "link/hart/hart_steps.h"
+
+namespace orvel {
+
+namespace {
+
+constexpr int kNoticeNoDevice = 1;
+constexpr int kNoticeCheckDone = 13;
+
+const StepNames kAutoCheckStepNames{
+    {Check_HART, "Check_HART"},     {Check_HART_1, "Check_HART_1"},     {Check_HART_2, "Check_HART_2"},
+    {Check_HART_3, "Check_HART_3"}, {Check_HART_fin, "Check_HART_fin"},
+};
+
+}  // namespace
+
+int32_t Check_HART() {
+    TDev& dev = Dev();
+    dev.compositeCheckActive = 1;
+    dev.stateText = Hart_StateText(kStateSearching);
+    memset(dev.results, 0, sizeof dev.results);
+    RunTask(Pairs().hartSearch, Check_HART_1, Meas, Hart_Search);
+    return 0;
+}
+
+int32_t Check_HART_1() {
+    TDev& dev = Dev();
+    if (dev.firstHartChannel < 0) {
+        NotifyCode(kNoticeNoDevice);
+        StartStep(Pairs().hartCheck.ok);
+        return 0;
+    }
+    for (int ch = 0; ch < 4; ++ch) {
+        const int32_t present = dev.hart[ch].present;
+        dev.currentCheck[ch].included = present;
+        dev.sensorTrimIncluded[ch] = present;
+        dev.dut[ch].enabled = present;
+    }
+    // No device, a range beyond the calibrator's, or ranges that differ end
+    // the check (the range check raises the notice); an empty range does not.
+    const int ranges = VerifyCheckRanges();
+    if (ranges == -1 || ranges == -2 || ranges == -3) {
+        StartStep(Check_HART_fin);
+        return 0;
+    }
+    if (dev.hartCheckOption != 0) {
+        RunTask(Pairs().hartCurrentTune, Check_HART_2, Check_HART_2, Hart_Tune_I);
+    } else {
+        StartStep(Check_HART_3);
+    }
+    return 0;
+}
+
+int32_t Check_HART_2() {
+    TDev& dev = Dev();
+    dev.trimPmin = dev.rangeBase;
+    dev.trimPmax = dev.rangeBase + dev.rangeSpan;
+    RunTask(Pairs().hartSensorTrim, Check_HART_3, Check_HART_3, Hart_Tune_Trim);
+    return 0;
+}
+
+int32_t Check_HART_3() {
+    TDev& dev = Dev();
+    dev.pointIndex = 0;
+    dev.stateText = Hart_StateText(kStateEmpty);
+    dev.channelText = Hart_StateText(kStateEmpty);
+    RunTask(Pairs().verification, Check_HART_fin, Check_HART_fin, VerifyStart);
+    return 0;
+}
+
+int32_t Check_HART_fin() {
+    NotifyCode(kNoticeCheckDone);
+    StartStep(Pairs().hartCheck.ok);
+    return 0;
+}
+
+}  // namespace orvel

@@ -1,0 +1,116 @@
+// The graph recording what the link library measures on a simulated Brask
+// with four transmitters while the controller steps through the points of
+// a verification, one sample per second of the virtual clock.
+#include "frame_mode_6_graph.h"
+
+#include "link/calibrator/calibrator_state.h"
+#include "link/frame/library.h"
+#include "link/frame/orvel_api.h"
+#include "link/frame/tdev.h"
+#include "link/serial232/serial232.h"
+#include "link/serial232/serial_device.h"
+#include "platform/platform.h"
+#include "sim/bench.h"
+
+#include <QChartView>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kPort = 5;
+// Known zero errors of the four transmitters, % of span.
+constexpr double kZeroError[4] = {0.10, -0.15, 0.25, -0.05};
+
+sim::BenchConfig FourTransmitters() {
+    sim::BenchConfig config = sim::BenchConfig::Brask();
+    config.channels[0].clear();
+    for (int i = 0; i < 4; ++i) {
+        sim::TransmitterConfig t;
+        t.device_id = 200001 + static_cast<uint32_t>(i);
+        t.zero_error_pct = kZeroError[i];
+        config.channels[static_cast<std::size_t>(i)].push_back(t);
+    }
+    return config;
+}
+
+intptr_t IgnoreMessages(PlatWindow*, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+}  // namespace
+
+class GraphSimTest : public QObject {
+    Q_OBJECT
+private slots:
+    void recordsARegulatedRunOfFourTransmitters();
+};
+
+void GraphSimTest::recordsARegulatedRunOfFourTransmitters() {
+    sim::Bench bench(FourTransmitters());
+    PlatUseVirtualClock(100000);
+    orvel::ResetSerialPorts();
+    orvel::ResetCalibratorTasks();
+    orvel::InitDll();
+    PlatWindow window{&IgnoreMessages, nullptr};
+    orvel::TDev& dev = orvel::Dev();
+    dev.hostWindow = &window;
+    SerialAttachDevice(kPort, bench.CalibratorPort());
+
+    dev.family = 0;
+    dev.comPort = kPort;
+    SetTask(3, nullptr);
+    for (int t = 0; t < 15000 && !(dev.connected == 1 && dev.taskCode == 4); t += 20) PlatPump(20);
+    QCOMPARE(dev.connected, 1);
+
+    // Devices under test: 0..600 kPa, 4..20 mA.
+    for (auto& dut : dev.dut) {
+        dut.enabled = 1;
+        dut.lowerLimit = 0.0f;
+        dut.upperLimit = 600.0f;
+        dut.outputLow = 4.0f;
+        dut.outputHigh = 20.0f;
+        dut.kpaFactor = 1.0f;
+    }
+
+    arm::TFrame_Mode_6_Graph view(dev, [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); });
+    view.Timer1.stop();  // the virtual clock drives the sampling
+    view.resize(1000, 600);
+
+    dev.controllerMode = 1;
+    dev.regulationChanged = 1;
+    const float points[] = {0, 150, 300, 450, 600, 450, 300, 150, 0};
+    for (float target : points) {
+        dev.setpoint = target;
+        SetTask(5, nullptr);
+        for (int s = 0; s < 40; ++s) {
+            PlatPump(1000);
+            view.Timer1Timer();
+        }
+        // At the end of each hold the reference sits on the point and every
+        // transmitter shows its own zero error.
+        QVERIFY2(std::fabs(dev.referencePressureUnit - target) < 1.0f, qPrintable(QString::number(dev.referencePressureUnit)));
+        const std::size_t last = view.Record().Count() - 1;
+        for (int i = 0; i < 4; ++i) {
+            const float error = view.Record().Value(arm::kErrorSeries + i, last);
+            QVERIFY2(std::fabs(error - static_cast<float>(kZeroError[i])) < 0.05f, qPrintable(QString::number(error)));
+            const float current = view.Record().Value(arm::kSignalSeries + i, last);
+            QVERIFY(std::fabs(current - (4.0f + 16.0f * target / 600.0f)) < 0.1f);
+        }
+    }
+    QCOMPARE(view.Record().Count(), std::size_t{9 * 40});
+
+    view.show();
+    view.FlushRedraw();
+    QVERIFY(view.grab().save(QStringLiteral(SCREENSHOT_DIR "/graph_sim_verification_ramp.png")));
+    view.pn_sw_PClick(view.pn_sw_E);
+    view.FlushRedraw();
+    QVERIFY(view.grab().save(QStringLiteral(SCREENSHOT_DIR "/graph_sim_errors.png")));
+
+    orvel::ExitDll();
+    SerialAttachDevice(kPort, nullptr);
+    orvel::ResetSerialPorts();
+}
+
+QTEST_MAIN(GraphSimTest)
+#include "graph_sim_test.moc"

@@ -1,0 +1,441 @@
+// The measurement graph: sampling, time labels, gaps, quantity and channel
+// selection, the tool bar's arithmetic, print and export.
+#include "frame_mode_6_graph.h"
+
+#include "link/frame/tdev.h"
+#include "support/button_panel.h"
+#include "support/dialogs.h"
+#include "support/text_codec.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using arm::TFrame_Mode_6_Graph;
+
+namespace {
+
+const float kNaN = std::nanf("");
+
+// A calibrator that is present, in kPa, with four channels delivering.
+struct Bench {
+    std::unique_ptr<orvel::TDev> dev = std::make_unique<orvel::TDev>();
+    std::unique_ptr<TFrame_Mode_6_Graph> view;
+
+    Bench() {
+        dev->connected = 1;
+        dev->unitFactor = 1.0f;
+        dev->channelDataValid = 1;
+        view = std::make_unique<TFrame_Mode_6_Graph>(*dev, [](uint32_t, uint32_t*) { return 0; });
+        view->resize(1000, 600);
+        view->Timer1.stop();  // the tests are the clock
+    }
+
+    void Sample(float reference, float channelKpa = 0.0f) {
+        dev->referencePressureUnit = reference;
+        for (int i = 0; i < 4; ++i) {
+            dev->channels[i].pressureKpa = channelKpa + static_cast<float>(i);
+            dev->channels[i].pressure = channelKpa;
+            dev->channels[i].signal = 4.0f + static_cast<float>(i);
+            dev->channels[i].deviation = 0.1f * static_cast<float>(i);
+        }
+        view->Timer1Timer();
+    }
+};
+
+// Answers the next modal dialog like an operator: picks a file in a file
+// dialog or a PDF file in a print dialog, and accepts.
+struct DialogAnswer {
+    explicit DialogAnswer(const QString& path) {
+        ws::SetModalRunner([path](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                files->selectFile(path);
+                return static_cast<int>(QDialog::Accepted);
+            }
+            if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+                print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                print->printer()->setOutputFileName(path);
+                return static_cast<int>(QDialog::Accepted);
+            }
+            return static_cast<int>(QDialog::Rejected);
+        });
+    }
+    ~DialogAnswer() { ws::SetModalRunner({}); }
+};
+
+QStringList ReadTable(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return ws::FromCp1251(file.readAll()).split(QStringLiteral("\r\n"));
+}
+
+double MaxDrawn(const TFrame_Mode_6_Graph& view, const QString& seriesName) {
+    double top = -1e30;
+    for (QAbstractSeries* s : view.Chart()->chart()->series()) {
+        auto* line = qobject_cast<QLineSeries*>(s);
+        if (line == nullptr || !line->objectName().startsWith(seriesName)) continue;
+        for (const QPointF& p : line->points()) top = std::max(top, p.y());
+    }
+    return top;
+}
+
+}  // namespace
+
+class GraphViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void timeLabels_data();
+    void timeLabels();
+    void savingWritesBitmapAndTableBesideIt();
+    void savingWithoutExtensionAddsBmpAndTxt();
+    void noPointsWithoutCalibrator();
+    void gapsBreakTheLine();
+    void quantitySwitchAndChannelToggles();
+    void afterHidingChannelSeriesOnlyReferenceIsDrawn();
+    void toolBarSteps_data();
+    void toolBarSteps();
+    void clearRemovesAllPoints();
+    void burstsOfSamplesAndCommandsCostOneRedraw();
+    void signalCaptionFollowsSignalType();
+    void aDayOfSamplesIsDrawnDecimatedWithSpikesKept();
+    void printingGoesToPdfInLandscapeAndRestoresOrientation();
+    void screenshotAfterPressureRamp();
+};
+
+void GraphViewTest::timeLabels_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("59") << 59 << "0.98";
+    QTest::newRow("60") << 60 << "1.00";
+    QTest::newRow("90") << 90 << "1.50";
+    QTest::newRow("1") << 1 << "0.01";
+    QTest::newRow("3599") << 3599 << "59.98";
+}
+
+// The label of the point added when the reference holds n points, as the
+// export shows it in the row of that point.
+void GraphViewTest::timeLabels() {
+    QFETCH(int, n);
+    QFETCH(QString, label);
+    QCOMPARE(QString::fromStdString(arm::PointLabel(static_cast<std::size_t>(n))), label);
+
+    Bench bench;
+    for (int i = 0; i <= n; ++i) bench.Sample(100.0f);
+    QTemporaryDir dir;
+    QVERIFY(bench.view->SaveTo(dir.filePath(QStringLiteral("labels.bmp"))));
+    const QStringList lines = ReadTable(dir.filePath(QStringLiteral("labels.txt")));
+    QVERIFY(lines.size() > n + 2);
+    QCOMPARE(lines[n + 2].section(QLatin1Char('\t'), 0, 0), label);
+}
+
+void GraphViewTest::savingWritesBitmapAndTableBesideIt() {
+    Bench bench;
+    bench.dev->channelDataValid = 0;
+    bench.Sample(101.5f);  // channel values missing for the first point
+    bench.dev->channelDataValid = 1;
+    bench.Sample(102.25f, 50.0f);
+    bench.Sample(kNaN, 51.0f);  // a reference gap
+
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath(QStringLiteral("test.bmp"));
+    const QString txt = dir.filePath(QStringLiteral("test.txt"));
+    {
+        QFile older(txt);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write(QByteArray(5000, 'x'));  // longer than the new table
+    }
+
+    {
+        DialogAnswer answer(bmp);
+        bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGSave"));
+    }
+
+    QImage picture;
+    QVERIFY(picture.load(bmp, "BMP"));
+    QCOMPARE(picture.size(), bench.view->Chart()->size());
+
+    QFile raw(txt);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    QVERIFY(!bytes.contains('x'));
+    // Windows-1251 with Windows line ends: "В" of " Время" is the byte 0xC2.
+    QVERIFY(bytes.startsWith(QByteArray(" \xC2", 2)));
+    QVERIFY(bytes.contains("Err4\r\n\r\n"));
+
+    const QStringList lines = ReadTable(txt);
+    QCOMPARE(lines[0], QStringLiteral(" Время\t Эталон\t P1\t P2\t P3\t P4\t I1\t I2\t I3\t I4\t Err1\t Err2\t Err3\t Err4"));
+    QCOMPARE(lines[1], QString());
+    QCOMPARE(lines.size(), 2 + 3 + 1);  // header, empty line, 3 rows, nothing after the last line end
+    for (int row = 0; row < 3; ++row) {
+        const QStringList cells = lines[2 + row].split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 1 + 13 + 1);  // label, 13 values, empty after the closing tab
+        QCOMPARE(cells.last(), QString());
+    }
+    QCOMPARE(lines[2], QStringLiteral("0.00\t101.500\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t"));
+    QCOMPARE(lines[3], QStringLiteral("0.01\t102.250\t50.000\t51.000\t52.000\t53.000\t4.000\t5.000\t6.000\t7.000\t0.000\t0.100\t0.200\t0.300\t"));
+    QCOMPARE(lines[4].section(QLatin1Char('\t'), 0, 2), QStringLiteral("0.03\t0.000\t51.000"));
+}
+
+void GraphViewTest::savingWithoutExtensionAddsBmpAndTxt() {
+    Bench bench;
+    bench.Sample(1.0f);
+    QTemporaryDir dir;
+    {
+        DialogAnswer answer(dir.filePath(QStringLiteral("run")));
+        bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGSave"));
+    }
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run.bmp"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run.txt"))));
+}
+
+void GraphViewTest::noPointsWithoutCalibrator() {
+    Bench bench;
+    bench.Sample(1.0f);
+    bench.dev->connected = 0;
+    bench.Sample(2.0f);
+    bench.Sample(3.0f);
+    QCOMPARE(bench.view->Record().Count(), std::size_t{1});
+    bench.dev->connected = 1;
+    bench.Sample(4.0f);
+    QCOMPARE(bench.view->Record().Count(), std::size_t{2});
+    QCOMPARE(bench.view->Record().Value(arm::kReferenceSeries, 1), 4.0f);
+}
+
+void GraphViewTest::gapsBreakTheLine() {
+    Bench bench;
+    for (float v : {1.0f, 2.0f, kNaN, 9.5e25f, 5.0f, 6.0f, -9.5e25f, 8.0f}) bench.Sample(v);
+    bench.view->FlushRedraw();
+    QCOMPARE(bench.view->DrawnSegments(arm::kReferenceSeries), 3);
+    QCOMPARE(bench.view->DrawnPoints(arm::kReferenceSeries), 5);
+    // The value axis is scaled to the drawable values only.
+    QVERIFY(bench.view->LeftAxis().max < 1e3);
+}
+
+void GraphViewTest::quantitySwitchAndChannelToggles() {
+    Bench bench;
+    auto& v = *bench.view;
+    for (int s = 0; s < 13; ++s) QCOMPARE(v.SeriesActive(s), s < 5);
+
+    v.pn_sw_PClick(v.pn_sw_I);
+    QVERIFY(v.pn_E->isHidden());
+    QVERIFY(!v.SeriesActive(arm::kReferenceSeries));
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(!v.SeriesActive(arm::kPressureSeries + i));
+        QVERIFY(v.SeriesActive(arm::kSignalSeries + i));
+        QVERIFY(!v.SeriesActive(arm::kErrorSeries + i));
+    }
+    v.pn_ch_Click(v.pn_ch[1]);  // channel 2 off
+    QVERIFY(!v.SeriesActive(arm::kSignalSeries + 1));
+    QVERIFY(v.SeriesActive(arm::kSignalSeries + 2));
+
+    v.pn_sw_PClick(v.pn_sw_P);
+    QVERIFY(!v.pn_E->isHidden());
+    QVERIFY(v.SeriesActive(arm::kReferenceSeries));
+    QVERIFY(!v.SeriesActive(arm::kPressureSeries + 1));
+    QVERIFY(v.SeriesActive(arm::kPressureSeries + 0));
+    QVERIFY(!v.SeriesActive(arm::kSignalSeries + 0));
+    QVERIFY(v.labP[1]->isHidden());
+    QVERIFY(!v.labP[0]->isHidden());
+
+    v.pn_ch_Click(v.pn_E);  // reference off
+    QVERIFY(!v.SeriesActive(arm::kReferenceSeries));
+    QVERIFY(v.labEtl->isHidden());
+    v.pn_ch_Click(v.pn_ch[1]);  // channel 2 back on, pressure shown
+    QVERIFY(v.SeriesActive(arm::kPressureSeries + 1));
+    QVERIFY(!v.SeriesActive(arm::kErrorSeries + 1));
+}
+
+void GraphViewTest::afterHidingChannelSeriesOnlyReferenceIsDrawn() {
+    Bench bench;
+    auto& v = *bench.view;
+    v.pn_sw_PClick(v.pn_sw_I);  // whatever the operator looked at before
+    for (int i = 0; i < 10; ++i) bench.Sample(100.0f + static_cast<float>(i), 50.0f);
+    v.HideChannelSeries();
+    v.FlushRedraw();
+
+    QVERIFY(v.DrawnPoints(arm::kReferenceSeries) > 0);
+    for (int s = 1; s < 13; ++s) QCOMPARE(v.DrawnPoints(s), 0);
+    for (auto* w : {v.pn_sw_P, v.pn_sw_I, v.pn_sw_E, v.pn_E, v.pn_ch[0], v.pn_ch[3]}) QVERIFY(w->isHidden());
+    for (auto* label : v.labP) QVERIFY(label->isHidden());
+    QVERIFY(!v.labEtl->isHidden());
+    // All series keep recording.
+    QCOMPARE(v.Record().Value(arm::kSignalSeries, 9), 4.0f);
+}
+
+void GraphViewTest::toolBarSteps_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    // Shown scale 0..100; the maximum moves by a tenth of the span left
+    // after the minimum moved.
+    QTest::newRow("left") << "MGLeft" << true << -10.0 << 89.0;
+    QTest::newRow("right") << "MGRight" << true << 10.0 << 109.0;
+    QTest::newRow("up") << "MGUp" << false << 10.0 << 109.0;
+    QTest::newRow("down") << "MGDown" << false << -10.0 << 89.0;
+    QTest::newRow("zoom x in") << "MGZoomXIn" << true << 10.0 << 91.0;
+    QTest::newRow("zoom x out") << "MGZoomXOut" << true << -10.0 << 111.0;
+    QTest::newRow("zoom y in") << "MGZoomYIn" << false << 10.0 << 91.0;
+    QTest::newRow("zoom y out") << "MGZoomYOut" << false << -10.0 << 111.0;
+}
+
+void GraphViewTest::toolBarSteps() {
+    QFETCH(QString, button);
+    QFETCH(bool, horizontal);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    Bench bench;
+    bench.dev->channelDataValid = 0;  // the reference alone sets the value scale
+    for (int i = 0; i <= 100; ++i) bench.Sample(static_cast<float>(i));
+    bench.view->FlushRedraw();
+    QCOMPARE(bench.view->BottomAxis().max, 100.0);
+    QCOMPARE(bench.view->LeftAxis().min, 0.0);
+    QCOMPARE(bench.view->LeftAxis().max, 100.0);
+
+    bench.view->btn_ToolBtnGraph_Click(button);
+    bench.view->FlushRedraw();
+    const arm::AxisScale moved = horizontal ? bench.view->BottomAxis() : bench.view->LeftAxis();
+    const arm::AxisScale still = horizontal ? bench.view->LeftAxis() : bench.view->BottomAxis();
+    QVERIFY(!moved.automatic);
+    QVERIFY(qFuzzyCompare(moved.min + 1000.0, min + 1000.0));
+    QVERIFY(qFuzzyCompare(moved.max, max));
+    QVERIFY(still.automatic);
+
+    // New samples no longer move a fixed scale; "100%" gives it back.
+    bench.Sample(200.0f);
+    bench.view->FlushRedraw();
+    QVERIFY(qFuzzyCompare(horizontal ? bench.view->BottomAxis().max : bench.view->LeftAxis().max, max));
+    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGNoZoom"));
+    bench.view->FlushRedraw();
+    QVERIFY(bench.view->BottomAxis().automatic && bench.view->LeftAxis().automatic);
+    QCOMPARE(bench.view->BottomAxis().max, 101.0);
+    QCOMPARE(bench.view->LeftAxis().max, 200.0);
+}
+
+void GraphViewTest::clearRemovesAllPoints() {
+    Bench bench;
+    for (int i = 0; i < 5; ++i) bench.Sample(1.0f, 1.0f);
+    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGClear"));
+    bench.view->FlushRedraw();
+    QCOMPARE(bench.view->Record().Count(), std::size_t{0});
+    for (int s = 0; s < 13; ++s) QCOMPARE(bench.view->DrawnPoints(s), 0);
+    // Labels start again from 0.00.
+    bench.Sample(2.0f);
+    QTemporaryDir dir;
+    QVERIFY(bench.view->SaveTo(dir.filePath(QStringLiteral("c.bmp"))));
+    QCOMPARE(ReadTable(dir.filePath(QStringLiteral("c.txt")))[2].section(QLatin1Char('\t'), 0, 1), QStringLiteral("0.00\t2.000"));
+}
+
+// However many samples or commands arrive between two throttle ticks, the
+// chart is laid out once.
+void GraphViewTest::burstsOfSamplesAndCommandsCostOneRedraw() {
+    Bench bench;
+    bench.view->FlushRedraw();
+    const int before = bench.view->RedrawCount();
+    for (int i = 0; i < 50; ++i) bench.Sample(static_cast<float>(i));
+    bench.view->pn_sw_PClick(bench.view->pn_sw_I);
+    bench.view->pn_sw_PClick(bench.view->pn_sw_P);
+    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGNoZoom"));
+    QCOMPARE(bench.view->RedrawCount(), before);
+    QVERIFY(bench.view->RedrawPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.view->RedrawPending(), 2000);
+    QCOMPARE(bench.view->RedrawCount(), before + 1);
+    QCOMPARE(bench.view->DrawnPoints(arm::kReferenceSeries), 50);
+}
+
+void GraphViewTest::signalCaptionFollowsSignalType() {
+    Bench bench;
+    bench.view->SetSignalCaption(4);
+    QCOMPARE(bench.view->pn_sw_I->caption(), QStringLiteral("Напряжение"));
+    bench.view->SetSignalCaption(8);
+    QCOMPARE(bench.view->pn_sw_I->caption(), QStringLiteral("Ток"));
+}
+
+void GraphViewTest::aDayOfSamplesIsDrawnDecimatedWithSpikesKept() {
+    Bench bench;
+    constexpr int kDay = 86400;
+    for (int i = 0; i < kDay; ++i) bench.Sample(i == 40000 ? 900.0f : 100.0f + static_cast<float>(i % 7), 50.0f);
+    bench.view->show();
+    bench.view->FlushRedraw();
+    const int width = static_cast<int>(bench.view->Chart()->chart()->plotArea().width());
+    QVERIFY(width > 100);
+    const int drawn = bench.view->DrawnPoints(arm::kReferenceSeries);
+    QVERIFY2(drawn <= 2 * width + 4, qPrintable(QStringLiteral("%1 points for %2 columns").arg(drawn).arg(width)));
+    QVERIFY(drawn >= width);
+    // The one-second spike survives the reduction.
+    QCOMPARE(MaxDrawn(*bench.view, QStringLiteral("Series1")), 900.0);
+
+    // Zoomed in far enough, every sample is handed over.
+    for (int i = 0; i < 40; ++i) bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGZoomXIn"));
+    bench.view->FlushRedraw();
+    const arm::AxisScale x = bench.view->BottomAxis();
+    QVERIFY(x.max - x.min < width);
+    QVERIFY(bench.view->DrawnPoints(arm::kReferenceSeries) >= static_cast<int>(x.max - x.min));
+}
+
+void GraphViewTest::printingGoesToPdfInLandscapeAndRestoresOrientation() {
+    Bench bench;
+    for (int i = 0; i < 30; ++i) bench.Sample(static_cast<float>(i));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("graph.pdf"));
+    {
+        DialogAnswer answer(pdf);
+        bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGPrint"));
+    }
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(4);
+    QCOMPARE(head, QByteArray("%PDF"));
+    QVERIFY(file.size() > 1000);
+
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("again.pdf")));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    bench.view->PrintChart(printer);
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+// A verification-like run: the reference steps through 0, 25, 50, 75 and
+// 100 % of 0..600 kPa and back, holding each point for a minute; four
+// transmitters follow with small errors. The picture is for a person to
+// look at.
+void GraphViewTest::screenshotAfterPressureRamp() {
+    Bench bench;
+    const float points[] = {0, 150, 300, 450, 600, 450, 300, 150, 0};
+    float p = 0.0f;
+    for (float target : points) {
+        for (int s = 0; s < 60; ++s) {
+            p += (target - p) * 0.2f;
+            bench.dev->referencePressureUnit = p;
+            for (int i = 0; i < 4; ++i) {
+                const float err = 0.05f * static_cast<float>(i + 1) * std::sin(static_cast<float>(s) * 0.2f + static_cast<float>(i));
+                bench.dev->channels[i].pressureKpa = p * (1.0f + err / 100.0f) + static_cast<float>(i) * 3.0f;
+                bench.dev->channels[i].pressure = bench.dev->channels[i].pressureKpa;
+                bench.dev->channels[i].signal = 4.0f + 16.0f * p / 600.0f;
+                bench.dev->channels[i].deviation = err;
+            }
+            bench.view->Timer1Timer();
+        }
+    }
+    bench.view->show();
+    bench.view->FlushRedraw();
+    QVERIFY(bench.view->grab().save(QStringLiteral(SCREENSHOT_DIR "/graph_pressure_ramp.png")));
+    bench.view->pn_sw_PClick(bench.view->pn_sw_E);
+    bench.view->FlushRedraw();
+    QVERIFY(bench.view->grab().save(QStringLiteral(SCREENSHOT_DIR "/graph_errors.png")));
+}
+
+QTEST_MAIN(GraphViewTest)
+#include "graph_view_test.moc"

@@ -1,0 +1,330 @@
+#include "tools/orvelctl/commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "link/frame/cp1251.h"
+#include "tools/orvelctl/readiness.h"
+#include "tools/orvelctl/simulated_bench.h"
+
+namespace orvelctl {
+
+namespace {
+
+constexpr int kMsgChange = 0;
+constexpr int kMsgConnected = 1;
+constexpr int kMsgPressure = 2;
+constexpr int kMsgSettingsRead = 3;
+constexpr int kMsgSwitches = 4;
+constexpr int kNoticeVerifyDone = 14;
+constexpr uint32_t kForever = 0xFFFFFFFFu;
+
+constexpr int kTaskConnect = 3;
+constexpr int kTaskMeasureSetpoint = 5;
+constexpr int kTaskControl = 6;
+constexpr int kTaskVerify = 21;
+
+const char* const kUnitNames[8] = {"kPa", "MPa", "bar", "kgf/cm2", "kgf/m2", "mm H2O", "mm Hg", "psi"};
+const char* const kPressureTypes[3] = {"absolute", "gauge", "gauge-vacuum"};
+
+bool IsOrvel(const Options& options) { return options.family == 1; }
+
+// Texts of the record are Windows-1251.
+std::string Utf8(const char* cp1251) {
+    char out[512];
+    orvel::Cp1251ToUtf8(cp1251 != nullptr ? cp1251 : "", out, sizeof out);
+    return out;
+}
+
+std::string Number(float value, int decimals) {
+    if (std::isnan(value)) return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+    return text;
+}
+
+// Waits for `passes` more complete measurement passes.
+bool Passes(Host& host, int passes, uint32_t limit_ms) {
+    const uint64_t target = host.Messages(kMsgPressure) + static_cast<uint64_t>(passes);
+    return host.PumpUntil([&] { return host.Messages(kMsgPressure) >= target; }, limit_ms);
+}
+
+int LinkLost() {
+    std::fprintf(stderr, "orvelctl: the calibrator stopped answering\n");
+    return kExitFailed;
+}
+
+// Orvel has valves, not a controller: the host sets the wanted states and
+// flips the mode field, which tells the library to send them.
+void OrvelValves(orvel::TDev& dev, int input, int vent) {
+    dev.inputValve = input;
+    dev.ventValve = vent;
+    dev.controllerMode = dev.controllerMode != 0 ? 0 : 1;
+}
+
+void PrintErrorNotice(orvel::TDev& dev) {
+    if (dev.errorCode != 0) {
+        std::fprintf(stderr, "orvelctl: library notice %d: %s\n", dev.errorCode, Utf8(dev.errorText).c_str());
+    }
+}
+
+}  // namespace
+
+int ConnectCalibrator(Host& host, const Options& options) {
+    orvel::TDev& dev = host.Dev();
+    const int port = options.simulate.empty() ? options.port : kSimulatedPort;
+    dev.comPort = port;
+    host.Task(kTaskConnect);
+    const uint32_t limit = static_cast<uint32_t>(options.timeoutSeconds * 1000.0);
+    const bool ok = host.PumpUntil(
+        [&] { return dev.connected != 0 && host.Messages(kMsgConnected) > 0 && host.Messages(kMsgPressure) > 0; },
+        limit);
+    if (ok) return kExitOk;
+    if (Host::Interrupted()) return kExitFailed;
+    if (port == 0) {
+        std::fprintf(stderr, "orvelctl: no %s calibrator answered on any port within %g s\n",
+                     IsOrvel(options) ? "Orvel" : "Brask", options.timeoutSeconds);
+    } else {
+        std::fprintf(stderr, "orvelctl: no %s calibrator answered on COM%d within %g s\n",
+                     IsOrvel(options) ? "Orvel" : "Brask", port, options.timeoutSeconds);
+    }
+    return kExitNoCalibrator;
+}
+
+int RunMeasure(Host& host, const Options& options) {
+    orvel::TDev& dev = host.Dev();
+    const uint32_t start = dev.timerTick;
+    const char* unit = dev.inputMode == 6 ? "V" : "mA";
+    std::printf("# time_s\tpressure_kPa\tch1_%s\tch2_%s\tch3_%s\tch4_%s\n", unit, unit, unit, unit);
+    std::fflush(stdout);
+    host.onMessage = [&](int kind, int, intptr_t) {
+        if (kind != kMsgPressure) return;
+        std::printf("%.3f\t%s", (dev.timerTick - start) / 1000.0, Number(dev.referencePressure, 3).c_str());
+        for (float signal : dev.channelSignal) {
+            const float shown = dev.channelDataValid != 0 ? signal : NAN;
+            std::printf("\t%s", Number(shown, 4).c_str());
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    };
+    const uint32_t limit = options.seconds > 0 ? static_cast<uint32_t>(options.seconds * 1000.0) : kForever;
+    host.PumpUntil([&] { return dev.connected == 0; }, limit);
+    host.onMessage = nullptr;
+    if (dev.connected == 0) return LinkLost();
+    return kExitOk;
+}
+
+int RunSetpoint(Host& host, const Options& options) {
+    orvel::TDev& dev = host.Dev();
+    if (IsOrvel(options)) {
+        std::fprintf(stderr, "orvelctl: an Orvel has no pressure controller; set the pressure by hand\n");
+        return kExitUsage;
+    }
+    const float wanted = static_cast<float>(options.setpoint);
+    dev.setpoint = wanted;
+    dev.controllerMode = 1;
+    dev.regulationChanged = 1;
+    host.Task(kTaskMeasureSetpoint);
+    if (!Passes(host, 2, 10000) || dev.connected == 0) return LinkLost();
+    if (dev.setpoint != wanted) {
+        std::printf("set-point %s kPa (%s kPa is outside the calibrator's range), regulating\n",
+                    Number(dev.setpoint, 3).c_str(), Number(wanted, 3).c_str());
+    } else {
+        std::printf("set-point %s kPa, regulating\n", Number(dev.setpoint, 3).c_str());
+    }
+    return kExitOk;
+}
+
+int RunVent(Host& host, const Options& options) {
+    orvel::TDev& dev = host.Dev();
+    if (IsOrvel(options)) {
+        const uint64_t before = host.Messages(kMsgSwitches);
+        OrvelValves(dev, 0, 1);
+        host.Task(kTaskControl);
+        if (!host.PumpUntil([&] { return host.Messages(kMsgSwitches) > before; }, 10000)) return LinkLost();
+        if (dev.ventValve == 0) {
+            std::fprintf(stderr, "orvelctl: the calibrator did not open its vent valve\n");
+            return kExitFailed;
+        }
+    } else {
+        dev.controllerMode = 2;
+        host.Task(kTaskControl);
+        if (!Passes(host, 2, 10000) || dev.connected == 0) return LinkLost();
+    }
+    std::printf("venting\n");
+    return kExitOk;
+}
+
+int RunSettings(Host& host, const Options& options) {
+    orvel::TDev& dev = host.Dev();
+    const bool orvel = IsOrvel(options);
+    std::printf("family: %s\n", orvel ? "Orvel" : "Brask");
+    std::printf("type code: %d\n", dev.deviceType);
+    std::printf("port: COM%d\n", dev.foundComPort);
+    std::printf("serial number: %s\n", Utf8(dev.serialNumber).c_str());
+    std::printf("production date: %s\n", Utf8(dev.productionDate).c_str());
+    std::printf("range: %s .. %s kPa\n", Number(dev.lowerLimit, 3).c_str(), Number(dev.upperLimit, 3).c_str());
+    std::printf("firmware: %d.%02d\n", dev.firmwareVersion / 100, dev.firmwareVersion % 100);
+    if (orvel) {
+        char model[sizeof dev.model.modelText + 1];
+        std::memcpy(model, dev.model.modelText, sizeof dev.model.modelText);
+        model[sizeof dev.model.modelText] = '\0';
+        std::printf("model: %s\n", Utf8(model).c_str());
+        std::printf("accuracy class index: %d, %d\n", dev.accuracyClass1, dev.accuracyClass2);
+        std::printf("pressure source: %d\n", dev.pressureSource);
+        std::printf("sub-range: %d\n", dev.subRange);
+    } else {
+        std::printf("model code: %d\n", dev.model.brask.modelCode);
+    }
+    const int type = dev.pressureType;
+    std::printf("pressure type: %s\n", type >= 0 && type < 3 ? kPressureTypes[type] : "unknown");
+    const int unit = dev.unitIndex;
+    std::printf("display unit: %s\n", unit >= 0 && unit < 8 ? kUnitNames[unit] : "unknown");
+    std::printf("decimals: %d\n", dev.decimals);
+    std::printf("averaging: %d\n", dev.averaging);
+    std::printf("readiness corridor 1: %s %%\n", Number(dev.readinessCorridor1, 4).c_str());
+    if (!orvel) {
+        std::printf("readiness corridor 2: %s %%\n", Number(dev.readinessCorridor2, 4).c_str());
+        std::printf("automatic range: %d\n", dev.autoRange);
+        std::printf("controller mode: %d\n", dev.storedControllerMode);
+        std::printf("stored set-point: %s kPa\n", Number(dev.storedSetpoint, 3).c_str());
+    }
+    std::printf("channel module: %s\n", dev.moduleFitted != 0 ? "fitted" : "absent");
+    return kExitOk;
+}
+
+namespace {
+
+// Fills the job, the devices under test and the points as the workstation's
+// verification view does before a run.
+bool PrepareRun(Host& host, const Options& options, std::string* error) {
+    orvel::TDev& dev = host.Dev();
+    std::vector<int> channels = options.channels;
+    if (channels.empty()) {
+        // Every channel that carries a signal.
+        Passes(host, 2, 10000);
+        for (int c = 0; c < 4; ++c) {
+            if (dev.channelDataValid != 0 && !std::isnan(dev.channelSignal[c]) && dev.channelSignal[c] != 0) {
+                channels.push_back(c + 1);
+            }
+        }
+        if (channels.empty()) {
+            *error = "no channel carries a signal; name them with --channels";
+            return false;
+        }
+    }
+    const float low = options.rangeGiven ? static_cast<float>(options.rangeLow) : dev.lowerLimit;
+    const float high = options.rangeGiven ? static_cast<float>(options.rangeHigh) : dev.upperLimit;
+    char unit[20];
+    orvel::Utf8ToCp1251("кПа", unit, sizeof unit);
+    for (int c = 0; c < 4; ++c) {
+        orvel::TDeviceUnderTest& dut = dev.dut[c];
+        std::memset(&dut, 0, sizeof dut);
+        bool enabled = false;
+        for (int wanted : channels) enabled = enabled || wanted == c + 1;
+        if (!enabled) continue;
+        dut.enabled = 1;
+        std::snprintf(dut.name, sizeof dut.name, "CH%d", c + 1);
+        dut.allowedError = static_cast<float>(options.allowedError);
+        dut.lowerLimit = dut.lowerLimitKpa = low;
+        dut.upperLimit = dut.upperLimitKpa = high;
+        std::memcpy(dut.unit, unit, sizeof unit);
+        dut.outputLow = static_cast<float>(options.outputLow);
+        dut.outputHigh = static_cast<float>(options.outputHigh);
+        dut.kpaFactor = 1.0f;
+        dut.signalType = 1;
+    }
+    dev.readyTime = options.readyTime;
+    dev.readyCorridor = static_cast<float>(options.readyCorridor);
+    dev.analysisFactor = 0.7f;
+    dev.strictMode = options.strict ? 1 : 0;
+    dev.dialGaugeMode = 0;
+    dev.runMode = 0;
+    dev.rangeBase = low;
+    dev.rangeSpan = high - low;
+    dev.sensorUpperLimit = dev.upperLimit;
+    dev.pointCount = static_cast<int32_t>(options.points.size());
+    for (size_t k = 0; k < options.points.size(); ++k) {
+        dev.points[k].percent = static_cast<float>(options.points[k]);
+        dev.points[k].dwell = 0;
+    }
+    ApplyReadinessSettings(dev);
+    return true;
+}
+
+void PrintResults(const orvel::TDev& dev, const Options& options) {
+    std::printf(
+        "point,percent,reference_kPa,channel,electrical,ideal_electrical,pressure,pressure_kPa,"
+        "reduced_error_pct,uncertainty,within_tolerance\n");
+    for (int k = 0; k < dev.pointIndex && k < orvel::kMaxPoints; ++k) {
+        const orvel::ResultRow& row = dev.results[k];
+        if (row.used == 0) continue;
+        for (int c = 0; c < 4; ++c) {
+            const orvel::TDeviceUnderTest& dut = dev.dut[c];
+            if (dut.enabled == 0) continue;
+            const orvel::TResultChannel& r = row.channels[c];
+            const bool within = std::fabs(r.reducedError) <= dut.allowedError;
+            std::printf("%d,%s,%s,%d,%s,%s,%s,%s,%s,%s,%s\n", k + 1, Number(dev.points[k].percent, 2).c_str(),
+                        Number(row.referencePressure, 4).c_str(), c + 1, Number(r.electrical, 4).c_str(),
+                        Number(r.idealElectrical, 4).c_str(), Number(r.pressure, 4).c_str(),
+                        Number(r.pressureKpa, 4).c_str(), Number(r.reducedError, 4).c_str(),
+                        Number(r.uncertainty, 5).c_str(), within ? "yes" : "no");
+        }
+    }
+    (void)options;
+}
+
+}  // namespace
+
+int RunVerify(Host& host, const Options& options) {
+    orvel::TDev& dev = host.Dev();
+    std::string error;
+    if (!PrepareRun(host, options, &error)) {
+        std::fprintf(stderr, "orvelctl: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    const bool orvel = IsOrvel(options);
+    if (orvel) {
+        // The reference reaches the devices only through the open input valve.
+        const uint64_t before = host.Messages(kMsgSwitches);
+        OrvelValves(dev, 1, 0);
+        host.Task(kTaskControl);
+        host.PumpUntil([&] { return host.Messages(kMsgSwitches) > before; }, 10000);
+    }
+    // The host re-applies its readiness settings after every settings read.
+    host.onMessage = [&](int kind, int detail, intptr_t) {
+        if (kind == kMsgSettingsRead) ApplyReadinessSettings(dev);
+        if (kind == kMsgChange && detail >= 12 && detail <= 15 && dev.errorCode == detail) PrintErrorNotice(dev);
+    };
+    int32_t shown = -1;
+    float followed = NAN;
+    auto progress = [&] {
+        if (orvel && host.Simulator() != nullptr && dev.setpoint != followed) {
+            followed = dev.setpoint;
+            host.Simulator()->FollowSetpoint(followed);
+        }
+        if (dev.pointIndex != shown && dev.pointIndex < dev.pointCount) {
+            shown = dev.pointIndex;
+            std::fprintf(stderr, "point %d/%d: %s kPa%s\n", shown + 1, dev.pointCount,
+                         Number(dev.setpoint, 3).c_str(),
+                         orvel && host.Simulator() == nullptr ? " (set this pressure by hand)" : "");
+        }
+        return host.Notices(kNoticeVerifyDone) > 0 || dev.connected == 0;
+    };
+    host.Task(kTaskVerify);
+    const uint32_t perPoint = static_cast<uint32_t>(options.readyTime) * 1000u + 120000u;
+    const uint32_t limit = perPoint * static_cast<uint32_t>(options.points.size());
+    host.PumpUntil(progress, limit);
+    host.onMessage = nullptr;
+    const bool done = host.Notices(kNoticeVerifyDone) > 0;
+    PrintResults(dev, options);
+    if (done) return kExitOk;
+    if (dev.connected == 0) return LinkLost();
+    std::fprintf(stderr, "orvelctl: the verification did not complete (%d of %d points)\n", dev.pointIndex,
+                 dev.pointCount);
+    return kExitFailed;
+}
+
+}  // namespace orvelctl

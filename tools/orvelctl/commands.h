@@ -1,0 +1,29 @@
+// The commands of orvelctl. Each returns the program's exit code.
+#ifndef ORVELCTL_COMMANDS_H
+#define ORVELCTL_COMMANDS_H
+
+#include "tools/orvelctl/host.h"
+#include "tools/orvelctl/options.h"
+
+namespace orvelctl {
+
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitUsage = 1,
+    kExitLibrary = 2,
+    kExitNoCalibrator = 3,
+    kExitFailed = 4,
+};
+
+// Connects to the calibrator the options name; kExitOk once measuring.
+int ConnectCalibrator(Host& host, const Options& options);
+
+int RunMeasure(Host& host, const Options& options);
+int RunSetpoint(Host& host, const Options& options);
+int RunVent(Host& host, const Options& options);
+int RunSettings(Host& host, const Options& options);
+int RunVerify(Host& host, const Options& options);
+
+}  // namespace orvelctl
+
+#endif

@@ -1,0 +1,56 @@
+// The headless host: a host window that receives the library's messages,
+// and a loop that drives the library's timer until something has happened.
+#ifndef ORVELCTL_HOST_H
+#define ORVELCTL_HOST_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tools/orvelctl/library_binding.h"
+#include "tools/orvelctl/simulated_bench.h"
+
+namespace orvelctl {
+
+class Host {
+public:
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Binds the library; with `simulate` ("brask"/"orvel") also attaches the
+    // built-in simulator. Returns an exit code (0 when bound).
+    int Bind(int family, const std::string& simulate, bool virtualClock, std::string* error);
+
+    orvel::TDev& Dev() { return *library_.dev; }
+    void Task(uint32_t code) { library_.setTask(code, nullptr); }
+    SimulatedBench* Simulator() { return simulator_.get(); }
+
+    // Drives the library's timer until `done` holds, `ms` of library time
+    // have passed or the operator interrupts. True when `done` held.
+    bool PumpUntil(const std::function<bool()>& done, uint32_t ms);
+
+    // Called for every message (kind, detail, value), before it is counted.
+    std::function<void(int kind, int detail, intptr_t value)> onMessage;
+
+    uint64_t Messages(int kind) const { return counts_[kind & 0xFF]; }
+    uint64_t Notices(int code) const;
+
+    // Set by SIGINT / SIGTERM.
+    static bool Interrupted();
+
+private:
+    static intptr_t WindowProc(PlatWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+    PlatWindow window_{};
+    LinkLibrary library_;
+    std::unique_ptr<SimulatedBench> simulator_;
+    uint64_t counts_[256] = {};
+    uint64_t notices_[256] = {};
+};
+
+}  // namespace orvelctl
+
+#endif

@@ -1,0 +1,36 @@
+// orvelctl: drive a calibrator (or the built-in simulator) through the link
+// library from the command line.
+#include <cstdio>
+#include <string>
+
+#include "tools/orvelctl/commands.h"
+#include "tools/orvelctl/host.h"
+#include "tools/orvelctl/options.h"
+#include "tools/orvelctl/simulated_bench.h"
+
+int main(int argc, char** argv) {
+    using namespace orvelctl;
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "orvelctl: %s\n%s", error.c_str(), Usage());
+        return kExitUsage;
+    }
+    Host host;
+    const int bound = host.Bind(options.family, options.simulate, options.virtualClock, &error);
+    if (bound != 0) {
+        std::fprintf(stderr, "orvelctl: %s\n", error.c_str());
+        return bound;
+    }
+    const int connected = ConnectCalibrator(host, options);
+    if (connected != kExitOk) return connected;
+    switch (options.command) {
+        case Command::Measure: return RunMeasure(host, options);
+        case Command::Setpoint: return RunSetpoint(host, options);
+        case Command::Vent: return RunVent(host, options);
+        case Command::Settings: return RunSettings(host, options);
+        case Command::Verify: return RunVerify(host, options);
+        case Command::None: break;
+    }
+    return kExitUsage;
+}

@@ -1,0 +1,152 @@
+#include "tools/orvelctl/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace orvelctl {
+
+namespace {
+
+bool ToDouble(const std::string& text, double* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end == nullptr || *end != '\0') return false;
+    *out = value;
+    return true;
+}
+
+bool ToInt(const std::string& text, int* out) {
+    double value = 0;
+    if (!ToDouble(text, &value) || value != static_cast<int>(value)) return false;
+    *out = static_cast<int>(value);
+    return true;
+}
+
+bool DoubleList(const std::string& text, std::vector<double>* out) {
+    out->clear();
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) {
+        double value = 0;
+        if (!ToDouble(item, &value)) return false;
+        out->push_back(value);
+    }
+    return !out->empty();
+}
+
+bool Pair(const std::string& text, double* a, double* b) {
+    const size_t colon = text.find(':');
+    return colon != std::string::npos && ToDouble(text.substr(0, colon), a) && ToDouble(text.substr(colon + 1), b);
+}
+
+}  // namespace
+
+const char* Usage() {
+    return "usage: orvelctl [--port N | --simulate brask|orvel [--virtual-clock]] [--family brask|orvel]\n"
+           "                [--timeout S] COMMAND [ARGS]\n"
+           "commands:\n"
+           "  measure [--seconds S]      live pressure (kPa) and channel signals, one line per pass\n"
+           "  setpoint P                 regulate to P kPa (Brask)\n"
+           "  vent                       vent to atmosphere\n"
+           "  settings                   read and print the calibrator's settings and identity\n"
+           "  verify [--points 0,25,50,75,100] [--channels 1,2] [--range LO:HI] [--output 4:20]\n"
+           "         [--allowed-error PCT] [--ready-time S] [--ready-corridor PCT] [--strict]\n"
+           "                             run a verification and print the result table as CSV\n"
+           "exit codes: 0 done, 1 bad command line, 2 library not usable, 3 no calibrator,\n"
+           "            4 the device refused or the task did not complete\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        *error = why;
+        return false;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= argc) return false;
+            *out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--port") {
+            if (!value(&v) || !ToInt(v, &o->port) || o->port < 0 || o->port > 253) {
+                return fail("--port needs a COM number 1..253 (0 for every port)");
+            }
+        } else if (arg == "--simulate") {
+            if (!value(&v) || (v != "brask" && v != "orvel")) return fail("--simulate needs brask or orvel");
+            o->simulate = v;
+        } else if (arg == "--virtual-clock") {
+            o->virtualClock = true;
+        } else if (arg == "--family") {
+            if (!value(&v) || (v != "brask" && v != "orvel")) return fail("--family needs brask or orvel");
+            o->family = v == "orvel" ? 1 : 0;
+        } else if (arg == "--timeout") {
+            if (!value(&v) || !ToDouble(v, &o->timeoutSeconds) || o->timeoutSeconds <= 0) {
+                return fail("--timeout needs a number of seconds");
+            }
+        } else if (arg == "--seconds") {
+            if (!value(&v) || !ToDouble(v, &o->seconds) || o->seconds < 0) {
+                return fail("--seconds needs a number of seconds");
+            }
+        } else if (arg == "--points") {
+            if (!value(&v) || !DoubleList(v, &o->points) || o->points.size() > 200) {
+                return fail("--points needs up to 200 percentages, e.g. 0,25,50,75,100");
+            }
+        } else if (arg == "--channels") {
+            std::vector<double> list;
+            if (!value(&v) || !DoubleList(v, &list)) return fail("--channels needs channel numbers 1..4");
+            o->channels.clear();
+            for (double c : list) {
+                if (c != 1 && c != 2 && c != 3 && c != 4) return fail("--channels needs channel numbers 1..4");
+                o->channels.push_back(static_cast<int>(c));
+            }
+        } else if (arg == "--range") {
+            if (!value(&v) || !Pair(v, &o->rangeLow, &o->rangeHigh) || o->rangeLow >= o->rangeHigh) {
+                return fail("--range needs LO:HI in kPa, LO below HI");
+            }
+            o->rangeGiven = true;
+        } else if (arg == "--output") {
+            if (!value(&v) || !Pair(v, &o->outputLow, &o->outputHigh) || o->outputLow == o->outputHigh) {
+                return fail("--output needs LOW:HIGH signal, e.g. 4:20");
+            }
+        } else if (arg == "--allowed-error") {
+            if (!value(&v) || !ToDouble(v, &o->allowedError) || o->allowedError <= 0) {
+                return fail("--allowed-error needs a percentage above 0");
+            }
+        } else if (arg == "--ready-time") {
+            if (!value(&v) || !ToInt(v, &o->readyTime) || o->readyTime < 1) {
+                return fail("--ready-time needs whole seconds, 1 or more");
+            }
+        } else if (arg == "--ready-corridor") {
+            if (!value(&v) || !ToDouble(v, &o->readyCorridor) || o->readyCorridor <= 0) {
+                return fail("--ready-corridor needs a percentage above 0");
+            }
+        } else if (arg == "--strict") {
+            o->strict = true;
+        } else if (o->command == Command::None && arg == "measure") {
+            o->command = Command::Measure;
+        } else if (o->command == Command::None && arg == "setpoint") {
+            o->command = Command::Setpoint;
+            if (!value(&v) || !ToDouble(v, &o->setpoint)) return fail("setpoint needs a pressure in kPa");
+        } else if (o->command == Command::None && arg == "vent") {
+            o->command = Command::Vent;
+        } else if (o->command == Command::None && arg == "settings") {
+            o->command = Command::Settings;
+        } else if (o->command == Command::None && arg == "verify") {
+            o->command = Command::Verify;
+        } else {
+            return fail("unknown argument: " + arg);
+        }
+    }
+    if (o->command == Command::None) return fail("no command given");
+    if (!o->simulate.empty() && o->port != 0) return fail("--port and --simulate exclude each other");
+    if (o->virtualClock && o->simulate.empty()) return fail("--virtual-clock needs --simulate");
+    if (o->family < 0) o->family = o->simulate == "orvel" ? 1 : 0;
+    return true;
+}
+
+}  // namespace orvelctl

@@ -1,0 +1,43 @@
+// The command line of orvelctl.
+#ifndef ORVELCTL_OPTIONS_H
+#define ORVELCTL_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+namespace orvelctl {
+
+enum class Command { None, Measure, Setpoint, Vent, Settings, Verify };
+
+struct Options {
+    int port = 0;                 // --port N (0: every port)
+    std::string simulate;         // --simulate brask|orvel
+    bool virtualClock = false;    // --virtual-clock (simulation only)
+    int family = -1;              // --family brask|orvel (default: the simulated one, else brask)
+    double timeoutSeconds = 20;   // --timeout S: connection (and, x10, verification) limit
+    Command command = Command::None;
+
+    // measure
+    double seconds = 0;           // --seconds S (0: until interrupted)
+    // setpoint
+    double setpoint = 0;
+    // verify
+    std::vector<double> points{0, 25, 50, 75, 100};
+    std::vector<int> channels;    // 1..4; default: every channel with a signal
+    bool rangeGiven = false;
+    double rangeLow = 0, rangeHigh = 0;  // kPa
+    double outputLow = 4, outputHigh = 20;
+    double allowedError = 0.5;    // % of span
+    int readyTime = 5;            // s
+    double readyCorridor = 0.05;  // % of span
+    bool strict = false;
+};
+
+// Parses argv; false with `error` set on a bad command line.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+const char* Usage();
+
+}  // namespace orvelctl
+
+#endif

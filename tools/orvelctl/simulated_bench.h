@@ -1,0 +1,33 @@
+// The built-in simulator of `--simulate`: a bench of the chosen family with
+// a 0..600 kPa transmitter on each of the four channels (each with its own
+// small known error), attached through the library's SerialAttachDevice.
+#ifndef ORVELCTL_SIMULATED_BENCH_H
+#define ORVELCTL_SIMULATED_BENCH_H
+
+#include <memory>
+#include <string>
+
+#include "tools/orvelctl/library_binding.h"
+
+namespace orvelctl {
+
+// The COM number the simulated calibrator answers on; high enough that no
+// real port is ever asked.
+constexpr int kSimulatedPort = 250;
+
+class SimulatedBench {
+public:
+    virtual ~SimulatedBench() = default;
+    // Plays the operator of an Orvel (which has no controller): sets the
+    // pressure behind the input valve to the wanted set-point.
+    virtual void FollowSetpoint(float kpa) = 0;
+};
+
+// Attaches the simulated calibrator at kSimulatedPort; nullptr with `error`
+// set when the simulator is not built in or the library cannot attach it.
+std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary& library, const std::string& family,
+                                                std::string* error);
+
+}  // namespace orvelctl
+
+#endif

@@ -1,0 +1,246 @@
+#include "settings_view_base.h"
+
+#include "settings_texts.h"
+
+#include "link/frame/tdev.h"
+#include "link/frame/tasks.h"
+#include "support/button_panel.h"
+#include "support/dialogs.h"
+#include "support/number_format.h"
+#include "support/number_keys.h"
+#include "support/text_codec.h"
+#include "support/widget_tree.h"
+
+#include <QComboBox>
+#include <algorithm>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace arm {
+
+namespace {
+
+QStringList Numbers(int from, int to) {
+    QStringList items;
+    for (int i = from; i <= to; ++i) items << QString::number(i);
+    return items;
+}
+
+ws::ButtonPanel* MakeButton(QWidget* parent, const char* panelName, const char* labelName, const QString& caption) {
+    auto* panel = new ws::ButtonPanel(caption, parent);
+    panel->setObjectName(QString::fromLatin1(panelName));
+    panel->captionLabel()->setObjectName(QString::fromLatin1(labelName));
+    panel->setFixedSize(160, 32);
+    // A disabled button must look disabled: grey caption on the dark panel.
+    for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(panel->captionLabel())}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 155, 170));
+        w->setPalette(p);
+    }
+    return panel;
+}
+
+}  // namespace
+
+TSettingsViewBase::TSettingsViewBase(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links, const QString& objectName,
+                                     QWidget* parent)
+    : QFrame(parent), dev_(dev), setTask_(std::move(setTask)), links_(std::move(links)) {
+    setObjectName(objectName);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ws::kViewColor);
+    setPalette(p);
+
+    cbS_TypePress = MakeCombo("cbS_TypePress", PressureTypeNames());
+    cbS_Unuts = MakeCombo("cbS_Unuts", DisplayUnitNames());
+    cbS_cDigits = MakeCombo("cbS_cDigits", Numbers(0, 5));
+    cbS_cAvatge = MakeCombo("cbS_cAvatge", Numbers(1, 29));
+    ebS_rdyPrc_1 = MakeEdit("ebS_rdyPrc_1", false);
+    ws::InstallNumberKeyFilter(ebS_rdyPrc_1);
+    eb_I_sn = MakeEdit("eb_I_sn", true);
+    eb_I_date = MakeEdit("eb_I_date", true);
+    eb_I_version = MakeEdit("eb_I_version", true);
+    edExtInfo = MakeEdit("edExtInfo", true);
+
+    Panel_Set = MakeButton(this, "Panel_Set", "Label_Set", QStringLiteral("Записать"));
+    Panel_Read = MakeButton(this, "Panel_Read", "Label_Read", QStringLiteral("Считать"));
+    Panel_ZeroKD = MakeButton(this, "Panel_ZeroKD", "Label_ZeroKD", QStringLiteral("Подстройка нуля"));
+    lab_SetZeroMsg = new QLabel(QStringLiteral("* для активации включите Сброс"), this);
+    lab_SetZeroMsg->setObjectName(QStringLiteral("lab_SetZeroMsg"));
+    connect(Panel_Set, &ws::ButtonPanel::pressed, this, [this] { Panel_SetClick(); });
+    connect(Panel_Read, &ws::ButtonPanel::pressed, this, [this] { Panel_ReadClick(); });
+    connect(Panel_ZeroKD, &ws::ButtonPanel::pressed, this, [this] { Panel_ZeroKDClick(); });
+    // Nothing to write until the operator changes something.
+    ws::EnableTree(Panel_Set, false);
+    ws::EnableTree(Panel_ZeroKD, false);
+
+    Timer_ZeroKD.setObjectName(QStringLiteral("Timer_ZeroKD"));
+    Timer_ZeroKD.setInterval(kZeroAdjustMs);
+    Timer_ZeroKD.setSingleShot(false);
+    connect(&Timer_ZeroKD, &QTimer::timeout, this, [this] { Timer_ZeroKDTimer(); });
+
+    auto* settingsBox = new QGroupBox(QStringLiteral("Настройки калибратора"), this);
+    settingsGrid_ = new QGridLayout(settingsBox);
+    auto* infoBox = new QGroupBox(QStringLiteral("Сведения о калибраторе"), this);
+    infoGrid_ = new QGridLayout(infoBox);
+    for (QGridLayout* grid : {settingsGrid_, infoGrid_}) {
+        grid->setColumnStretch(1, 1);
+        grid->setHorizontalSpacing(10);
+    }
+
+    auto* boxes = new QHBoxLayout;
+    // The identity column holds the long module range texts.
+    boxes->addWidget(settingsBox, 4);
+    boxes->addWidget(infoBox, 5);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Panel_Read);
+    buttons->addWidget(Panel_Set);
+    buttons->addSpacing(30);
+    buttons->addWidget(Panel_ZeroKD);
+    buttons->addWidget(lab_SetZeroMsg);
+    buttons->addStretch(1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->addLayout(boxes);
+    column->addLayout(buttons);
+    column->addStretch(1);
+}
+
+QComboBox* TSettingsViewBase::MakeCombo(const char* name, const QStringList& items) {
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] { ControlChanged(); });
+    return combo;
+}
+
+QLineEdit* TSettingsViewBase::MakeEdit(const char* name, bool readOnly) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(readOnly);
+    if (!readOnly) connect(edit, &QLineEdit::textEdited, this, [this] { ControlChanged(); });
+    // A shown text too long for the box starts at its beginning, not at
+    // its end.
+    if (readOnly) connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setCursorPosition(0); });
+    return edit;
+}
+
+void TSettingsViewBase::AddSetting(const QString& caption, QWidget* control) {
+    AddSetting(new QLabel(caption, this), control);
+}
+
+void TSettingsViewBase::AddSetting(QLabel* caption, QWidget* control) {
+    const int row = settingsGrid_->rowCount();
+    settingsGrid_->addWidget(caption, row, 0);
+    settingsGrid_->addWidget(control, row, 1);
+}
+
+void TSettingsViewBase::AddInfo(const QString& caption, QWidget* control) {
+    const int row = infoGrid_->rowCount();
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(control->objectName() + QStringLiteral("_caption"));
+    infoGrid_->addWidget(label, row, 0);
+    infoGrid_->addWidget(control, row, 1);
+}
+
+void TSettingsViewBase::ShowView(bool show) {
+    shown_ = show;
+    if (show) {
+        raise();
+    } else {
+        lower();
+    }
+}
+
+const ws::ModelInfo* TSettingsViewBase::Model() const { return links_.modelInfo ? links_.modelInfo() : nullptr; }
+
+int TSettingsViewBase::StartTask(uint32_t code) { return setTask_ ? setTask_(code, nullptr) : -1; }
+
+void TSettingsViewBase::ControlChanged() {
+    if (IsFilling()) return;
+    const bool taskRuns = dev_.taskCode == static_cast<int32_t>(orvel::kTaskReadSettings) ||
+                          dev_.taskCode == static_cast<int32_t>(orvel::kTaskWriteSettings);
+    if (dev_.connected != 0 && !taskRuns) ws::EnableTree(Panel_Set, true);
+}
+
+void TSettingsViewBase::SelectText(QComboBox* combo, const QString& text) { combo->setCurrentIndex(combo->findText(text)); }
+
+void TSettingsViewBase::SelectIndex(QComboBox* combo, int index) {
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+void TSettingsViewBase::ShowCommonSettings() {
+    SelectIndex(cbS_Unuts, dev_.unitIndex);
+    SelectIndex(cbS_cDigits, dev_.decimals);
+    SelectIndex(cbS_cAvatge, dev_.averaging - 1);
+    ebS_rdyPrc_1->setText(ws::FormatValue(dev_.readinessCorridor1, 3));
+    eb_I_sn->setText(ws::FieldText(dev_.serialNumber, sizeof dev_.serialNumber));
+    eb_I_date->setText(ws::FieldText(dev_.productionDate, sizeof dev_.productionDate));
+}
+
+void TSettingsViewBase::CopyCommonControls(bool noneMeansZero) {
+    if (const int type = PressureTypeCode(cbS_TypePress->currentText()); type >= 0) dev_.pressureType = type;
+    // A list with nothing selected (the view was emptied by a read that
+    // never answered) must not send an index the calibrator does not know.
+    const int unit = cbS_Unuts->currentIndex();
+    if (unit >= 0 || noneMeansZero) dev_.unitIndex = std::max(unit, 0);
+    const int decimals = cbS_cDigits->currentIndex();
+    if (decimals >= 0 || noneMeansZero) dev_.decimals = std::max(decimals, 0);
+    if (const int averaging = cbS_cAvatge->currentIndex(); averaging >= 0) dev_.averaging = averaging + 1;
+    dev_.readinessCorridor1 = ws::EditToFloat(ebS_rdyPrc_1);
+}
+
+void TSettingsViewBase::Panel_SetClick() {
+    if (dev_.linkState != 2) return;
+    CopyControlsToDev();
+    {
+        Filling filling(*this);
+        ws::ClearInputs(this);
+    }
+    StartTask(orvel::kTaskWriteSettings);
+    ws::EnableTree(Panel_Set, false);
+    if (ReadDisabledByWrite()) ws::EnableTree(Panel_Read, false);
+    if (links_.restartGraph) links_.restartGraph();
+}
+
+void TSettingsViewBase::Panel_ReadClick() {
+    if (dev_.linkState != 2) return;
+    StartTask(orvel::kTaskReadSettings);
+    ws::EnableTree(Panel_Read, false);
+    ws::EnableTree(Panel_Set, false);
+    Filling filling(*this);
+    ws::ClearInputs(this);
+}
+
+void TSettingsViewBase::Panel_ZeroKDClick() {
+    if (ZeroClickIgnored()) return;
+    ws::EnableTree(Panel_ZeroKD, false);
+    Timer_ZeroKD.start();
+    StartTask(orvel::kTaskZeroAdjust);
+}
+
+void TSettingsViewBase::Timer_ZeroKDTimer() {
+    ws::EnableTree(Panel_ZeroKD, true);
+    Timer_ZeroKD.stop();
+    // The calibrator does not report the end of its zero adjustment; the
+    // operator is told after the time it takes.
+    ws::ShowMessageText(QStringLiteral("Подстройка нуля завершена."), false);
+}
+
+void TSettingsViewBase::ApplyZeroRule() {
+    const bool available = ZeroAllowedByDevice() && !Timer_ZeroKD.isActive() && dev_.pressureSource != 3;
+    ws::EnableTree(Panel_ZeroKD, available);
+    lab_SetZeroMsg->setVisible(!available);
+}
+
+void TSettingsViewBase::RefreshExtLine() {
+    edExtInfo->setText(ExternalModuleLine(dev_));
+    if (dev_.extIdentified != 0) DeriveRangeLimits(dev_, Model());
+}
+
+}  // namespace arm
