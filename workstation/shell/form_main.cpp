@@ -203,7 +203,12 @@ void TFormMain::BuildWindow() {
     SetWindowColors(this, look::Dark(), Qt::white);
     // The menu bar keeps the system's look: dark text on the dark window
     // colour could not be read.
-    menuBar_->setPalette(QApplication::palette(menuBar_));
+    QPalette bar = menuBar_->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+        bar.setColor(role, QColor(240, 240, 240));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+        bar.setColor(role, Qt::black);
+    menuBar_->setPalette(bar);
     menuBar_->setAutoFillBackground(true);
 }
 
@@ -390,6 +395,7 @@ void TFormMain::ShutDownLink() {
     // port is closed by the unload.
     if (!virtualClock) QThread::msleep(kStopWaitMs);
     UnloadLinkLibrary(context_.link);
+    RetainBenchUntilExit(std::move(simulator_.bench));
 }
 
 void TFormMain::WriteSettings() {

@@ -1,5 +1,7 @@
 #include "simulated_bench.h"
 
+#include <vector>
+
 #include "workstation_context.h"
 
 #ifdef ARM_WITH_SIMULATOR
@@ -7,6 +9,13 @@
 #endif
 
 namespace arm {
+
+void RetainBenchUntilExit(std::shared_ptr<void> bench) {
+    // Deliberately never destroyed: a static object would be destroyed
+    // before the library's own clean-up at exit runs.
+    static auto* retained = new std::vector<std::shared_ptr<void>>;
+    if (bench) retained->push_back(std::move(bench));
+}
 
 #ifdef ARM_WITH_SIMULATOR
 

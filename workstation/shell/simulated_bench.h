@@ -24,6 +24,11 @@ struct SimulatorAttachment {
     int modulePort = 0;
 };
 
+// Keeps a bench alive until the process ends. Unloading does not always
+// take the library out of the process (the system may keep it resident),
+// and then its last port calls come at exit, to the bench it still holds.
+void RetainBenchUntilExit(std::shared_ptr<void> bench);
+
 // Whether this build carries the simulator.
 bool SimulatorAvailable();
 

@@ -204,7 +204,7 @@ void TFrame_Mode_1_Reg::SetupGauges() {
 
     if (source == 3) {
         for (QWidget* w : {static_cast<QWidget*>(gLow), static_cast<QWidget*>(lab_gMinLow),
-                           static_cast<QWidget*>(lab_gLow)})
+                           static_cast<QWidget*>(lab_gLow), static_cast<QWidget*>(Label3)})
             w->hide();
         // The module's range is the only one; the main gauge shows it even
         // when a sensor-2-only choice had hidden it before.
@@ -231,11 +231,11 @@ void TFrame_Mode_1_Reg::SetupGauges() {
     const bool hiVisible = source != 2;
     for (QWidget* w : {static_cast<QWidget*>(gHi), static_cast<QWidget*>(lab_gMin),
                        static_cast<QWidget*>(lab_gHi), static_cast<QWidget*>(arrHi),
-                       static_cast<QWidget*>(arrLow)})
+                       static_cast<QWidget*>(arrLow), static_cast<QWidget*>(Label2)})
         w->setVisible(hiVisible);
     const bool lowVisible = model->sensorCount > 1 && (source == 0 || source == 2);
     for (QWidget* w : {static_cast<QWidget*>(gLow), static_cast<QWidget*>(lab_gLow),
-                       static_cast<QWidget*>(lab_gMinLow)})
+                       static_cast<QWidget*>(lab_gMinLow), static_cast<QWidget*>(Label3)})
         w->setVisible(lowVisible);
 
     if (lowVisible) {
