@@ -16,11 +16,6 @@ QString CaptionNumber(float value) {
     return QString::asprintf("%.15g", static_cast<double>(value));
 }
 
-const float* SensorRanges(const ws::ModelInfo& model, int sensor, int pressureType) {
-    if (sensor == 1) return pressureType == 0 ? model.abs1 : model.gauge1;
-    return pressureType == 0 ? model.abs2 : model.gauge2;
-}
-
 // Permissible error of the external module by its accuracy class, in the
 // lower and the upper part of its range.
 float ExternalModuleError(int accuracyClass, bool lowerPart) {

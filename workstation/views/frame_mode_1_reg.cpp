@@ -40,13 +40,6 @@ void SetFontSize(QWidget* w, int points, bool bold = false) {
     f.setBold(bold);
     w->setFont(f);
 }
-
-// Upper limits of one sensor's subranges for the pressure type: absolute
-// ranges for absolute pressure, gauge ranges otherwise.
-const float* SensorRanges(const ws::ModelInfo& model, int sensor, int pressureType) {
-    if (sensor == 1) return pressureType == 0 ? model.abs1 : model.gauge1;
-    return pressureType == 0 ? model.abs2 : model.gauge2;
-}
 }  // namespace
 
 TFrame_Mode_1_Reg::TFrame_Mode_1_Reg(WorkstationContext& context, QWidget* parent)

@@ -3,7 +3,14 @@
 #include <climits>
 #include <cmath>
 
+#include "support/model_catalog.h"
+
 namespace arm {
+
+const float* SensorRanges(const ws::ModelInfo& model, int sensor, int pressureType) {
+    if (sensor == 1) return pressureType == 0 ? model.abs1 : model.gauge1;
+    return pressureType == 0 ? model.abs2 : model.gauge2;
+}
 
 int GaugeScaleFactor(float spanKpa) { return spanKpa > 10.0f ? 1 : 100; }
 

@@ -5,7 +5,16 @@
 #ifndef ARM_VIEWS_GAUGE_SCALE_H
 #define ARM_VIEWS_GAUGE_SCALE_H
 
+namespace ws {
+struct ModelInfo;
+}
+
 namespace arm {
+
+// Upper limits of the six subranges of `sensor` (1 or 2) from the model
+// record: the absolute ranges for absolute pressure (type 0), the gauge
+// ranges otherwise.
+const float* SensorRanges(const ws::ModelInfo& model, int sensor, int pressureType);
 
 struct GaugeScale {
     int factor = 1;

@@ -4,12 +4,14 @@
 
 #include <QColor>
 
+#include "support/button_panel.h"
+
 namespace arm::look {
 
 // Window, mode column and buttons.
-inline QColor Dark() { return QColor(73, 86, 119); }
+inline QColor Dark() { return ws::kButtonColor; }
 // Views and the selected mode.
-inline QColor Light() { return QColor(189, 207, 233); }
+inline QColor Light() { return ws::kViewColor; }
 inline QColor Silver() { return QColor(192, 192, 192); }
 inline QColor Lime() { return QColor(0, 255, 0); }
 inline QColor Aqua() { return QColor(0, 255, 255); }
