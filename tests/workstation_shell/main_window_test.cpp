@@ -1,0 +1,170 @@
+// The main window: modes, vent buttons, status line and caption follow the
+// record as the library's notifications arrive.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "link/frame/tdev.h"
+#include "look.h"
+#include "shell_fixture.h"
+#include "support/dialogs.h"
+#include "test_registry.h"
+
+namespace shelltest {
+
+namespace {
+QColor PanelColor(const QWidget* panel) { return panel->palette().color(QPalette::Window); }
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    FakeLibrary fake_;
+    QTemporaryDir folder_;
+    std::unique_ptr<arm::TFormMain> form_;
+    orvel::TDev* dev_ = nullptr;
+
+    void Start(int family = 0) {
+        fake_.Reset();
+        form_ = StartForm(TestOptions(folder_.path(), folder_.path(), nullptr, FAKE_GOOD, family));
+        dev_ = form_->Context().Dev();
+    }
+    void Connect() {
+        dev_->connected = 1;
+        dev_->linkState = 2;
+        dev_->moduleFitted = 1;
+        fake_.Notify(1);
+    }
+
+private slots:
+    void cleanup() { form_.reset(); }
+
+    void modePanelSelectsItsView() {
+        Start();
+        QVERIFY(form_->Frame_Mode_1_Reg1->isVisible());
+        QTest::mouseClick(form_->modePanels[1], Qt::LeftButton);
+        QVERIFY(form_->Frame_Mode_2_HART1->isVisible());
+        QVERIFY(!form_->Frame_Mode_1_Reg1->isVisible());
+        QCOMPARE(PanelColor(form_->modePanels[1]), arm::look::Light());
+        QCOMPARE(PanelColor(form_->modePanels[0]), arm::look::Dark());
+        // A click on the caption inside a panel acts on the panel.
+        QTest::mouseClick(form_->modePanels[6]->captionLabel(), Qt::LeftButton);
+        QVERIFY(form_->Frame_Mode_7_Setings_Brask1->isVisible());
+        QVERIFY(!form_->Frame_Mode_2_HART1->isVisible());
+        // The other family's settings view is never shown.
+        QVERIFY(!form_->Frame_Mode_7_Setings_Orvel1->isVisible());
+    }
+
+    void refusedVentConfirmationSendsNothing() {
+        Start();
+        Connect();
+        QVERIFY(form_->pn_Mode_8_VENT_ON->isVisible());
+        QString asked;
+        ws::SetModalRunner([&](QDialog& dialog) {
+            asked = dynamic_cast<ws::MessageDialog&>(dialog).text();
+            return ws::kModalNo;
+        });
+        const size_t before = fake_.Tasks().size();
+        QTest::mouseClick(form_->pn_Mode_8_VENT_ON, Qt::LeftButton);
+        QCOMPARE(asked, QString("Выполнить сброс давления?"));
+        QCOMPARE(dev_->controllerMode, 0);
+        QCOMPARE(fake_.Tasks().size(), before);
+
+        // Agreed: the Brask cycle takes the vent mode from the record.
+        ws::SetModalRunner([](QDialog&) { return ws::kModalYes; });
+        QTest::mouseClick(form_->pn_Mode_8_VENT_ON, Qt::LeftButton);
+        ws::SetModalRunner(nullptr);
+        QCOMPARE(dev_->controllerMode, 2);
+        QCOMPARE(fake_.Tasks().size(), before);
+        fake_.Notify(2);
+        QVERIFY(form_->pn_Mode_8_VENT_ON->isHidden());
+        QVERIFY(form_->pn_Mode_8_VENT_OFF->isVisible());
+        QTest::mouseClick(form_->pn_Mode_8_VENT_OFF, Qt::LeftButton);
+        QCOMPARE(dev_->controllerMode, 0);
+    }
+
+    void orvelValveButtonsSendTheControlTask() {
+        Start(1);
+        Connect();
+        QVERIFY(form_->pn_Mode_8_INPUT_ON->isVisible());
+        QTest::mouseClick(form_->pn_Mode_8_INPUT_ON, Qt::LeftButton);
+        QCOMPARE(dev_->inputValve, 1);
+        QCOMPARE(dev_->ventValve, 0);
+        QCOMPARE(dev_->controllerMode, 1);
+        QCOMPARE(fake_.Tasks().back(), 6u);
+    }
+
+    void withoutCalibratorNoVentButtons() {
+        Start();
+        QVERIFY(form_->pn_Mode_8_VENT_ON->isHidden());
+        QVERIFY(form_->pn_Mode_8_VENT_OFF->isHidden());
+        Connect();
+        dev_->connected = 0;
+        dev_->linkState = 0;
+        fake_.Notify(0);
+        QVERIFY(form_->pn_Mode_8_VENT_ON->isHidden());
+        QVERIFY(form_->pn_Mode_8_VENT_OFF->isHidden());
+    }
+
+    void linkStateDrivesStatusAndCaption() {
+        Start();
+        dev_->linkState = 1;
+        fake_.Notify(0);
+        QCOMPARE(form_->Label_CurentState->text(), QString("подключение..."));
+
+        Connect();
+        dev_->model.brask.modelCode = 2500;
+        dev_->lowerLimit = 0.4f;
+        dev_->upperLimit = 250.0f;
+        dev_->foundComPort = 7;
+        std::strcpy(dev_->serialNumber, "12345");
+        fake_.Notify(3);
+        QCOMPARE(form_->Label_CurentState->text(), QString("есть связь"));
+        QCOMPARE(form_->windowTitle(),
+                 form_->FamilyCaption() +
+                     "    Модель:  250    0.400000005960464 ... 250 кПа   сер.№ 12345   (COM7)");
+
+        dev_->connected = 0;
+        dev_->linkState = 0;
+        fake_.Notify(0);
+        QCOMPARE(form_->Label_CurentState->text(), QString("Нет связи"));
+        QCOMPARE(form_->lbStatusPressure->text(), QString("P= "));
+        QCOMPARE(form_->windowTitle(), form_->FamilyCaption());
+    }
+
+    void calibratorWithoutChannelModuleHidesChannelModes() {
+        Start();
+        Connect();
+        dev_->moduleFitted = 0;
+        fake_.Notify(2);
+        for (int index : {1, 2, 3}) QVERIFY(form_->modePanels[index]->isHidden());
+        dev_->moduleFitted = 1;
+        fake_.Notify(2);
+        QVERIFY(form_->modePanels[1]->isHidden());
+        QVERIFY(form_->modePanels[0]->isVisible());
+    }
+
+    void statusLineShowsPressureWithAccuracy() {
+        Start();
+        Connect();
+        auto& context = form_->Context();
+        context.modelInfo = std::make_unique<ws::ModelInfo>();
+        context.errorTable = std::make_unique<ws::ErrorTable>();
+        context.modelInfo->gauge1[0] = 600.0f;
+        context.modelInfo->gauge1[1] = 100.0f;
+        context.errorTable->error[1][1] = 0.05f;
+        dev_->accuracyClass1 = 1;
+        dev_->pressureType = 1;
+        dev_->decimals = 2;
+        dev_->referencePressure = 50.0f;
+        dev_->referencePressureUnit = 50.0f;
+        fake_.Notify(2);
+        // Automatic subrange: the narrowest that holds 50 kPa is 0..100.
+        QCOMPARE(form_->lbStatusPressure->text(), QString("P= 50.00 кПа,  ±0.05% [0...100 кПа]"));
+        QCOMPARE(dev_->sensorUpperLimit, 600.0f);
+    }
+};
+
+static RegisterTest<MainWindowTest> registered;
+
+}  // namespace shelltest
+
+#include "main_window_test.moc"

@@ -1,0 +1,98 @@
+// The calibrator's COM-port menu: built from the ports directory, busy ports
+// listed but disabled, a click (also on the checked item) connects, and the
+// menu follows ports that come and go.
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "com_port_menu.h"
+#include "port_list.h"
+#include "link/frame/tdev.h"
+#include "shell_fixture.h"
+#include "test_registry.h"
+
+namespace shelltest {
+
+class PortMenuTest : public QObject {
+    Q_OBJECT
+    FakeLibrary fake_;
+    QTemporaryDir folder_;
+    QTemporaryDir ports_;
+    PseudoTerminal first_, second_, busy_, later_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(QFile::link(first_.SlavePath(), ports_.filePath("COM1")));
+        QVERIFY(QFile::link(second_.SlavePath(), ports_.filePath("COM3")));
+        QVERIFY(QFile::link(busy_.SlavePath(), ports_.filePath("COM12")));
+        // Not a port name, and a link to a device that is gone.
+        QVERIFY(QFile::link(first_.SlavePath(), ports_.filePath("ttyUSB0")));
+        QVERIFY(QFile::link("/dev/nonexistent-port", ports_.filePath("COM9")));
+        busy_.HoldExclusively();
+    }
+
+    void listsFreePortsAndBusyOneDisabled() {
+        auto form = StartForm(TestOptions(folder_.path(), ports_.path(), nullptr));
+        QCOMPARE(PortMenuNames(form->COMselect),
+                 (QStringList{"menuAll_item", "COM1", "COM3", "-COM12"}));
+        const QList<QAction*> items = arm::PortItems(form->COMselect);
+        QCOMPARE(items[0]->text(), QString("Все доступные"));
+        QCOMPARE(arm::PortItemTag(items[0]), 0);
+        QCOMPARE(arm::PortItemTag(items[3]), 12);
+        // A first start without settings checks the all-ports item but
+        // connects nowhere.
+        QVERIFY(items[0]->isChecked());
+        QCOMPARE(fake_.CountOf(3), 0);
+    }
+
+    void clickingTheCheckedPortReconnects() {
+        fake_.Reset();
+        auto form = StartForm(TestOptions(folder_.path(), ports_.path(), nullptr));
+        QAction* com3 = arm::PortItems(form->COMselect)[2];
+        com3->trigger();
+        QCOMPARE(form->Context().Dev()->comPort, 3);
+        QCOMPARE(fake_.CountOf(3), 1);
+        QVERIFY(com3->isChecked());
+        QVERIFY(!arm::PortItems(form->COMselect)[0]->isChecked());
+        com3->trigger();
+        QVERIFY(com3->isChecked());
+        QCOMPARE(fake_.CountOf(3), 2);
+    }
+
+    void kernelDevicesTakeTheirFixedNumbers() {
+        QTemporaryDir dev, dir;
+        PseudoTerminal usb, acm;
+        QVERIFY(QFile::link(usb.SlavePath(), dev.filePath("ttyUSB2")));
+        QVERIFY(QFile::link(acm.SlavePath(), dev.filePath("ttyACM0")));
+        QVERIFY(QFile::link(acm.SlavePath(), dev.filePath("ttyUSB99")));  // beyond the range
+        // The directory's entry for COM97 stands even though its device is
+        // gone: ttyACM0 does not take the number.
+        QVERIFY(QFile::link("/dev/nonexistent-port", dir.filePath("COM97")));
+        QStringList names;
+        for (const arm::ComPortInfo& port : arm::ListComPorts(dir.path(), dev.path()))
+            names << port.name + "=" + QFileInfo(port.path).fileName();
+        QCOMPARE(names, QStringList{"COM35=ttyUSB2"});
+    }
+
+    void menuFollowsPortsThatComeAndGo() {
+        auto form = StartForm(TestOptions(folder_.path(), ports_.path(), nullptr));
+        arm::PortItems(form->COMselect)[1]->trigger();
+        QVERIFY(QFile::link(later_.SlavePath(), ports_.filePath("COM5")));
+        QTRY_VERIFY_WITH_TIMEOUT(PortMenuNames(form->COMselect).contains("COM5"), 5000);
+        QCOMPARE(PortMenuNames(form->COMselect),
+                 (QStringList{"menuAll_item", "COM1", "COM3", "COM5", "-COM12"}));
+        // The new items start unchecked: no port is chosen until the
+        // operator picks one.
+        for (QAction* item : arm::PortItems(form->COMselect)) QVERIFY(!item->isChecked());
+
+        QVERIFY(QFile::remove(ports_.filePath("COM5")));
+        QTRY_VERIFY_WITH_TIMEOUT(!PortMenuNames(form->COMselect).contains("COM5"), 5000);
+    }
+};
+
+static RegisterTest<PortMenuTest> registered;
+
+}  // namespace shelltest
+
+#include "port_menu_test.moc"

@@ -1,0 +1,116 @@
+// The settings file beside the program and the project files.
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "com_port_menu.h"
+#include "link/frame/tdev.h"
+#include "shell_fixture.h"
+#include "test_registry.h"
+
+namespace shelltest {
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+class SettingsProjectTest : public QObject {
+    Q_OBJECT
+    FakeLibrary fake_;
+    QTemporaryDir ports_;
+    PseudoTerminal port_;
+
+private slots:
+    void initTestCase() { QVERIFY(QFile::link(port_.SlavePath(), ports_.filePath("COM4"))); }
+    void init() { fake_.Reset(); }
+
+    void absentSettingsFileIsNeverCreated() {
+        QTemporaryDir folder;
+        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        QCOMPARE(form->geometry().size(), QSize(1171, 866));
+        // Neither the stored nor the default project exists: the bare
+        // default name remains, and nothing is read.
+        QCOMPARE(form->Context().projectFileName, QString("default.aip"));
+        QVERIFY(form->close());
+        QVERIFY(!QFile::exists(folder.filePath("arm_orvel.ini")));
+    }
+
+    void settingsRememberThePortAndReconnect() {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath("arm_orvel.ini");
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Other]\r\nKeep=1\r\n");
+        }
+        {
+            auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+            arm::PortItems(form->COMselect)[1]->trigger();
+            QVERIFY(form->close());
+        }
+        const QByteArray written = ReadAll(ini);
+        QVERIFY(written.contains("[_FormMain_COMselect_]"));
+        QVERIFY(written.contains("COM4=1"));
+        QVERIFY(written.contains("menuAll_item=0"));
+        QVERIFY(written.contains("Keep=1"));
+        QVERIFY(written.contains("ProjectFileName="));
+
+        fake_.Reset();
+        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        QCOMPARE(fake_.CountOf(3), 1);
+        QCOMPARE(form->Context().Dev()->comPort, 4);
+    }
+
+    void projectSavedAndReopenedGivesTheSameControls() {
+        QTemporaryDir folder;
+        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        auto* edit = new QLineEdit(form->Frame_Mode_3_Param1);
+        edit->setObjectName("ed_Temp");
+        edit->setText("21.5");
+        const QString project = folder.filePath("job");
+        form->chooseProjectFile = [&](bool, const QString&, const QString&) { return project; };
+        form->Context().projectChanged = true;
+        form->N_SaveProject_As->trigger();
+        QCOMPARE(form->Context().projectFileName, project + ".aip");
+        QVERIFY(QFile::exists(project + ".aip"));
+        QVERIFY(!form->Context().projectChanged);
+        QVERIFY(ReadAll(project + ".aip").contains("[_FormMain_Frame_Mode_3_Param1_]"));
+
+        edit->setText("0");
+        form->chooseProjectFile = [&](bool, const QString&, const QString&) {
+            return project + ".aip";
+        };
+        form->N_OpenProject->trigger();
+        QCOMPARE(edit->text(), QString("21.5"));
+    }
+
+    void cancelledSaveQuestionKeepsTheWindowAndLibrary() {
+        QTemporaryDir folder;
+        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        form->Context().projectChanged = true;
+        QString asked;
+        form->askSaveProject = [&](const QString& text) {
+            asked = text;
+            return QMessageBox::Cancel;
+        };
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QVERIFY(form->Context().Bound());
+        QCOMPARE(fake_.CountOf(22), 0);
+        QCOMPARE(asked, "Проект " + form->Context().projectFileName + " изменён. Сохранить?");
+
+        form->askSaveProject = [](const QString&) { return QMessageBox::No; };
+        QVERIFY(form->close());
+        QCOMPARE(fake_.CountOf(22), 1);
+    }
+};
+
+static RegisterTest<SettingsProjectTest> registered;
+
+}  // namespace shelltest
+
+#include "settings_project_test.moc"

@@ -1,0 +1,109 @@
+// The workstation on the simulated Brask bench, end to end: the real link
+// library, the simulated calibrator behind a COM number, the operator's
+// actions through the widgets. The library runs on its virtual clock, so
+// minutes of regulation take milliseconds.
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <functional>
+
+#include "form_main.h"
+#include "link/frame/tdev.h"
+#include "simulated_bench.h"
+#include "support/dialogs.h"
+#include "workstation_options.h"
+
+namespace {
+
+class SimulatedBenchTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir folder_;
+    QTemporaryDir ports_;
+    std::unique_ptr<arm::TFormMain> form_;
+    orvel::TDev* dev_ = nullptr;
+
+    // Moves the virtual clock on in steps of 100 ms until `done` holds or
+    // `limitMs` have passed.
+    bool PumpUntil(const std::function<bool()>& done, uint32_t limitMs) {
+        for (uint32_t t = 0; t < limitMs; t += 100) {
+            if (done()) return true;
+            form_->Context().link.pump(100);
+            QCoreApplication::processEvents();
+        }
+        return done();
+    }
+    float Pressure() const { return dev_->referencePressure; }
+
+private slots:
+    void initTestCase() {
+        arm::UseBuildVersion();
+        arm::WorkstationOptions options;
+        options.programFolder = folder_.path();
+        options.library = {ORVEL_LIBRARY, ""};
+        options.portsDir = ports_.path();
+        options.devDir = QString();
+        options.simulate = "brask";
+        options.virtualClock = true;
+        options.attachSimulator = arm::AttachSimulatedBench;
+        options.bindingMessages = [](const std::string& text) { qWarning("%s", text.c_str()); };
+        form_ = std::make_unique<arm::TFormMain>(options);
+        QVERIFY(!form_->BindingFailed());
+        QVERIFY(form_->Context().link.pump);
+        form_->show();
+        QVERIFY(QTest::qWaitFor([&] { return form_->StartUpDone(); }, 5000));
+        dev_ = form_->Context().Dev();
+    }
+    void cleanupTestCase() {
+        if (form_) form_->close();
+        form_.reset();
+    }
+
+    void connectsToTheBenchAtStart() {
+        QVERIFY(PumpUntil([&] { return dev_->connected != 0 && dev_->linkState == 2; }, 30000));
+        QCOMPARE(int(dev_->foundComPort), arm::kSimulatedCalibratorPort);
+        QVERIFY(PumpUntil([&] { return !std::isnan(Pressure()); }, 5000));
+        QCOMPARE(form_->Label_CurentState->text(), QString("есть связь"));
+        QVERIFY(form_->windowTitle().contains("(COM5)"));
+    }
+
+    void regulatingFromTheViewMovesThePressureToTheSetpoint() {
+        auto* panel = form_->Frame_Mode_1_Reg1->Frame_regul_brask1;
+        QVERIFY(panel->Edit_P_target->isEnabled());
+        const float factor = dev_->unitFactor;  // kPa -> display unit
+        panel->Edit_P_target->setFocus();
+        panel->Edit_P_target->selectAll();
+        QTest::keyClick(panel->Edit_P_target, Qt::Key_Delete);
+        QTest::keyClicks(panel->Edit_P_target, QString::number(300.0 * factor, 'f', 3));
+        QTest::keyClick(panel->Edit_P_target, Qt::Key_Return);
+        QVERIFY(std::fabs(dev_->setpoint - 300.0f) < 0.5f);
+        QTest::mouseClick(panel->Panel_SetOn_regul, Qt::LeftButton);
+        QCOMPARE(int(dev_->controllerMode), 1);
+
+        QVERIFY2(PumpUntil([&] { return std::fabs(Pressure() - 300.0f) < 1.0f; }, 180000),
+                 qPrintable(QString("pressure %1 kPa").arg(Pressure())));
+        QVERIFY(form_->lbStatusPressure->text().startsWith("P= "));
+        QVERIFY(!form_->Frame_Mode_1_Reg1->Label_P_etl->text().contains("-"));
+
+        QCoreApplication::processEvents();  // lays the labels out for their texts
+        const QString shot = QDir(SCREENSHOT_DIR).filePath("arm_brask_simulated.png");
+        QVERIFY(form_->grab().save(shot));
+    }
+
+    void ventingBringsThePressureBack() {
+        ws::SetModalRunner([](QDialog&) { return ws::kModalYes; });
+        QTest::mouseClick(form_->pn_Mode_8_VENT_ON, Qt::LeftButton);
+        ws::SetModalRunner(nullptr);
+        QCOMPARE(int(dev_->controllerMode), 2);
+        QVERIFY2(PumpUntil([&] { return std::fabs(Pressure()) < 2.0f; }, 180000),
+                 qPrintable(QString("pressure %1 kPa").arg(Pressure())));
+        QVERIFY(form_->pn_Mode_8_VENT_OFF->isVisible());
+    }
+};
+
+}  // namespace
+
+QTEST_MAIN(SimulatedBenchTest)
+#include "simulated_bench_test.moc"

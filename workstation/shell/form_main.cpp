@@ -1,0 +1,696 @@
+#include "form_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <clocale>
+#include <exception>
+
+#include "com_port_menu.h"
+#include "look.h"
+#include "program_settings.h"
+#include "record_text.h"
+#include "status_texts.h"
+#include "support/dialogs.h"
+#include "support/form_state.h"
+#include "support/ini_file.h"
+#include "support/model_catalog.h"
+#include "support/number_format.h"
+#include "support/program_info.h"
+#include "support/widget_tree.h"
+
+namespace arm {
+
+namespace {
+
+constexpr uint32_t kLibraryMessage = PLAT_WM_USER + 1;
+constexpr uint32_t kStopTask = 22;
+constexpr uint32_t kConnectTask = 3;
+constexpr uint32_t kControlTask = 6;
+constexpr int kStopWaitMs = 100;
+
+// The library's notifications arrive as a message to the host window,
+// synchronously, from inside one of its steps. Nothing may unwind through
+// the library: a failure while handling one is reported once the step is
+// over.
+intptr_t HostWindowProc(PlatWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (!window || message != kLibraryMessage) return 0;
+    auto* form = static_cast<TFormMain*>(window->context);
+    try {
+        form->OnDllMsg(wParam, lParam);
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        QTimer::singleShot(0, form, [form, text] {
+            QMessageBox::critical(form, QString(), text, QMessageBox::Ok);
+        });
+    } catch (...) {
+    }
+    return 0;
+}
+
+void SetWindowColors(QWidget* w, const QColor& background, const QColor& text) {
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, text);
+    w->setPalette(p);
+}
+
+}  // namespace
+
+TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)) {
+    setObjectName("FormMain");
+    context_.programFolder = options_.programFolder;
+    BuildWindow();
+
+    // Every number the workstation writes or reads uses a full stop,
+    // whatever the operator's regional settings say.
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_NUMERIC, "C");
+
+    hostWindow_.proc = &HostWindowProc;
+    hostWindow_.context = this;
+    if (BindLinkLibrary(context_.link, &hostWindow_, options_.family, options_.library,
+                        options_.bindingMessages) != 0) {
+        // The binding has told the operator why; the window is not used.
+        bindingFailed_ = true;
+        return;
+    }
+    const int family = context_.Dev()->family;
+    context_.isOrvel = family == 1;
+    context_.isBrask = family == 0;
+    if (options_.virtualClock && context_.link.useVirtualClock) context_.link.useVirtualClock(0);
+    pump_ = std::make_unique<HostEventPump>(context_.link, this);
+    CreateRecordViews();
+    if (!options_.simulate.isEmpty() && options_.attachSimulator)
+        simulator_ = options_.attachSimulator(context_, options_.simulate);
+
+    BuildMenus();
+    FillComPortMenu(COMselect, true, CurrentPorts());
+    deviceWatcher_ = new DeviceWatcher({options_.portsDir, options_.devDir}, this);
+    connect(deviceWatcher_, &DeviceWatcher::devicesChanged, this, &TFormMain::OnDeviceChange);
+
+    TimerLoad.setSingleShot(true);
+    TimerLoad.setInterval(1);
+    connect(&TimerLoad, &QTimer::timeout, this, &TFormMain::TimerLoadTimer);
+    TimerLoad.start();
+
+    pn_Mode_8_INPUT_ON->setVisible(context_.isOrvel);
+    Frame_Mode_1_Reg1->ShowRegulationPanel();
+    familyCaption_ = arm::FamilyCaption(context_, ws::GetProgramVersion());
+    ProcessDllMsg(0, 0, 0);
+    SelectMode(0);
+    menuExtTulm->menuAction()->setVisible(context_.isBrask);
+}
+
+TFormMain::~TFormMain() { ShutDownLink(); }
+
+// ---- window ----------------------------------------------------------------
+
+void TFormMain::BuildWindow() {
+    setGeometry(kDesignGeometry);
+    setMinimumSize(1100, 713);
+    menuBar_ = new AlertMenuBar(this);
+    menuBar_->setObjectName("MainMenu");
+    setMenuBar(menuBar_);
+
+    auto* central = new QWidget(this);
+    central->setObjectName("ClientArea");
+    SetWindowColors(central, look::Dark(), Qt::white);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+
+    // Views lie on top of each other in one cell; one is shown at a time.
+    auto* viewArea = new QWidget(central);
+    viewArea->setObjectName("ViewArea");
+    auto* stack = new QGridLayout(viewArea);
+    stack->setContentsMargins(0, 0, 0, 0);
+    Frame_Mode_1_Reg1 = new TFrame_Mode_1_Reg(context_, viewArea);
+    Frame_Mode_2_HART1 = new TFrame_Mode_2_HART(context_, viewArea);
+    Frame_Mode_3_Param1 = new TFrame_Mode_3_Param(context_, viewArea);
+    Frame_Mode_4_Pov1 = new TFrame_Mode_4_Pov(context_, viewArea);
+    for (TViewFrame* view : std::initializer_list<TViewFrame*>{
+             Frame_Mode_1_Reg1, Frame_Mode_2_HART1, Frame_Mode_3_Param1, Frame_Mode_4_Pov1})
+        stack->addWidget(view, 0, 0);
+    viewStack_ = stack;
+    middle->addWidget(viewArea, 1);
+
+    auto* modes = new QFrame(central);
+    modes->setObjectName("Panel_Modes");
+    modes->setFixedWidth(190);
+    SetWindowColors(modes, look::Dark(), Qt::white);
+    auto* column = new QVBoxLayout(modes);
+    column->setContentsMargins(6, 6, 6, 6);
+    AddModePanel(column, 1, "pn_Mode_1_Reg", "Измерение давления");
+    AddModePanel(column, 2, "pn_Mode_2_HART", "HART");
+    AddModePanel(column, 3, "pn_Mode_3_PovParam", "Параметры поверки");
+    AddModePanel(column, 4, "pn_Mode_4_Pov", "Измерения и поверка ДД");
+    AddModePanel(column, 6, "pn_Mode_6_Graph", "График");
+    AddModePanel(column, 7, "pn_Mode_7_Settings", "Настройки");
+    column->addStretch(1);
+
+    // Each pair lies at one spot; at most one of a pair is seen.
+    pn_Mode_8_VENT_ON = AddValvePanel("pn_Mode_8_VENT_ON", "ВКЛ. Сброс", "Сброс давления", Qt::red);
+    pn_Mode_8_VENT_OFF = AddValvePanel("pn_Mode_8_VENT_OFF", "ОТКЛ. Сброс",
+                                       "Отключить сброс давления", look::Lime());
+    pn_Mode_8_INPUT_ON = AddValvePanel("pn_Mode_8_INPUT_ON", "ВКЛ. Вход", "Открыть вход", Qt::red);
+    pn_Mode_8_INPUT_OFF =
+        AddValvePanel("pn_Mode_8_INPUT_OFF", "ОТКЛ. Вход", "Закрыть вход", look::Lime());
+    for (auto pair : {std::pair{pn_Mode_8_INPUT_ON, pn_Mode_8_INPUT_OFF},
+                      std::pair{pn_Mode_8_VENT_ON, pn_Mode_8_VENT_OFF}}) {
+        auto* spot = new QWidget(modes);
+        auto* grid = new QGridLayout(spot);
+        grid->setContentsMargins(0, 0, 0, 0);
+        pair.first->setParent(spot);
+        pair.second->setParent(spot);
+        grid->addWidget(pair.first, 0, 0);
+        grid->addWidget(pair.second, 0, 0);
+        column->addWidget(spot);
+    }
+    HideValveButtons();
+    middle->addWidget(modes);
+    outer->addLayout(middle, 1);
+
+    auto* status = new QFrame(central);
+    status->setObjectName("Panel_Status");
+    SetWindowColors(status, look::Dark(), Qt::white);
+    auto* line = new QHBoxLayout(status);
+    line->setContentsMargins(8, 4, 8, 4);
+    Label_CurentState = new QLabel("Нет связи", status);
+    Label_CurentState->setObjectName("Label_CurentState");
+    lbStatusPressure = new QLabel("P=", status);
+    lbStatusPressure->setObjectName("lbStatusPressure");
+    line->addWidget(Label_CurentState);
+    line->addStretch(1);
+    line->addWidget(lbStatusPressure);
+    outer->addWidget(status);
+
+    setCentralWidget(central);
+    SetWindowColors(this, look::Dark(), Qt::white);
+    // The menu bar keeps the system's look: dark text on the dark window
+    // colour could not be read.
+    QPalette bar = menuBar_->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+        bar.setColor(role, QColor(240, 240, 240));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+        bar.setColor(role, Qt::black);
+    menuBar_->setPalette(bar);
+    menuBar_->setAutoFillBackground(true);
+}
+
+ws::ButtonPanel* TFormMain::AddModePanel(QLayout* column, int tag, const char* name,
+                                         const char* caption) {
+    auto* panel = new ws::ButtonPanel(QString::fromUtf8(caption), column->parentWidget());
+    panel->setObjectName(name);
+    panel->setProperty("tag", tag);
+    panel->setFixedHeight(64);
+    QFont f = panel->captionLabel()->font();
+    f.setPointSize(11);
+    f.setBold(true);
+    panel->captionLabel()->setFont(f);
+    HighlightModePanel(panel, false);
+    connect(panel, &ws::ButtonPanel::pressed, this, [this, tag] { pn_Mode_1_RegMouseDown(tag); });
+    column->addWidget(panel);
+    modePanels[tag - 1] = panel;
+    return panel;
+}
+
+ws::ButtonPanel* TFormMain::AddValvePanel(const char* name, const char* caption, const char* hint,
+                                          const QColor& color) {
+    auto* panel = new ws::ButtonPanel(QString::fromUtf8(caption), this);
+    panel->setObjectName(name);
+    panel->setToolTip(QString::fromUtf8(hint));
+    panel->setFixedHeight(56);
+    panel->setColors(color, Qt::white);
+    QFont f = panel->captionLabel()->font();
+    f.setPointSize(12);
+    f.setBold(true);
+    panel->captionLabel()->setFont(f);
+    connect(panel, &ws::ButtonPanel::pressed, this, [this, panel] { pn_VENT_MouseDown(panel); });
+    return panel;
+}
+
+void TFormMain::BuildMenus() {
+    auto* file = new QMenu(" Файл  ", this);
+    file->setObjectName("N_File");
+    N_OpenProject = file->addAction("Открыть проект", this, &TFormMain::N_OpenProject_Click);
+    N_OpenProject->setObjectName("N_OpenProject");
+    N_SaveProject = file->addAction("Сохранить проект", this, &TFormMain::N_SaveProject_Click);
+    N_SaveProject->setObjectName("N_SaveProject");
+    N_SaveProject_As =
+        file->addAction("Сохранить проект как", this, &TFormMain::N_SaveProject_As_Click);
+    N_SaveProject_As->setObjectName("N_SaveProject_As");
+    file->addAction("Драйвер FTDI", this, [] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().filePath("Driver")));
+    })->setObjectName("N_FTDI");
+    file->addAction("Шаблоны протоколов", this, [] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().filePath("template_xml")));
+    })->setObjectName("N_TeplateFolder");
+    N_Exit = file->addAction("Выход", this, &QWidget::close);
+    N_Exit->setObjectName("N_Exit");
+    menuBar_->addMenu(file);
+
+    // Port menus are owned by the window itself: their items' state is kept
+    // in the settings under the window's name and the submenu's.
+    COMselect = new QMenu("  COM-порт  ", this);
+    COMselect->setObjectName("COMselect");
+    connect(COMselect, &QMenu::triggered, this, &TFormMain::COM11Click);
+    menuBar_->addMenu(COMselect);
+
+    menuExtTulm = new QMenu("  Внешний Tulm ", this);
+    menuExtTulm->setObjectName("menuExtTulm");
+    menuExtTulm_port = new QMenu("COM-порт", this);
+    menuExtTulm_port->setObjectName("menuExtTulm_port");
+    connect(menuExtTulm_port, &QMenu::triggered, this, &TFormMain::COM11Click);
+    menuExtTulm->addMenu(menuExtTulm_port);
+    menuExtTulm_isOn = menuExtTulm->addAction("ПОДКЛЮЧИТЬ");
+    menuExtTulm_isOn->setObjectName("menuExtTulm_isOn");
+    menuExtTulm_isOn->setCheckable(true);
+    connect(menuExtTulm_isOn, &QAction::triggered, this, &TFormMain::menuExtTulm_isOnClick);
+    connect(menuExtTulm, &QMenu::aboutToShow, this, &TFormMain::menuExtTulmClick);
+    menuBar_->addMenu(menuExtTulm);
+    menuExtTulm->menuAction()->setVisible(false);
+    menuBar_->SetAlertItem(menuExtTulm->menuAction(), [this] {
+        const orvel::TDev* dev = context_.Dev();
+        return dev && dev->pressureSource == 3;
+    });
+}
+
+void TFormMain::CreateRecordViews() {
+    orvel::TDev& dev = *context_.Dev();
+    const SetTaskFn setTask = [this](uint32_t code, uint32_t* arg) {
+        return context_.SetTask(code, arg);
+    };
+    QWidget* area = viewStack_->parentWidget();
+    Frame_Mode_6_Graph1 = new TFrame_Mode_6_Graph(dev, setTask, area);
+    SettingsViewLinks links;
+    links.modelInfo = [this] { return static_cast<const ws::ModelInfo*>(context_.modelInfo.get()); };
+    links.showSetpointText = [this](const QString& text) {
+        Frame_Mode_1_Reg1->Frame_regul_brask1->Edit_P_target->setText(text);
+    };
+    links.restartGraph = [this] {
+        if (Frame_Mode_6_Graph1) Frame_Mode_6_Graph1->ClearAllSeries();
+    };
+    links.sensorChoiceChanged = [this](int code) { SensorChoiceChanged(code); };
+    Frame_Mode_7_Setings_Brask1 = new TFrame_Mode_7_Setings_Brask(dev, setTask, links, area);
+    Frame_Mode_7_Setings_Orvel1 = new TFrame_Mode_7_Setings_Orvel(dev, setTask, links, area);
+    for (QWidget* view : std::initializer_list<QWidget*>{
+             Frame_Mode_6_Graph1, Frame_Mode_7_Setings_Brask1, Frame_Mode_7_Setings_Orvel1}) {
+        view->hide();
+        viewStack_->addWidget(view, 0, 0);
+    }
+}
+
+void TFormMain::DeleteRecordViews() {
+    // Their timers read the record; it goes with the library.
+    delete Frame_Mode_6_Graph1;
+    delete Frame_Mode_7_Setings_Brask1;
+    delete Frame_Mode_7_Setings_Orvel1;
+    Frame_Mode_6_Graph1 = nullptr;
+    Frame_Mode_7_Setings_Brask1 = nullptr;
+    Frame_Mode_7_Setings_Orvel1 = nullptr;
+}
+
+// ---- start-up and close -------------------------------------------------------
+
+void TFormMain::TimerLoadTimer() {
+    TimerLoad.stop();
+    const QString settingsPath = ProgramSettingsPath(context_.programFolder);
+    {
+        ws::IniFile ini(settingsPath);
+        setGeometry(ReadWindowGeometry(ini, geometry()));
+        context_.projectFileName = ReadProjectFileName(ini, context_.programFolder);
+        // A restored checked port item runs its click handler: this is how
+        // the workstation reconnects to the port it used last time.
+        ws::SaveLoadComponent(ini, ws::kLoadState, COMselect);
+        if (context_.isBrask) ws::SaveLoadComponent(ini, ws::kLoadState, menuExtTulm_port);
+    }
+    startUpDone_ = true;
+    if (!context_.Bound()) return;
+    Frame_Mode_3_Param1->InitView();
+    Frame_Mode_3_Param1->LoadSaveProject(false);
+    Frame_Mode_3_Param1->RangeFromChannels();
+    Frame_Mode_4_Pov1->InitView();
+    EnsureOnePortChecked(COMselect);
+    context_.projectChanged = false;
+
+    // On the simulated bench there is nothing to choose: unless the settings
+    // named a port, the workstation connects to the bench at once.
+    if (simulator_.calibratorPort != 0 && !connectStarted_) {
+        for (QAction* item : PortItems(COMselect))
+            if (PortItemTag(item) == simulator_.calibratorPort) item->trigger();
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool TFormMain::FormClose() {
+    if (context_.projectChanged) {
+        const QString text = "Проект " + context_.projectFileName + " изменён. Сохранить?";
+        const QMessageBox::StandardButton answer =
+            askSaveProject ? askSaveProject(text)
+                           : QMessageBox::question(this, QString(), text,
+                                                   QMessageBox::Yes | QMessageBox::No |
+                                                       QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No) return false;
+        if (answer == QMessageBox::Yes) Frame_Mode_3_Param1->LoadSaveProject(true);
+        context_.projectChanged = false;
+    }
+    context_.modelInfo.reset();
+    context_.errorTable.reset();
+    ShutDownLink();
+    WriteSettings();
+    return true;
+}
+
+void TFormMain::ShutDownLink() {
+    if (!context_.Bound()) return;
+    const bool virtualClock = context_.link.clockIsVirtual && context_.link.clockIsVirtual();
+    context_.SetTask(kStopTask);
+    if (pump_) pump_->Stop();
+    DeleteRecordViews();
+    // Nothing may reach this window once it has let the library go.
+    context_.Dev()->hostWindow = nullptr;
+    // Gives a write the library has on the line time to leave before the
+    // port is closed by the unload.
+    if (!virtualClock) QThread::msleep(kStopWaitMs);
+    UnloadLinkLibrary(context_.link);
+    RetainBenchUntilExit(std::move(simulator_.bench));
+}
+
+void TFormMain::WriteSettings() {
+    const QString path = ProgramSettingsPath(context_.programFolder);
+    if (!SettingsFileWritable(path)) return;
+    ws::IniFile ini(path);
+    WriteWindowGeometry(ini, geometry());
+    WriteProjectFileName(ini, context_.projectFileName);
+    if (COMselect) ws::SaveLoadComponent(ini, ws::kSaveState, COMselect);
+    if (menuExtTulm_port) ws::SaveLoadComponent(ini, ws::kSaveState, menuExtTulm_port);
+    ini.UpdateFile();
+}
+
+// ---- library notifications ---------------------------------------------------
+
+void TFormMain::OnDllMsg(uintptr_t wParam, intptr_t lParam) {
+    const int kind = static_cast<int>(wParam & 0xFF);
+    const int detail = static_cast<int>((wParam >> 16) & 0xFFFF);
+    ProcessDllMsg(kind, detail, static_cast<int32_t>(lParam));
+}
+
+void TFormMain::LoadCatalogRecords() {
+    const orvel::TDev* dev = context_.Dev();
+    context_.modelInfo = std::make_unique<ws::ModelInfo>();
+    context_.errorTable = std::make_unique<ws::ErrorTable>();
+    const QString key = context_.isOrvel ? RecordText(dev->model.modelText)
+                                         : ws::BraskModelKey(dev->model.brask.modelCode);
+    const ws::CatalogFamily family =
+        context_.isOrvel ? ws::CatalogFamily::Orvel : ws::CatalogFamily::Brask;
+    // The catalogs are looked for in the current folder, as operators keep
+    // them; a program started from elsewhere finds the ones it ships with.
+    // A catalog found nowhere leaves both records zero: no accuracy text,
+    // a main gauge of 0..0.
+    if (ws::LoadModelCatalog(key, family, *context_.modelInfo, *context_.errorTable) ==
+        ws::kModelCatalogError)
+        ws::LoadModelCatalog(key, family, *context_.modelInfo, *context_.errorTable,
+                             context_.programFolder);
+}
+
+void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
+    orvel::TDev* dev = context_.Dev();
+    if (!dev) return;
+    if (kind == 3) LoadCatalogRecords();
+
+    Frame_Mode_1_Reg1->OnLibraryEvent(kind, detail, value);
+    Frame_Mode_2_HART1->OnLibraryEvent(kind, detail, value);
+    Frame_Mode_3_Param1->OnLibraryEvent(kind, detail, value);
+    Frame_Mode_4_Pov1->OnLibraryEvent(kind, detail, value);
+    if (Frame_Mode_6_Graph1) Frame_Mode_6_Graph1->OnLibraryEvent(kind, detail, value);
+    if (context_.isOrvel && Frame_Mode_7_Setings_Orvel1)
+        Frame_Mode_7_Setings_Orvel1->OnLibraryEvent(kind, detail, value);
+    else if (Frame_Mode_7_Setings_Brask1)
+        Frame_Mode_7_Setings_Brask1->OnLibraryEvent(kind, detail, value);
+    if (!context_.Bound()) return;
+
+    if (kind == 3 || dev->pressureSource == 3) setWindowTitle(MakeCaption(context_, familyCaption_));
+
+    switch (dev->linkState) {
+        case 0:
+            Label_CurentState->setText("Нет связи");
+            HideValveButtons();
+            lbStatusPressure->setText("P= ");
+            context_.modelInfo.reset();
+            setWindowTitle(MakeCaption(context_, familyCaption_));
+            break;
+        case 1:
+            Label_CurentState->setText("подключение...");
+            HideValveButtons();
+            break;
+        case 2:
+            Label_CurentState->setText("есть связь");
+            break;
+        default:
+            break;
+    }
+
+    const bool present = dev->connected != 0;
+    if (kind == 1) {
+        if (present) rememberedInput_ = rememberedVent_ = -1;
+        if (context_.isBrask) FillComPortMenu(menuExtTulm_port, false,
+                                              CurrentPorts());
+    }
+    UpdateValveButtons(kind);
+
+    if (kind == 2) {
+        lbStatusPressure->setText(StatusPressureText(context_));
+        if (dev->moduleFitted == 0 && !channelModesHidden_) {
+            // Without the measuring-channel module there is nothing to do in
+            // the HART and verification modes; they stay hidden for the run.
+            channelModesHidden_ = true;
+            for (int index : {1, 2, 3}) modePanels[index]->hide();
+            if (Frame_Mode_6_Graph1) Frame_Mode_6_Graph1->HideChannelSeries();
+        }
+    }
+
+    if (context_.isOrvel) {
+        const bool external = dev->pressureSource == 3;
+        for (ws::ButtonPanel* panel :
+             {pn_Mode_8_VENT_ON, pn_Mode_8_VENT_OFF, pn_Mode_8_INPUT_ON, pn_Mode_8_INPUT_OFF}) {
+            ws::EnableTree(panel, !external);
+            QPalette p = panel->captionLabel()->palette();
+            p.setColor(QPalette::WindowText, external ? look::Silver() : QColor(Qt::white));
+            panel->captionLabel()->setPalette(p);
+        }
+        if (external) {
+            pn_Mode_8_VENT_ON->show();
+            pn_Mode_8_VENT_OFF->hide();
+            pn_Mode_8_INPUT_ON->show();
+            pn_Mode_8_INPUT_OFF->hide();
+        }
+    }
+    menuBar_->update();
+}
+
+void TFormMain::UpdateValveButtons(int) {
+    const orvel::TDev* dev = context_.Dev();
+    const bool present = dev->connected != 0;
+    if (context_.isOrvel) {
+        if (dev->inputValve != rememberedInput_) {
+            pn_Mode_8_INPUT_ON->setVisible(dev->inputValve == 0);
+            pn_Mode_8_INPUT_OFF->setVisible(pn_Mode_8_INPUT_ON->isHidden());
+        }
+        if (dev->ventValve != rememberedVent_) pn_Mode_8_VENT_ON->setVisible(dev->ventValve == 0);
+    }
+    if (context_.isBrask) pn_Mode_8_VENT_ON->setVisible(dev->controllerMode != 2 && present);
+    pn_Mode_8_VENT_OFF->setVisible(pn_Mode_8_VENT_ON->isHidden() && present);
+}
+
+void TFormMain::HideValveButtons() {
+    for (ws::ButtonPanel* panel :
+         {pn_Mode_8_VENT_ON, pn_Mode_8_VENT_OFF, pn_Mode_8_INPUT_ON, pn_Mode_8_INPUT_OFF})
+        panel->hide();
+}
+
+// ---- modes ---------------------------------------------------------------------
+
+void TFormMain::HighlightModePanel(ws::ButtonPanel* panel, bool selected) {
+    if (!panel) return;
+    panel->setColors(selected ? look::Light() : look::Dark(), selected ? Qt::black : Qt::white);
+}
+
+void TFormMain::SelectMode(int index) {
+    for (int i = 0; i < static_cast<int>(modePanels.size()); ++i)
+        HighlightModePanel(modePanels[i], i == index);
+    Frame_Mode_1_Reg1->ShowView(index == 0);
+    Frame_Mode_2_HART1->ShowView(index == 1);
+    Frame_Mode_3_Param1->ShowView(index == 2);
+    Frame_Mode_4_Pov1->ShowView(index == 3);
+    // These views only raise and lower themselves; the one sent to the back
+    // is also hidden, so that exactly one view is on screen.
+    if (Frame_Mode_6_Graph1) {
+        Frame_Mode_6_Graph1->ShowView(index == 5);
+        Frame_Mode_6_Graph1->setVisible(index == 5);
+    }
+    QFrame* settings = nullptr;
+    if (context_.isOrvel && Frame_Mode_7_Setings_Orvel1) {
+        Frame_Mode_7_Setings_Orvel1->ShowView(index == 6);
+        settings = Frame_Mode_7_Setings_Orvel1;
+    } else if (Frame_Mode_7_Setings_Brask1) {
+        Frame_Mode_7_Setings_Brask1->ShowView(index == 6);
+        settings = Frame_Mode_7_Setings_Brask1;
+    }
+    if (settings) settings->setVisible(index == 6);
+}
+
+void TFormMain::pn_Mode_1_RegMouseDown(int tag) { SelectMode(tag - 1); }
+
+void TFormMain::SensorChoiceChanged(int) { Frame_Mode_4_Pov1->cbHandInputClick(); }
+
+// ---- ports -----------------------------------------------------------------------
+
+void TFormMain::OnDeviceChange() {
+    FillComPortMenu(COMselect, true, CurrentPorts());
+    const orvel::TDev* dev = context_.Dev();
+    if (context_.isBrask && dev && dev->connected != 0)
+        FillComPortMenu(menuExtTulm_port, false, CurrentPorts());
+}
+
+void TFormMain::COM11Click(QAction* item) {
+    auto* submenu = qobject_cast<QMenu*>(item ? item->parent() : nullptr);
+    if (!submenu || !PortItems(submenu).contains(item)) return;
+    // The toolkit toggles a checkable item before this runs; a click on the
+    // checked item leaves it checked.
+    CheckOnlyItem(submenu, item);
+    if (submenu != COMselect) return;
+    orvel::TDev* dev = context_.Dev();
+    if (!dev) return;
+    dev->comPort = PortItemTag(item);
+    connectStarted_ = true;
+    context_.SetTask(kConnectTask);
+}
+
+std::vector<ComPortInfo> TFormMain::CurrentPorts() const {
+    std::vector<ComPortInfo> ports = ListComPorts(options_.portsDir, options_.devDir);
+    for (int number : {simulator_.calibratorPort, simulator_.modulePort}) {
+        if (number == 0) continue;
+        // The bench stands in front of whatever the directory names.
+        std::erase_if(ports, [number](const ComPortInfo& p) { return p.number == number; });
+        ports.push_back({number, "COM" + QString::number(number), QString(), true});
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const ComPortInfo& a, const ComPortInfo& b) { return a.number < b.number; });
+    return ports;
+}
+
+// ---- vent and input ------------------------------------------------------------
+
+void TFormMain::pn_VENT_MouseDown(ws::ButtonPanel* sender) {
+    orvel::TDev* dev = context_.Dev();
+    if (!dev || !sender) return;
+    if (sender == pn_Mode_8_VENT_ON) {
+        if (ws::AskYesNo("Выполнить сброс давления?", true) != 1) return;
+        if (context_.isBrask) dev->controllerMode = 2;
+    }
+    if (sender == pn_Mode_8_VENT_OFF && context_.isBrask) dev->controllerMode = 0;
+    // The Brask measurement cycle sends a changed controller mode by itself.
+    if (!context_.isOrvel) return;
+
+    if (sender == pn_Mode_8_INPUT_OFF) {
+        dev->inputValve = 0;
+    } else if (sender == pn_Mode_8_INPUT_ON) {
+        dev->inputValve = 1;
+        dev->ventValve = 0;
+    } else if (sender == pn_Mode_8_VENT_OFF) {
+        dev->ventValve = 0;
+    } else if (sender == pn_Mode_8_VENT_ON) {
+        dev->ventValve = 1;
+        dev->inputValve = 0;
+    }
+    // A flipped controller mode is the control step's cue to send the
+    // valve states.
+    dev->controllerMode = dev->controllerMode != 0 ? 0 : 1;
+    context_.SetTask(kControlTask);
+}
+
+// ---- external reference module --------------------------------------------------
+
+void TFormMain::menuExtTulmClick() {
+    const orvel::TDev* dev = context_.Dev();
+    const bool present = dev && dev->connected != 0;
+    if (present || menuExtTulm_isOn->isChecked()) {
+        bool anyChecked = false;
+        for (QAction* item : PortItems(menuExtTulm_port)) anyChecked |= item->isChecked();
+        menuExtTulm_isOn->setEnabled(anyChecked);
+    } else {
+        menuExtTulm_isOn->setEnabled(false);
+    }
+}
+
+void TFormMain::menuExtTulm_isOnClick() {
+    orvel::TDev* dev = context_.Dev();
+    if (!dev) return;
+    // The toolkit has already toggled the check mark.
+    const bool on = menuExtTulm_isOn->isChecked();
+    menuExtTulm_isOn->setText(on ? "ОТКЛЮЧИТЬ" : "ПОДКЛЮЧИТЬ");
+    if (on) {
+        for (QAction* item : PortItems(menuExtTulm_port))
+            if (item->isChecked()) dev->extComPort = PortItemTag(item);
+    }
+    dev->pressureSource = on ? 3 : 0;
+    menuBar_->update();
+    if (!on) {
+        // Identified anew when it is switched on again.
+        dev->extIdentified = 0;
+        Frame_Mode_1_Reg1->SetupGauges();
+    }
+}
+
+// ---- project files ------------------------------------------------------------
+
+void TFormMain::N_OpenProject_Click() {
+    const QString title = "Открыть проект";
+    const QString file =
+        chooseProjectFile ? chooseProjectFile(false, title, context_.programFolder)
+                          : QFileDialog::getOpenFileName(this, title, context_.programFolder,
+                                                         "Файлы проектов (*.aip)");
+    if (file.isEmpty()) return;
+    context_.projectFileName = file;
+    Frame_Mode_3_Param1->LoadSaveProject(false);
+    Frame_Mode_3_Param1->RangeFromChannels();
+}
+
+void TFormMain::N_SaveProject_Click() { Frame_Mode_3_Param1->LoadSaveProject(true); }
+
+void TFormMain::N_SaveProject_As_Click() {
+    const QString title = "Сохранить проект как";
+    const QString folder = QFileInfo(context_.projectFileName).absolutePath();
+    QString file = chooseProjectFile
+                       ? chooseProjectFile(true, title, folder)
+                       : QFileDialog::getSaveFileName(this, title, folder, "Файлы проектов (*.aip)",
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    if (file.isEmpty()) return;
+    if (QFileInfo(file).suffix().isEmpty()) file += ".aip";
+    context_.projectFileName = file;
+    Frame_Mode_3_Param1->LoadSaveProject(true);
+}
+
+}  // namespace arm

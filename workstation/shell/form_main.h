@@ -1,0 +1,148 @@
+// The main window: the operator's frame around the views. It binds the link
+// library at construction, restores the settings one tick later, hands every
+// library notification to the views, keeps the status line, caption and vent
+// buttons up to date, offers the COM-port menus, and at close stops and
+// unloads the library and writes the settings back.
+#ifndef ARM_SHELL_FORM_MAIN_H
+#define ARM_SHELL_FORM_MAIN_H
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "alert_menu_bar.h"
+#include "device_watcher.h"
+#include "frame_mode_1_reg.h"
+#include "support/button_panel.h"
+#include "frame_mode_2_hart.h"
+#include "frame_mode_3_param.h"
+#include "frame_mode_4_pov.h"
+#include "frame_mode_6_graph.h"
+#include "frame_mode_7_setings_brask.h"
+#include "frame_mode_7_setings_orvel.h"
+#include "host_event_pump.h"
+#include "port_list.h"
+#include "workstation_context.h"
+#include "workstation_options.h"
+
+namespace arm {
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormMain(WorkstationOptions options, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // True when the library could not be bound: the program ends without
+    // the window being used.
+    bool BindingFailed() const { return bindingFailed_; }
+    // The deferred part of the start-up (settings, project, port) has run.
+    bool StartUpDone() const { return startUpDone_; }
+
+    WorkstationContext& Context() { return context_; }
+    const QString& FamilyCaption() const { return familyCaption_; }
+
+    // The handler of the library's notification message WM_USER+1.
+    void OnDllMsg(uintptr_t wParam, intptr_t lParam);
+    void ProcessDllMsg(int kind, int detail, intptr_t value);
+    // Ports may have come or gone.
+    void OnDeviceChange();
+    void SelectMode(int index);
+    // The Orvel settings view picked another pressure source.
+    void SensorChoiceChanged(int sensorCode);
+
+    // Test seams: the answer to the save question at close, and the file
+    // chosen in the project dialogs (empty = cancelled).
+    std::function<QMessageBox::StandardButton(const QString& text)> askSaveProject;
+    std::function<QString(bool save, const QString& title, const QString& folder)> chooseProjectFile;
+
+    // Views, in the order they receive notifications. The graph and the
+    // settings views exist only while the library is bound: they hold the
+    // record itself.
+    TFrame_Mode_1_Reg* Frame_Mode_1_Reg1 = nullptr;
+    TFrame_Mode_2_HART* Frame_Mode_2_HART1 = nullptr;
+    TFrame_Mode_3_Param* Frame_Mode_3_Param1 = nullptr;
+    TFrame_Mode_4_Pov* Frame_Mode_4_Pov1 = nullptr;
+    TFrame_Mode_6_Graph* Frame_Mode_6_Graph1 = nullptr;
+    TFrame_Mode_7_Setings_Brask* Frame_Mode_7_Setings_Brask1 = nullptr;
+    TFrame_Mode_7_Setings_Orvel* Frame_Mode_7_Setings_Orvel1 = nullptr;
+
+    // Mode panels by mode index (tag - 1); index 4 has none.
+    std::array<ws::ButtonPanel*, 7> modePanels{};
+    ws::ButtonPanel* pn_Mode_8_VENT_ON = nullptr;
+    ws::ButtonPanel* pn_Mode_8_VENT_OFF = nullptr;
+    ws::ButtonPanel* pn_Mode_8_INPUT_ON = nullptr;
+    ws::ButtonPanel* pn_Mode_8_INPUT_OFF = nullptr;
+    QLabel* Label_CurentState = nullptr;
+    QLabel* lbStatusPressure = nullptr;
+
+    AlertMenuBar* menuBar_ = nullptr;
+    QMenu* COMselect = nullptr;
+    QMenu* menuExtTulm = nullptr;
+    QMenu* menuExtTulm_port = nullptr;
+    QAction* menuExtTulm_isOn = nullptr;
+    QAction* N_OpenProject = nullptr;
+    QAction* N_SaveProject = nullptr;
+    QAction* N_SaveProject_As = nullptr;
+    QAction* N_Exit = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildWindow();
+    void BuildMenus();
+    ws::ButtonPanel* AddModePanel(QLayout* column, int tag, const char* name, const char* caption);
+    ws::ButtonPanel* AddValvePanel(const char* name, const char* caption, const char* hint,
+                                const QColor& color);
+    void CreateRecordViews();
+    void DeleteRecordViews();
+
+    void TimerLoadTimer();
+    bool FormClose();
+    void ShutDownLink();
+    void WriteSettings();
+
+    void HighlightModePanel(ws::ButtonPanel* panel, bool selected);
+    // Mouse down on a mode panel (or its caption): the panel's tag.
+    void pn_Mode_1_RegMouseDown(int tag);
+    void COM11Click(QAction* item);
+    void pn_VENT_MouseDown(ws::ButtonPanel* sender);
+    void HideValveButtons();
+    void UpdateValveButtons(int kind);
+    void menuExtTulmClick();
+    void menuExtTulm_isOnClick();
+    void N_OpenProject_Click();
+    void N_SaveProject_Click();
+    void N_SaveProject_As_Click();
+    void LoadCatalogRecords();
+    // The system's ports and the simulated ones.
+    std::vector<ComPortInfo> CurrentPorts() const;
+
+    WorkstationOptions options_;
+    WorkstationContext context_;
+    PlatWindow hostWindow_{};
+    // Declared before the binding's users so that it outlives the unload.
+    SimulatorAttachment simulator_;
+    std::unique_ptr<HostEventPump> pump_;
+    DeviceWatcher* deviceWatcher_ = nullptr;
+    QTimer TimerLoad;
+    QString familyCaption_;
+    bool bindingFailed_ = false;
+    int rememberedInput_ = 0;
+    int rememberedVent_ = 0;
+    bool channelModesHidden_ = false;
+    QGridLayout* viewStack_ = nullptr;
+    bool startUpDone_ = false;
+    bool connectStarted_ = false;
+};
+
+}  // namespace arm
+
+#endif

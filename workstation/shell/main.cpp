@@ -1,0 +1,23 @@
+// arm_brask: the operator's workstation for pressure calibrators.
+#include <QApplication>
+#include <cstdio>
+
+#include "form_main.h"
+#include "support/dialogs.h"
+#include "workstation_options.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    arm::UseBuildVersion();
+    arm::WorkstationOptions options = arm::DefaultWorkstationOptions();
+    QString error;
+    if (!arm::ApplyCommandLine(QApplication::arguments(), options, &error)) {
+        std::fprintf(stderr, "arm_brask: %s\n", error.toLocal8Bit().constData());
+        return 2;
+    }
+    arm::TFormMain form(options);
+    if (form.BindingFailed()) return 1;
+    ws::CreateDialogs(&form);
+    form.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,60 @@
+// The measurement view (mode 1): the calibrator's reference pressure in the
+// display unit with its type, rate and the barometer, the bar gauges of the
+// sensor ranges and, for the Brask family, the set-point regulation panel.
+#ifndef ARM_VIEWS_FRAME_MODE_1_REG_H
+#define ARM_VIEWS_FRAME_MODE_1_REG_H
+
+#include <QGroupBox>
+#include <QLabel>
+
+#include "frame_regul_brask.h"
+#include "gauge_bar.h"
+#include "view_frame.h"
+
+namespace arm {
+
+class TFrame_Mode_1_Reg : public TViewFrame {
+    Q_OBJECT
+public:
+    TFrame_Mode_1_Reg(WorkstationContext& context, QWidget* parent);
+
+    void OnLibraryEvent(int kind, int detail, intptr_t value) override;
+
+    // Gauge scales, positions and limit labels from the model record and the
+    // settings; nothing while no model record is loaded.
+    void SetupGauges();
+    // Moves the gauge bars to the current pressure.
+    void UpdateGauges();
+    // The regulation panel belongs to the Brask family only.
+    void ShowRegulationPanel();
+
+    QLabel* Label_PressMode;
+    QLabel* Label_Press_Unit;
+    QFrame* Panel3;
+    QLabel* Label_P_etl;
+    QGroupBox* GroupBox_Speed;
+    QLabel* lab_SpeedEtl;
+    QGroupBox* gbBarom;
+    QLabel* Label_P_atm;
+    QFrame* Panel_Gauge;
+    TGaugeBar* gHi;
+    TGaugeBar* gLow;
+    QLabel* lab_gMin;
+    QLabel* lab_gHi;
+    QLabel* lab_gMinLow;
+    QLabel* lab_gLow;
+    QLabel* arrLow;
+    QLabel* arrHi;
+    QLabel* Label2;
+    QLabel* Label3;
+    TFrame_regul_brask* Frame_regul_brask1;
+
+private:
+    void ShowPressure(const orvel::TDev& dev);
+    void ClearForNoLink();
+    void PlaceLabel(QLabel* label, int left);
+};
+
+}  // namespace arm
+
+#endif

@@ -1,0 +1,170 @@
+#include "frame_regul_brask.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+
+#include "look.h"
+#include "support/number_format.h"
+#include "support/number_keys.h"
+#include "support/widget_tree.h"
+
+namespace arm {
+
+namespace {
+constexpr std::array<int, 6> kStepTags{100, 10, 1, -1, -10, -100};
+constexpr std::array<const char*, 6> kStepCaptions{"+ 0.100", "+ 0.010", "+ 0.001",
+                                                   "- 0.001", "- 0.010", "- 0.100"};
+
+void SetBackground(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+}
+}  // namespace
+
+TFrame_regul_brask::TFrame_regul_brask(WorkstationContext& context, QWidget* parent)
+    : QFrame(parent), context_(context) {
+    setObjectName("Frame_regul_brask1");
+    auto* layout = new QHBoxLayout(this);
+
+    auto* title = new QLabel("Уставка:", this);
+    title->setObjectName("lab_Setpoint");
+    QFont big = title->font();
+    big.setPointSize(16);
+    title->setFont(big);
+    layout->addWidget(title);
+
+    Edit_P_target = new QLineEdit(this);
+    Edit_P_target->setObjectName("Edit_P_target");
+    QFont digits = big;
+    digits.setBold(true);
+    Edit_P_target->setFont(digits);
+    Edit_P_target->setFixedWidth(180);
+    QPalette ep = Edit_P_target->palette();
+    ep.setColor(QPalette::Text, look::Red());
+    ep.setColor(QPalette::Base, Qt::white);
+    Edit_P_target->setPalette(ep);
+    Edit_P_target->installEventFilter(this);
+    layout->addWidget(Edit_P_target);
+
+    Panel_UpDown = new QFrame(this);
+    Panel_UpDown->setObjectName("Panel_UpDown");
+    auto* steps = new QHBoxLayout(Panel_UpDown);
+    steps->setContentsMargins(0, 0, 0, 0);
+    for (size_t i = 0; i < kStepTags.size(); ++i) {
+        auto* button = new ws::ButtonPanel(QString::fromUtf8(kStepCaptions[i]), Panel_UpDown);
+        button->setObjectName(QString("pn_Step_%1").arg(i + 1));
+        const int tag = kStepTags[i];
+        button->setProperty("tag", tag);
+        button->setFixedSize(72, 40);
+        connect(button, &ws::ButtonPanel::clicked, this, [this, tag] { UpDown_Btn_Click(tag); });
+        steps->addWidget(button);
+        stepButtons[i] = button;
+    }
+    layout->addWidget(Panel_UpDown);
+
+    // The two switch panels lie at one spot; exactly one is shown.
+    auto* switchSpot = new QWidget(this);
+    auto* spot = new QGridLayout(switchSpot);
+    spot->setContentsMargins(0, 0, 0, 0);
+    Panel_SetOn_regul = new ws::ButtonPanel("Включить регулирование", switchSpot);
+    Panel_SetOn_regul->setObjectName("Panel_SetOn_regul");
+    Panel_SetOn_regul->setColors(look::Dark(), look::Lime());
+    Panel_SetOff_regul = new ws::ButtonPanel("Отключить регулирование", switchSpot);
+    Panel_SetOff_regul->setObjectName("Panel_SetOff_regul");
+    Panel_SetOff_regul->setColors(look::Dark(), look::Red());
+    for (auto* panel : {Panel_SetOn_regul, Panel_SetOff_regul}) {
+        panel->setFixedSize(200, 48);
+        spot->addWidget(panel, 0, 0);
+    }
+    connect(Panel_SetOn_regul, &ws::ButtonPanel::clicked, this, [this] { SetOnOff_regulClick(true); });
+    connect(Panel_SetOff_regul, &ws::ButtonPanel::clicked, this,
+            [this] { SetOnOff_regulClick(false); });
+    Panel_SetOff_regul->hide();
+    layout->addWidget(switchSpot);
+    layout->addStretch(1);
+
+    // Nothing can be regulated before a calibrator is present.
+    for (QWidget* w : {static_cast<QWidget*>(Edit_P_target), static_cast<QWidget*>(Panel_UpDown),
+                       static_cast<QWidget*>(Panel_SetOn_regul),
+                       static_cast<QWidget*>(Panel_SetOff_regul)})
+        w->setEnabled(false);
+}
+
+void TFrame_regul_brask::SetEdited(bool edited) {
+    edited_ = edited;
+    SetBackground(Edit_P_target, edited ? look::Yellow() : QColor(Qt::white));
+}
+
+void TFrame_regul_brask::OnLibraryEvent(int, int, intptr_t) {
+    const orvel::TDev* dev = context_.Dev();
+    if (!dev) return;
+    const bool present = dev->connected != 0;
+    if (!edited_)
+        Edit_P_target->setText(ws::FormatValue(dev->setpoint * dev->unitFactor, dev->decimals));
+    ws::EnableTree(Panel_SetOff_regul, present);
+    ws::EnableTree(Panel_SetOn_regul, present);
+    ws::EnableTree(Panel_UpDown, present);
+    Edit_P_target->setEnabled(present);
+    if (!present) Edit_P_target->clear();
+}
+
+void TFrame_regul_brask::ApplySetpoint() {
+    orvel::TDev* dev = context_.Dev();
+    if (!dev) return;
+    dev->setpoint = ws::EditToFloat(Edit_P_target) * dev->unitFactorInverse;
+    context_.SetTask(5);
+    SetEdited(false);
+}
+
+void TFrame_regul_brask::UpDown_Btn_Click(int tag) {
+    orvel::TDev* dev = context_.Dev();
+    if (!dev) return;
+    const float v = ws::EditToFloat(Edit_P_target) + static_cast<float>(tag) * 0.001f;
+    Edit_P_target->setText(ws::FormatValue(v, dev->decimals));
+    dev->setpoint = v * dev->unitFactorInverse;
+    // Reads the edit again, so the step goes out rounded to the display
+    // decimals.
+    ApplySetpoint();
+}
+
+void TFrame_regul_brask::SetOnOff_regulClick(bool on) {
+    orvel::TDev* dev = context_.Dev();
+    if (!dev) return;
+    Panel_SetOn_regul->setVisible(!on);
+    Panel_SetOff_regul->setVisible(on);
+    dev->regulationChanged = 1;
+    dev->controllerMode = on ? 1 : 0;
+    context_.SetTask(5);
+}
+
+bool TFrame_regul_brask::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Edit_P_target || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            ApplySetpoint();
+            setFocus();
+            return true;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            // Deleting text is editing too; the key itself does its work.
+            SetEdited(true);
+            return false;
+        default:
+            break;
+    }
+    const QString text = key->text();
+    if (text.isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;  // caret movement and shortcuts are not typing
+    const QChar kept = ws::FilterNumberKey(text.at(0));
+    if (kept.isNull()) return true;
+    SetEdited(true);
+    Edit_P_target->insert(QString(kept));
+    return true;
+}
+
+}  // namespace arm

@@ -1,0 +1,53 @@
+// The set-point regulation panel of the Brask family: the set-point edit,
+// six step buttons and the regulation switch. It writes the set-point and the
+// controller mode into the shared record and starts a measurement pass,
+// which carries the change to the calibrator.
+#ifndef ARM_VIEWS_FRAME_REGUL_BRASK_H
+#define ARM_VIEWS_FRAME_REGUL_BRASK_H
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <array>
+#include <cstdint>
+
+#include "support/button_panel.h"
+#include "workstation_context.h"
+
+namespace arm {
+
+class TFrame_regul_brask : public QFrame {
+    Q_OBJECT
+public:
+    TFrame_regul_brask(WorkstationContext& context, QWidget* parent);
+
+    void OnLibraryEvent(int kind, int detail, intptr_t value);
+
+    // Takes the edit's value (display unit) as the new set-point.
+    void ApplySetpoint();
+
+    // A typed value not yet applied (the edit is yellow and not refreshed).
+    bool Edited() const { return edited_; }
+
+    QLineEdit* Edit_P_target;
+    QFrame* Panel_UpDown;
+    std::array<ws::ButtonPanel*, 6> stepButtons{};
+    ws::ButtonPanel* Panel_SetOn_regul;
+    ws::ButtonPanel* Panel_SetOff_regul;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // `tag` is the step in thousandths: 100, 10, 1, -1, -10, -100.
+    void UpDown_Btn_Click(int tag);
+    void SetOnOff_regulClick(bool on);
+    void SetEdited(bool edited);
+
+    WorkstationContext& context_;
+    bool edited_ = false;
+};
+
+}  // namespace arm
+
+#endif
