@@ -15,37 +15,27 @@ int32_t Rescheduling() {
     return 0;
 }
 
-void Prepare() {
+// Runs the timer procedure once per 20 ms of virtual time with `first`
+// current.
+void RunTicks(benchmark::State& state, orvel::Step first) {
     PlatUseVirtualClock(1000);
     orvel::InitDll();
+    orvel::ScheduleStep(first, 1);
+    uint32_t now = PlatTickCount() + 20;
+    for (auto _ : state) {
+        orvel::TimerProc(now);
+        now += 20;
+        PlatAdvanceClock(20);
+    }
+    orvel::ExitDll();
 }
 
 // A due step that schedules nothing: the timer calls it and records history.
-void BM_TickRunsDueStep(benchmark::State& state) {
-    Prepare();
-    orvel::ScheduleStep(Waiting, 1);
-    uint32_t now = PlatTickCount() + 20;
-    for (auto _ : state) {
-        orvel::TimerProc(now);
-        now += 20;
-        PlatAdvanceClock(20);
-    }
-    orvel::ExitDll();
-}
+void BM_TickRunsDueStep(benchmark::State& state) { RunTicks(state, Waiting); }
 BENCHMARK(BM_TickRunsDueStep);
 
 // A step that schedules its successor, with the trace text it formats.
-void BM_TickRunsReschedulingStep(benchmark::State& state) {
-    Prepare();
-    orvel::ScheduleStep(Rescheduling, 1);
-    uint32_t now = PlatTickCount() + 20;
-    for (auto _ : state) {
-        orvel::TimerProc(now);
-        now += 20;
-        PlatAdvanceClock(20);
-    }
-    orvel::ExitDll();
-}
+void BM_TickRunsReschedulingStep(benchmark::State& state) { RunTicks(state, Rescheduling); }
 BENCHMARK(BM_TickRunsReschedulingStep);
 
 }  // namespace
