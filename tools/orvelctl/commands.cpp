@@ -8,6 +8,7 @@
 #include "link/frame/cp1251.h"
 #include "tools/orvelctl/readiness.h"
 #include "tools/orvelctl/simulated_bench.h"
+#include "tools/orvelctl/text_format.h"
 
 namespace orvelctl {
 
@@ -30,20 +31,6 @@ const char* const kUnitNames[8] = {"kPa", "MPa", "bar", "kgf/cm2", "kgf/m2", "mm
 const char* const kPressureTypes[3] = {"absolute", "gauge", "gauge-vacuum"};
 
 bool IsOrvel(const Options& options) { return options.family == 1; }
-
-// Texts of the record are Windows-1251.
-std::string Utf8(const char* cp1251) {
-    char out[512];
-    orvel::Cp1251ToUtf8(cp1251 != nullptr ? cp1251 : "", out, sizeof out);
-    return out;
-}
-
-std::string Number(float value, int decimals) {
-    if (std::isnan(value)) return "-";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
-    return text;
-}
 
 // Waits for `passes` more complete measurement passes.
 bool Passes(Host& host, int passes, uint32_t limit_ms) {

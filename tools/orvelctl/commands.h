@@ -24,6 +24,16 @@ int RunVent(Host& host, const Options& options);
 int RunSettings(Host& host, const Options& options);
 int RunVerify(Host& host, const Options& options);
 
+// HART (hart_commands.cpp); each searches the devices first.
+int RunHartSearch(Host& host, const Options& options);
+int RunHartShow(Host& host, const Options& options);
+int RunHartWrite(Host& host, const Options& options);
+int RunHartZero(Host& host, const Options& options);
+int RunHartCurrentCheck(Host& host, const Options& options);
+int RunHartCurrentTrim(Host& host, const Options& options);
+int RunHartSensorTrim(Host& host, const Options& options);
+int RunHartLeaveFixed(Host& host, const Options& options);
+
 }  // namespace orvelctl
 
 #endif
