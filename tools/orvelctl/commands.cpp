@@ -80,6 +80,13 @@ int ConnectCalibrator(Host& host, const Options& options) {
     return kExitNoCalibrator;
 }
 
+void OpenInputValve(Host& host) {
+    const uint64_t before = host.Messages(kMsgSwitches);
+    OrvelValves(host.Dev(), 1, 0);
+    host.Task(kTaskControl);
+    host.PumpUntil([&] { return host.Messages(kMsgSwitches) > before; }, 10000);
+}
+
 int RunMeasure(Host& host, const Options& options) {
     orvel::TDev& dev = host.Dev();
     const uint32_t start = dev.timerTick;
@@ -273,13 +280,7 @@ int RunVerify(Host& host, const Options& options) {
         return kExitUsage;
     }
     const bool orvel = IsOrvel(options);
-    if (orvel) {
-        // The reference reaches the devices only through the open input valve.
-        const uint64_t before = host.Messages(kMsgSwitches);
-        OrvelValves(dev, 1, 0);
-        host.Task(kTaskControl);
-        host.PumpUntil([&] { return host.Messages(kMsgSwitches) > before; }, 10000);
-    }
+    if (orvel) OpenInputValve(host);
     // The host re-applies its readiness settings after every settings read.
     host.onMessage = [&](int kind, int detail, intptr_t) {
         if (kind == kMsgSettingsRead) ApplyReadinessSettings(dev);

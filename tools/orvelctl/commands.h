@@ -18,6 +18,10 @@ enum ExitCode : int {
 // Connects to the calibrator the options name; kExitOk once measuring.
 int ConnectCalibrator(Host& host, const Options& options);
 
+// Orvel: the reference reaches the devices only through the open input
+// valve; opens it (and closes the vent valve).
+void OpenInputValve(Host& host);
+
 int RunMeasure(Host& host, const Options& options);
 int RunSetpoint(Host& host, const Options& options);
 int RunVent(Host& host, const Options& options);

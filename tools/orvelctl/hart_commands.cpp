@@ -292,6 +292,7 @@ int RunHartSensorTrim(Host& host, const Options& options) {
     dev.trimPmax = static_cast<float>(options.trimPmax);
     dev.trimCorridor = static_cast<float>(options.trimCorridor);
     dev.trimHoldTime = options.trimHold;
+    if (options.family == 1) OpenInputValve(host);
     // The reference pressure while the trim points are written: the writes
     // run between measurement passes, so it stands still meanwhile.
     float written[3] = {NAN, NAN, NAN};
