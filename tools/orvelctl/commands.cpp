@@ -8,6 +8,7 @@
 #include "link/frame/cp1251.h"
 #include "tools/orvelctl/readiness.h"
 #include "tools/orvelctl/simulated_bench.h"
+#include "tools/orvelctl/text_format.h"
 
 namespace orvelctl {
 
@@ -30,20 +31,6 @@ const char* const kUnitNames[8] = {"kPa", "MPa", "bar", "kgf/cm2", "kgf/m2", "mm
 const char* const kPressureTypes[3] = {"absolute", "gauge", "gauge-vacuum"};
 
 bool IsOrvel(const Options& options) { return options.family == 1; }
-
-// Texts of the record are Windows-1251.
-std::string Utf8(const char* cp1251) {
-    char out[512];
-    orvel::Cp1251ToUtf8(cp1251 != nullptr ? cp1251 : "", out, sizeof out);
-    return out;
-}
-
-std::string Number(float value, int decimals) {
-    if (std::isnan(value)) return "-";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
-    return text;
-}
 
 // Waits for `passes` more complete measurement passes.
 bool Passes(Host& host, int passes, uint32_t limit_ms) {
@@ -91,6 +78,13 @@ int ConnectCalibrator(Host& host, const Options& options) {
                      IsOrvel(options) ? "Orvel" : "Brask", port, options.timeoutSeconds);
     }
     return kExitNoCalibrator;
+}
+
+void OpenInputValve(Host& host) {
+    const uint64_t before = host.Messages(kMsgSwitches);
+    OrvelValves(host.Dev(), 1, 0);
+    host.Task(kTaskControl);
+    host.PumpUntil([&] { return host.Messages(kMsgSwitches) > before; }, 10000);
 }
 
 int RunMeasure(Host& host, const Options& options) {
@@ -286,13 +280,7 @@ int RunVerify(Host& host, const Options& options) {
         return kExitUsage;
     }
     const bool orvel = IsOrvel(options);
-    if (orvel) {
-        // The reference reaches the devices only through the open input valve.
-        const uint64_t before = host.Messages(kMsgSwitches);
-        OrvelValves(dev, 1, 0);
-        host.Task(kTaskControl);
-        host.PumpUntil([&] { return host.Messages(kMsgSwitches) > before; }, 10000);
-    }
+    if (orvel) OpenInputValve(host);
     // The host re-applies its readiness settings after every settings read.
     host.onMessage = [&](int kind, int detail, intptr_t) {
         if (kind == kMsgSettingsRead) ApplyReadinessSettings(dev);

@@ -18,11 +18,25 @@ enum ExitCode : int {
 // Connects to the calibrator the options name; kExitOk once measuring.
 int ConnectCalibrator(Host& host, const Options& options);
 
+// Orvel: the reference reaches the devices only through the open input
+// valve; opens it (and closes the vent valve).
+void OpenInputValve(Host& host);
+
 int RunMeasure(Host& host, const Options& options);
 int RunSetpoint(Host& host, const Options& options);
 int RunVent(Host& host, const Options& options);
 int RunSettings(Host& host, const Options& options);
 int RunVerify(Host& host, const Options& options);
+
+// HART (hart_commands.cpp); each searches the devices first.
+int RunHartSearch(Host& host, const Options& options);
+int RunHartShow(Host& host, const Options& options);
+int RunHartWrite(Host& host, const Options& options);
+int RunHartZero(Host& host, const Options& options);
+int RunHartCurrentCheck(Host& host, const Options& options);
+int RunHartCurrentTrim(Host& host, const Options& options);
+int RunHartSensorTrim(Host& host, const Options& options);
+int RunHartLeaveFixed(Host& host, const Options& options);
 
 }  // namespace orvelctl
 

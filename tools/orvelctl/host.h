@@ -26,6 +26,9 @@ public:
 
     orvel::TDev& Dev() { return *library_.dev; }
     void Task(uint32_t code) { library_.setTask(code, nullptr); }
+    // A task whose argument points at an int32 (the HART channel index);
+    // `arg` must stay valid until the task has ended.
+    void Task(uint32_t code, int32_t* arg) { library_.setTask(code, reinterpret_cast<uint32_t*>(arg)); }
     SimulatedBench* Simulator() { return simulator_.get(); }
 
     // Drives the library's timer until `done` holds, `ms` of library time

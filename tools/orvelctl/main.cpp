@@ -30,6 +30,14 @@ int main(int argc, char** argv) {
         case Command::Vent: return RunVent(host, options);
         case Command::Settings: return RunSettings(host, options);
         case Command::Verify: return RunVerify(host, options);
+        case Command::HartSearch: return RunHartSearch(host, options);
+        case Command::HartShow: return RunHartShow(host, options);
+        case Command::HartWrite: return RunHartWrite(host, options);
+        case Command::HartZero: return RunHartZero(host, options);
+        case Command::HartCurrentCheck: return RunHartCurrentCheck(host, options);
+        case Command::HartCurrentTrim: return RunHartCurrentTrim(host, options);
+        case Command::HartSensorTrim: return RunHartSensorTrim(host, options);
+        case Command::HartLeaveFixed: return RunHartLeaveFixed(host, options);
         case Command::None: break;
     }
     return kExitUsage;

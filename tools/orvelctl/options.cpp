@@ -42,6 +42,50 @@ bool Pair(const std::string& text, double* a, double* b) {
     return colon != std::string::npos && ToDouble(text.substr(0, colon), a) && ToDouble(text.substr(colon + 1), b);
 }
 
+bool HartCommand(const std::string& name, Command* command) {
+    static const struct {
+        const char* name;
+        Command command;
+    } kNames[] = {
+        {"hart-search", Command::HartSearch},
+        {"hart-show", Command::HartShow},
+        {"hart-write", Command::HartWrite},
+        {"hart-zero", Command::HartZero},
+        {"hart-current-check", Command::HartCurrentCheck},
+        {"hart-current-trim", Command::HartCurrentTrim},
+        {"hart-sensor-trim", Command::HartSensorTrim},
+        {"hart-leave-fixed", Command::HartLeaveFixed},
+    };
+    for (const auto& entry : kNames) {
+        if (name == entry.name) {
+            *command = entry.command;
+            return true;
+        }
+    }
+    return false;
+}
+
+// What a HART command cannot do without.
+bool CheckHartArguments(const Options& o, std::string* error) {
+    const bool needsChannel = o.command == Command::HartShow || o.command == Command::HartWrite ||
+                              o.command == Command::HartZero;
+    if (needsChannel && o.hartChannel == 0) {
+        *error = "this command needs --channel N";
+        return false;
+    }
+    if (o.command == Command::HartSensorTrim) {
+        if (o.channels.empty() || !o.pminGiven || !o.pmaxGiven) {
+            *error = "hart-sensor-trim needs --channels, --pmin and --pmax";
+            return false;
+        }
+        if (o.trimPmin >= o.trimPmax) {
+            *error = "--pmin must be below --pmax";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 const char* Usage() {
@@ -55,6 +99,16 @@ const char* Usage() {
            "  verify [--points 0,25,50,75,100] [--channels 1,2] [--range LO:HI] [--output 4:20]\n"
            "         [--allowed-error PCT] [--ready-time S] [--ready-corridor PCT] [--strict]\n"
            "                             run a verification and print the result table as CSV\n"
+           "  hart-search                find the HART device on each channel and list them\n"
+           "  hart-show --channel N      every parameter of the device on channel N\n"
+           "  hart-write --channel N [--address A] [--range LO:HI] [--units CODE] [--damping S]\n"
+           "             [--transfer 0|1]  write the device's parameters (others stay as they are)\n"
+           "  hart-zero --channel N      zero trim of the device on channel N\n"
+           "  hart-current-check [--channels 1,2]   output current at 4, 12, 20 mA, as CSV\n"
+           "  hart-current-trim [--channels 1,2]    trim the output current, then check it again\n"
+           "  hart-sensor-trim --channels 1,2 --pmin P --pmax P [--corridor PCT] [--hold S]\n"
+           "                             sensor trim at Pmin and Pmax (kPa)\n"
+           "  hart-leave-fixed           take every device out of fixed-current mode\n"
            "exit codes: 0 done, 1 bad command line, 2 library not usable, 3 no calibrator,\n"
            "            4 the device refused or the task did not complete\n";
 }
@@ -127,6 +181,41 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             }
         } else if (arg == "--strict") {
             o->strict = true;
+        } else if (arg == "--channel") {
+            if (!value(&v) || !ToInt(v, &o->hartChannel) || o->hartChannel < 1 || o->hartChannel > 4) {
+                return fail("--channel needs a channel number 1..4");
+            }
+        } else if (arg == "--address") {
+            if (!value(&v) || !ToInt(v, &o->hartAddress) || o->hartAddress < 0 || o->hartAddress > 63) {
+                return fail("--address needs a polling address 0..63");
+            }
+        } else if (arg == "--units") {
+            if (!value(&v) || !ToInt(v, &o->hartUnits) || o->hartUnits < 0 || o->hartUnits > 255) {
+                return fail("--units needs a HART units code 0..255 (12 is kPa)");
+            }
+        } else if (arg == "--damping") {
+            if (!value(&v) || !ToDouble(v, &o->hartDamping) || !(o->hartDamping >= 0) || o->hartDamping > 1000) {
+                return fail("--damping needs seconds, 0..1000");
+            }
+        } else if (arg == "--transfer") {
+            if (!value(&v) || (v != "0" && v != "1")) return fail("--transfer needs 0 (linear) or 1 (square root)");
+            o->hartTransfer = v == "1" ? 1 : 0;
+        } else if (arg == "--pmin") {
+            if (!value(&v) || !ToDouble(v, &o->trimPmin)) return fail("--pmin needs a pressure in kPa");
+            o->pminGiven = true;
+        } else if (arg == "--pmax") {
+            if (!value(&v) || !ToDouble(v, &o->trimPmax)) return fail("--pmax needs a pressure in kPa");
+            o->pmaxGiven = true;
+        } else if (arg == "--corridor") {
+            if (!value(&v) || !ToDouble(v, &o->trimCorridor) || o->trimCorridor <= 0) {
+                return fail("--corridor needs a percentage above 0");
+            }
+        } else if (arg == "--hold") {
+            if (!value(&v) || !ToInt(v, &o->trimHold) || o->trimHold < 1 || o->trimHold > 3600) {
+                return fail("--hold needs whole seconds, 1..3600");
+            }
+        } else if (o->command == Command::None && HartCommand(arg, &o->command)) {
+            // named by HartCommand
         } else if (o->command == Command::None && arg == "measure") {
             o->command = Command::Measure;
         } else if (o->command == Command::None && arg == "setpoint") {
@@ -145,6 +234,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     if (o->command == Command::None) return fail("no command given");
     if (!o->simulate.empty() && o->port != 0) return fail("--port and --simulate exclude each other");
     if (o->virtualClock && o->simulate.empty()) return fail("--virtual-clock needs --simulate");
+    if (!CheckHartArguments(*o, error)) return false;
     if (o->family < 0) o->family = o->simulate == "orvel" ? 1 : 0;
     return true;
 }

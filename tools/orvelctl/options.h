@@ -7,7 +7,10 @@
 
 namespace orvelctl {
 
-enum class Command { None, Measure, Setpoint, Vent, Settings, Verify };
+enum class Command {
+    None, Measure, Setpoint, Vent, Settings, Verify,
+    HartSearch, HartShow, HartWrite, HartZero, HartCurrentCheck, HartCurrentTrim, HartSensorTrim, HartLeaveFixed,
+};
 
 struct Options {
     int port = 0;                 // --port N (0: every port)
@@ -31,6 +34,17 @@ struct Options {
     int readyTime = 5;            // s
     double readyCorridor = 0.05;  // % of span
     bool strict = false;
+
+    // HART commands (--channels and --range are shared with verify)
+    int hartChannel = 0;          // --channel N (1..4; 0: not given)
+    int hartAddress = -1;         // --address A (-1: keep the device's)
+    int hartUnits = -1;           // --units CODE (HART units code; -1: keep)
+    double hartDamping = -1;      // --damping S (-1: keep)
+    int hartTransfer = -1;        // --transfer 0|1 (-1: keep)
+    bool pminGiven = false, pmaxGiven = false;
+    double trimPmin = 0, trimPmax = 0;  // --pmin P --pmax P, kPa
+    double trimCorridor = 0.05;   // --corridor PCT of (Pmax - Pmin)
+    int trimHold = 5;             // --hold S
 };
 
 // Parses argv; false with `error` set on a bad command line.
