@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "com_port_menu.h"
+#include "program_settings.h"
 #include "link/frame/tdev.h"
 #include "shell_fixture.h"
 #include "test_registry.h"
@@ -37,6 +38,24 @@ private slots:
         QCOMPARE(form->Context().projectFileName, QString("default.aip"));
         QVERIFY(form->close());
         QVERIFY(!QFile::exists(folder.filePath("arm_orvel.ini")));
+    }
+
+    void windowIsKeptOnTheScreen() {
+        struct Case {
+            QRect wanted, available, expected;
+        } cases[] = {
+            // Fits where it was designed to be.
+            {{339, 107, 1171, 866}, {0, 0, 1920, 1080}, {339, 107, 1171, 866}},
+            // Reaches past a 1280-wide screen: moved left, not shrunk.
+            {{339, 107, 1171, 866}, {0, 0, 1280, 1024}, {109, 107, 1171, 866}},
+            // Stored on a second monitor that is gone.
+            {{3000, -400, 1171, 866}, {0, 0, 1920, 1080}, {749, 0, 1171, 866}},
+            // Larger than the screen: its top-left corner stays on it.
+            {{339, 107, 1171, 866}, {0, 0, 800, 600}, {0, 0, 1171, 866}},
+            // No screen known: nothing changes.
+            {{339, 107, 1171, 866}, QRect(), {339, 107, 1171, 866}},
+        };
+        for (const Case& c : cases) QCOMPARE(arm::KeepOnScreen(c.wanted, c.available), c.expected);
     }
 
     void settingsRememberThePortAndReconnect() {

@@ -7,8 +7,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QScreen>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -32,6 +34,12 @@
 namespace arm {
 
 namespace {
+
+QRect AvailableScreenArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
 
 constexpr uint32_t kLibraryMessage = PLAT_WM_USER + 1;
 constexpr uint32_t kStopTask = 22;
@@ -119,7 +127,7 @@ TFormMain::~TFormMain() { ShutDownLink(); }
 // ---- window ----------------------------------------------------------------
 
 void TFormMain::BuildWindow() {
-    setGeometry(kDesignGeometry);
+    setGeometry(KeepOnScreen(kDesignGeometry, AvailableScreenArea()));
     setMinimumSize(1100, 713);
     menuBar_ = new AlertMenuBar(this);
     menuBar_->setObjectName("MainMenu");
@@ -332,7 +340,7 @@ void TFormMain::TimerLoadTimer() {
     const QString settingsPath = ProgramSettingsPath(context_.programFolder);
     {
         ws::IniFile ini(settingsPath);
-        setGeometry(ReadWindowGeometry(ini, geometry()));
+        setGeometry(KeepOnScreen(ReadWindowGeometry(ini, geometry()), AvailableScreenArea()));
         context_.projectFileName = ReadProjectFileName(ini, context_.programFolder);
         // A restored checked port item runs its click handler: this is how
         // the workstation reconnects to the port it used last time.

@@ -26,6 +26,15 @@ void WriteWindowGeometry(ws::IniFile& ini, const QRect& geometry) {
     ini.WriteInteger("MainForm", "Height", geometry.height());
 }
 
+QRect KeepOnScreen(QRect wanted, const QRect& available) {
+    if (available.isEmpty()) return wanted;
+    if (wanted.right() > available.right()) wanted.moveRight(available.right());
+    if (wanted.bottom() > available.bottom()) wanted.moveBottom(available.bottom());
+    if (wanted.left() < available.left()) wanted.moveLeft(available.left());
+    if (wanted.top() < available.top()) wanted.moveTop(available.top());
+    return wanted;
+}
+
 QString ReadProjectFileName(const ws::IniFile& ini, const QString& programFolder) {
     const QString fallback = DefaultProjectPath(programFolder);
     const QString name = ini.ReadString("Path", "ProjectFileName", fallback);

@@ -22,6 +22,13 @@ QString DefaultProjectPath(const QString& programFolder);
 QRect ReadWindowGeometry(const ws::IniFile& ini, const QRect& current);
 void WriteWindowGeometry(ws::IniFile& ini, const QRect& geometry);
 
+// Moves (never resizes) a window so that as much of it as fits lies on the
+// available screen area: the design position reaches past a 1280-pixel-wide
+// screen, and a stored position may be on a monitor that is gone. A window
+// larger than the area keeps its top-left corner on it. An empty area
+// changes nothing.
+QRect KeepOnScreen(QRect wanted, const QRect& available);
+
 // The project file named in section Path, or the default project of the
 // program folder when it names no existing file.
 QString ReadProjectFileName(const ws::IniFile& ini, const QString& programFolder);
