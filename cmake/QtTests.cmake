@@ -1,0 +1,17 @@
+# orvel_qt_test(<name> SOURCES <files>... [LIBS <targets>...] LABELS <labels>...
+#               [WORKING_DIRECTORY <dir>])
+# A QTest program registered with ctest on Qt's offscreen platform, with its
+# screenshots (if it takes any) in its own build folder.
+function(orvel_qt_test name)
+  cmake_parse_arguments(T "" "WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  target_compile_definitions(${name} PRIVATE SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  orvel_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(T_WORKING_DIRECTORY)
+    set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+  endif()
+endfunction()
