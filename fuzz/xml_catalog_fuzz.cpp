@@ -6,8 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString error;
-    auto tree = ws::ParseXml(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
-                             &error);
+    auto tree = ws::ParseXml(
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), &error);
     (void)tree;
     return 0;
 }

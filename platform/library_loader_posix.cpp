@@ -32,8 +32,12 @@ void* PlatGetProcAddress(void* library, const char* name) {
     return symbol;
 }
 
-int PlatFreeLibrary(void* library) { return library != nullptr && dlclose(library) == 0; }
+int PlatFreeLibrary(void* library) {
+    return library != nullptr && dlclose(library) == 0;
+}
 
-const char* PlatLibraryError(void) { return g_lastError; }
+const char* PlatLibraryError(void) {
+    return g_lastError;
+}
 
 }  // extern "C"

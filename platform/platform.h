@@ -81,8 +81,8 @@ ORVEL_EXPORT void PlatAdvanceClock(uint32_t ms);
  * messages to it synchronously. */
 
 typedef struct PlatWindow PlatWindow;
-typedef intptr_t (*PlatWindowProc)(PlatWindow* window, uint32_t message,
-                                   uintptr_t wparam, intptr_t lparam);
+typedef intptr_t (*PlatWindowProc)(PlatWindow* window, uint32_t message, uintptr_t wparam,
+                                   intptr_t lparam);
 struct PlatWindow {
     PlatWindowProc proc;
     void* context; /* the host's own object */
@@ -93,8 +93,7 @@ struct PlatWindow {
 
 /* SendMessageA: calls the window's procedure before returning. A NULL
  * window (or one without a procedure) swallows the message and gives 0. */
-intptr_t PlatSendMessage(PlatWindow* window, uint32_t message, uintptr_t wparam,
-                         intptr_t lparam);
+intptr_t PlatSendMessage(PlatWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 /* ---- debugger output --------------------------------------------------- */
 

@@ -39,13 +39,15 @@ PlatTextSink g_traceSink = nullptr;
 void* g_traceContext = nullptr;
 int g_debugToStderr = -1;  // decided on first use
 
-bool Due(uint32_t now, uint32_t when) { return static_cast<int32_t>(now - when) >= 0; }
+bool Due(uint32_t now, uint32_t when) {
+    return static_cast<int32_t>(now - when) >= 0;
+}
 
 uint32_t RealTicks() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                        static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 
@@ -106,7 +108,9 @@ void RunDueTimers() {
 
 extern "C" {
 
-uint32_t PlatTickCount(void) { return g_virtual ? g_virtualNow : RealTicks(); }
+uint32_t PlatTickCount(void) {
+    return g_virtual ? g_virtualNow : RealTicks();
+}
 
 void PlatSleep(uint32_t ms) {
     if (g_virtual) {
@@ -201,14 +205,15 @@ void PlatUseRealClock(void) {
     ArmDescriptor();
 }
 
-int PlatClockIsVirtual(void) { return g_virtual ? 1 : 0; }
+int PlatClockIsVirtual(void) {
+    return g_virtual ? 1 : 0;
+}
 
 void PlatAdvanceClock(uint32_t ms) {
     if (g_virtual) g_virtualNow += ms;
 }
 
-intptr_t PlatSendMessage(PlatWindow* window, uint32_t message, uintptr_t wparam,
-                         intptr_t lparam) {
+intptr_t PlatSendMessage(PlatWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (window == nullptr || window->proc == nullptr) return 0;
     return window->proc(window, message, wparam, lparam);
 }

@@ -26,21 +26,24 @@ BenchConfig BenchConfig::Orvel() {
 // The calibrator's own port: the main unit at address 1, the module at 3,
 // and HART frames to whatever the module's modem is switched to.
 class Bench::MainResponder : public PortResponder {
-public:
+  public:
     explicit MainResponder(Bench* bench) : bench_(bench) {}
     void AdvanceTo(int64_t time) override { bench_->StepTo(time); }
     bool Serves(int address) const override {
-        return address == Calibrator::kAddress || (address == VeltModule::kAddress && bench_->velt_);
+        return address == Calibrator::kAddress ||
+               (address == VeltModule::kAddress && bench_->velt_);
     }
     CalReply OnCalibratorRequest(const CalRequest& request) override {
-        CalReply reply = request.address == VeltModule::kAddress ? bench_->velt_->Handle(request)
-                                                                 : bench_->calibrator_->Handle(request);
+        CalReply reply = request.address == VeltModule::kAddress
+                             ? bench_->velt_->Handle(request)
+                             : bench_->calibrator_->Handle(request);
         reply.address = request.address;
         return reply;
     }
     std::optional<HartReply> OnHartRequest(const HartRequest& request, int* preambles) override {
         if (!bench_->velt_ || bench_->velt_->RoutedChannel() < 0) return std::nullopt;
-        for (auto& device : bench_->channels_[static_cast<size_t>(bench_->velt_->RoutedChannel())]) {
+        for (auto& device :
+             bench_->channels_[static_cast<size_t>(bench_->velt_->RoutedChannel())]) {
             if (!device->Addressed(request)) continue;
             *preambles = device->Config().response_preambles;
             return device->Handle(request);
@@ -48,22 +51,26 @@ public:
         return std::nullopt;
     }
 
-private:
+  private:
     Bench* bench_;
 };
 
 // The external module's own port (Brask).
 class Bench::TulmResponder : public PortResponder {
-public:
+  public:
     explicit TulmResponder(Bench* bench) : bench_(bench) {}
     void AdvanceTo(int64_t time) override { bench_->StepTo(time); }
     bool Serves(int address) const override {
         return bench_->tulm_->Config().link == TulmLink::OwnPort && bench_->tulm_->Answers(address);
     }
-    CalReply OnCalibratorRequest(const CalRequest& request) override { return bench_->tulm_->Handle(request); }
-    std::optional<HartReply> OnHartRequest(const HartRequest&, int*) override { return std::nullopt; }
+    CalReply OnCalibratorRequest(const CalRequest& request) override {
+        return bench_->tulm_->Handle(request);
+    }
+    std::optional<HartReply> OnHartRequest(const HartRequest&, int*) override {
+        return std::nullopt;
+    }
 
-private:
+  private:
     Bench* bench_;
 };
 
@@ -72,7 +79,8 @@ namespace {
 // not ramp at the rate of a 600 kPa one.
 PneumaticConfig ScaledPneumatics(const BenchConfig& config) {
     PneumaticConfig p = config.pneumatics;
-    const double span = static_cast<double>(config.calibrator.upper_kpa) - config.calibrator.lower_kpa;
+    const double span =
+        static_cast<double>(config.calibrator.upper_kpa) - config.calibrator.lower_kpa;
     if (p.rate_kpa_s <= 0) p.rate_kpa_s = 0.05 * span;
     if (p.stability_kpa < 0) p.stability_kpa = 3e-6 * span;
     p.seed = config.seed;
@@ -82,10 +90,12 @@ PneumaticConfig ScaledPneumatics(const BenchConfig& config) {
 
 Bench::Bench(const BenchConfig& config) : config_(config), pressure_(ScaledPneumatics(config)) {
     tulm_ = std::make_unique<TulmModule>(config.tulm, &pressure_, config.seed);
-    calibrator_ = std::make_unique<Calibrator>(config.calibrator, &pressure_, tulm_.get(), config.seed);
+    calibrator_ =
+        std::make_unique<Calibrator>(config.calibrator, &pressure_, tulm_.get(), config.seed);
     if (config.velt) velt_ = std::make_unique<VeltModule>(config.velt_config, config.seed);
     for (size_t ch = 0; ch < 4; ++ch)
-        for (const auto& t : config.channels[ch]) channels_[ch].push_back(std::make_unique<Transmitter>(t));
+        for (const auto& t : config.channels[ch])
+            channels_[ch].push_back(std::make_unique<Transmitter>(t));
 
     main_responder_ = std::make_unique<MainResponder>(this);
     tulm_responder_ = std::make_unique<TulmResponder>(this);
@@ -100,7 +110,8 @@ Bench::Bench(const BenchConfig& config) : config_(config), pressure_(ScaledPneum
     // The external module's port exists only when the module has one.
     if (config.tulm.link != TulmLink::OwnPort) tulm_port_->Unplug();
     SetTiming(config.timing);
-    for (const auto& f : config.faults) (f.port == "tulm" ? tulm_port_ : main_port_)->Faults().Add(f.fault);
+    for (const auto& f : config.faults)
+        (f.port == "tulm" ? tulm_port_ : main_port_)->Faults().Add(f.fault);
     Step(0);
 }
 
@@ -125,12 +136,17 @@ Transmitter& Bench::Wire(int channel, const TransmitterConfig& config) {
     return *list.back();
 }
 
-void Bench::Unwire(int channel) { channels_[static_cast<size_t>(channel)].clear(); }
+void Bench::Unwire(int channel) {
+    channels_[static_cast<size_t>(channel)].clear();
+}
 
-void Bench::AdvanceTo(uint32_t now_ms) { StepTo(clock_.Update(now_ms)); }
+void Bench::AdvanceTo(uint32_t now_ms) {
+    StepTo(clock_.Update(now_ms));
+}
 
 void Bench::StepTo(int64_t time) {
-    while (stepped_to_ + PressureSystem::kStepMs <= time) Step(stepped_to_ + PressureSystem::kStepMs);
+    while (stepped_to_ + PressureSystem::kStepMs <= time)
+        Step(stepped_to_ + PressureSystem::kStepMs);
     while (!timeline_.empty() && timeline_.front().due <= time) {
         auto action = std::move(timeline_.front().action);
         timeline_.erase(timeline_.begin());

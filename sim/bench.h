@@ -36,10 +36,10 @@ namespace sim {
 struct BenchConfig {
     CalibratorConfig calibrator;
     PneumaticConfig pneumatics;
-    bool velt = true;                 // the measuring-channel module is fitted
+    bool velt = true;  // the measuring-channel module is fitted
     VeltConfig velt_config;
     std::array<std::vector<TransmitterConfig>, 4> channels;  // what is wired to each channel
-    TulmConfig tulm;                  // link None: no external module
+    TulmConfig tulm;                                         // link None: no external module
     LineTiming timing = LineTiming::Instant;
     uint64_t seed = 1;
     // Faults in force from the start; port "calibrator" or "tulm".
@@ -58,7 +58,7 @@ struct BenchConfig {
 };
 
 class Bench {
-public:
+  public:
     explicit Bench(const BenchConfig& config);
     ~Bench();
     Bench(const Bench&) = delete;
@@ -103,7 +103,7 @@ public:
     const std::vector<LoggedRequest>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
 
-private:
+  private:
     class MainResponder;
     class TulmResponder;
     void StepTo(int64_t time);

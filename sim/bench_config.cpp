@@ -31,7 +31,8 @@ bool ToInt(const std::string& s, long* out) {
 
 bool ToPair(const std::string& s, double* a, double* b) {
     const auto colon = s.find(':');
-    return colon != std::string::npos && ToDouble(s.substr(0, colon), a) && ToDouble(s.substr(colon + 1), b);
+    return colon != std::string::npos && ToDouble(s.substr(0, colon), a) &&
+           ToDouble(s.substr(colon + 1), b);
 }
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -57,7 +58,8 @@ bool IsFieldText(const std::string& s) {
 }
 
 // One key of the calibrator or the bench.
-bool ApplyOne(const std::string& key, const std::string& value, BenchConfig* c, std::string* error) {
+bool ApplyOne(const std::string& key, const std::string& value, BenchConfig* c,
+              std::string* error) {
     auto& cal = c->calibrator;
     auto& pn = c->pneumatics;
     double d = 0, d2 = 0;
@@ -145,14 +147,20 @@ bool ApplyOne(const std::string& key, const std::string& value, BenchConfig* c, 
         const auto parts = Split(value, ':');
         PressureSwitchConfig sw;
         sw.fitted = true;
-        if (parts.size() < 2 || !ToDouble(parts[0], &sw.set_kpa) || !ToDouble(parts[1], &sw.hysteresis_kpa)) return bad();
+        if (parts.size() < 2 || !ToDouble(parts[0], &sw.set_kpa) ||
+            !ToDouble(parts[1], &sw.hysteresis_kpa))
+            return bad();
         sw.falling = parts.size() > 2 && parts[2] == "falling";
         c->velt_config.switches[static_cast<size_t>(ch)][static_cast<size_t>(relay)] = sw;
     } else if (key == "tulm") {
-        if (value == "off") c->tulm.link = TulmLink::None;
-        else if (value == "port") c->tulm.link = TulmLink::OwnPort;
-        else if (value == "orvel") c->tulm.link = TulmLink::ThroughCalibrator;
-        else return bad();
+        if (value == "off")
+            c->tulm.link = TulmLink::None;
+        else if (value == "port")
+            c->tulm.link = TulmLink::OwnPort;
+        else if (value == "orvel")
+            c->tulm.link = TulmLink::ThroughCalibrator;
+        else
+            return bad();
     } else if (key == "tulm_rate") {
         if (!ToInt(value, &n) || (n != 1200 && n != 9600 && n != 19200 && n != 57600)) return bad();
         c->tulm.baud = static_cast<uint32_t>(n);
@@ -176,9 +184,12 @@ bool ApplyOne(const std::string& key, const std::string& value, BenchConfig* c, 
         if (!ToDouble(value, &d)) return bad();
         c->tulm.error_kpa = d;
     } else if (key == "timing") {
-        if (value == "real") c->timing = LineTiming::Real;
-        else if (value == "instant") c->timing = LineTiming::Instant;
-        else return bad();
+        if (value == "real")
+            c->timing = LineTiming::Real;
+        else if (value == "instant")
+            c->timing = LineTiming::Instant;
+        else
+            return bad();
     } else if (key == "seed") {
         if (!ToInt(value, &n)) return bad();
         c->seed = static_cast<uint64_t>(n);
@@ -198,43 +209,68 @@ bool ParseTransmitterSpec(const std::string& text, TransmitterConfig* t, std::st
     const auto parts = Split(text, ',');
     if (parts.empty()) return Fail(error, "empty transmitter");
     *t = TransmitterConfig{};
-    if (parts[0] == "hart") t->hart = true;
-    else if (parts[0] == "analog") t->hart = false;
+    if (parts[0] == "hart")
+        t->hart = true;
+    else if (parts[0] == "analog")
+        t->hart = false;
     else if (parts[0] == "voltage") {
         t->hart = false;
         t->signal = OutputSignal::Voltage;
-    } else return Fail(error, "transmitter kind must be hart, analog or voltage: " + parts[0]);
+    } else
+        return Fail(error, "transmitter kind must be hart, analog or voltage: " + parts[0]);
     for (size_t i = 1; i < parts.size(); ++i) {
         const auto eq = parts[i].find('=');
-        const std::string k = parts[i].substr(0, eq), v = eq == std::string::npos ? "1" : parts[i].substr(eq + 1);
+        const std::string k = parts[i].substr(0, eq),
+                          v = eq == std::string::npos ? "1" : parts[i].substr(eq + 1);
         double d = 0, d2 = 0;
         long n = 0;
         bool ok = true;
-        if (k == "addr") ok = ToInt(v, &n) && n >= 0 && n <= 63, t->polling_address = static_cast<uint8_t>(n);
-        else if (k == "range") ok = ToPair(v, &t->lower_range, &t->upper_range);
-        else if (k == "unit") ok = ToInt(v, &n) && n >= 0 && n <= 255, t->units = static_cast<uint8_t>(n);
+        if (k == "addr")
+            ok = ToInt(v, &n) && n >= 0 && n <= 63, t->polling_address = static_cast<uint8_t>(n);
+        else if (k == "range")
+            ok = ToPair(v, &t->lower_range, &t->upper_range);
+        else if (k == "unit")
+            ok = ToInt(v, &n) && n >= 0 && n <= 255, t->units = static_cast<uint8_t>(n);
         else if (k == "out") {
             static const char* kTypes[] = {"0-5", "4-20", "5-0", "20-4"};
             ok = false;
             for (int i2 = 0; i2 < 4; ++i2)
                 if (v == kTypes[i2]) t->output_type = i2, ok = true;
-        } else if (k == "tf") ok = (v == "lin" || v == "0" || v == "sqrt" || v == "1"), t->transfer_function = (v == "sqrt" || v == "1");
-        else if (k == "rev") ok = ToInt(v, &n) && (n == 5 || n == 7), t->hart_revision = static_cast<int>(n);
-        else if (k == "id") ok = ToInt(v, &n) && n >= 0 && n < (1 << 24), t->device_id = static_cast<uint32_t>(n);
-        else if (k == "mfr") ok = ToInt(v, &n) && n >= 0 && n <= 255, t->manufacturer = static_cast<uint8_t>(n);
-        else if (k == "dtype") ok = ToInt(v, &n) && n >= 0 && n <= 255, t->device_type = static_cast<uint8_t>(n);
-        else if (k == "tag") t->tag = v;
-        else if (k == "error") ok = ToDouble(v, &t->zero_error_pct);
-        else if (k == "span_error") ok = ToDouble(v, &t->span_error_pct);
-        else if (k == "dac_error") ok = ToDouble(v, &t->dac_zero_error_ma);
-        else if (k == "dac_gain_error") ok = ToDouble(v, &t->dac_gain_error_pct);
-        else if (k == "damping") ok = ToDouble(v, &t->damping_s) && t->damping_s >= 0;
-        else if (k == "wp") ok = ToInt(v, &n), t->write_protect = n != 0;
-        else if (k == "vrange") ok = ToPair(v, &d, &d2), t->voltage_low = d, t->voltage_high = d2;
-        else if (k == "no_current_trim") t->supports_current_trim = false;
-        else if (k == "no_maker_commands") t->supports_maker_commands = false;
-        else if (k == "absolute") t->absolute = true;
-        else return Fail(error, "unknown transmitter key " + k);
+        } else if (k == "tf")
+            ok = (v == "lin" || v == "0" || v == "sqrt" || v == "1"),
+            t->transfer_function = (v == "sqrt" || v == "1");
+        else if (k == "rev")
+            ok = ToInt(v, &n) && (n == 5 || n == 7), t->hart_revision = static_cast<int>(n);
+        else if (k == "id")
+            ok = ToInt(v, &n) && n >= 0 && n < (1 << 24), t->device_id = static_cast<uint32_t>(n);
+        else if (k == "mfr")
+            ok = ToInt(v, &n) && n >= 0 && n <= 255, t->manufacturer = static_cast<uint8_t>(n);
+        else if (k == "dtype")
+            ok = ToInt(v, &n) && n >= 0 && n <= 255, t->device_type = static_cast<uint8_t>(n);
+        else if (k == "tag")
+            t->tag = v;
+        else if (k == "error")
+            ok = ToDouble(v, &t->zero_error_pct);
+        else if (k == "span_error")
+            ok = ToDouble(v, &t->span_error_pct);
+        else if (k == "dac_error")
+            ok = ToDouble(v, &t->dac_zero_error_ma);
+        else if (k == "dac_gain_error")
+            ok = ToDouble(v, &t->dac_gain_error_pct);
+        else if (k == "damping")
+            ok = ToDouble(v, &t->damping_s) && t->damping_s >= 0;
+        else if (k == "wp")
+            ok = ToInt(v, &n), t->write_protect = n != 0;
+        else if (k == "vrange")
+            ok = ToPair(v, &d, &d2), t->voltage_low = d, t->voltage_high = d2;
+        else if (k == "no_current_trim")
+            t->supports_current_trim = false;
+        else if (k == "no_maker_commands")
+            t->supports_maker_commands = false;
+        else if (k == "absolute")
+            t->absolute = true;
+        else
+            return Fail(error, "unknown transmitter key " + k);
         if (!ok) return Fail(error, "bad transmitter value " + parts[i]);
     }
     return true;
@@ -244,32 +280,45 @@ bool ParseFaultSpec(const std::string& text, Fault* fault, std::string* port, st
     const auto parts = Split(text, ',');
     *fault = Fault{};
     *port = "calibrator";
-    if (parts.empty() || !ParseFaultKind(parts[0], &fault->kind)) return Fail(error, "unknown fault: " + text);
+    if (parts.empty() || !ParseFaultKind(parts[0], &fault->kind))
+        return Fail(error, "unknown fault: " + text);
     for (size_t i = 1; i < parts.size(); ++i) {
         const auto eq = parts[i].find('=');
         if (eq == std::string::npos) return Fail(error, "fault option without value: " + parts[i]);
         const std::string k = parts[i].substr(0, eq), v = parts[i].substr(eq + 1);
         long n = 0;
-        if (k == "port" && (v == "calibrator" || v == "tulm")) *port = v;
-        else if (k == "proto" && v == "hart") fault->protocol = Protocol::Hart;
-        else if (k == "proto" && v == "cal") fault->protocol = Protocol::Calibrator;
-        else if (k == "times" && v == "always") fault->times = -1;
-        else if (k == "times" && ToInt(v, &n)) fault->times = static_cast<int>(n);
-        else if (k == "cmd" && ToInt(v, &n)) fault->command = static_cast<int>(n);
-        else if (k == "addr" && ToInt(v, &n)) fault->address = static_cast<int>(n);
-        else if (k == "value" && ToInt(v, &n)) fault->value = static_cast<int>(n);
-        else return Fail(error, "bad fault option " + parts[i]);
+        if (k == "port" && (v == "calibrator" || v == "tulm"))
+            *port = v;
+        else if (k == "proto" && v == "hart")
+            fault->protocol = Protocol::Hart;
+        else if (k == "proto" && v == "cal")
+            fault->protocol = Protocol::Calibrator;
+        else if (k == "times" && v == "always")
+            fault->times = -1;
+        else if (k == "times" && ToInt(v, &n))
+            fault->times = static_cast<int>(n);
+        else if (k == "cmd" && ToInt(v, &n))
+            fault->command = static_cast<int>(n);
+        else if (k == "addr" && ToInt(v, &n))
+            fault->address = static_cast<int>(n);
+        else if (k == "value" && ToInt(v, &n))
+            fault->value = static_cast<int>(n);
+        else
+            return Fail(error, "bad fault option " + parts[i]);
     }
     return true;
 }
 
-bool ApplyBenchSettings(const std::vector<std::pair<std::string, std::string>>& settings, BenchConfig* config,
-                        std::string* error) {
+bool ApplyBenchSettings(const std::vector<std::pair<std::string, std::string>>& settings,
+                        BenchConfig* config, std::string* error) {
     for (const auto& [key, value] : settings) {
         if (key != "family") continue;
-        if (value == "brask") *config = BenchConfig::Brask();
-        else if (value == "orvel") *config = BenchConfig::Orvel();
-        else return Fail(error, "family must be brask or orvel");
+        if (value == "brask")
+            *config = BenchConfig::Brask();
+        else if (value == "orvel")
+            *config = BenchConfig::Orvel();
+        else
+            return Fail(error, "family must be brask or orvel");
     }
     // A channel named in the settings is described by them alone.
     std::array<bool, 4> cleared{};
@@ -287,7 +336,8 @@ bool ApplyBenchSettings(const std::vector<std::pair<std::string, std::string>>& 
     return true;
 }
 
-bool ReadSettingsFile(const std::string& path, std::vector<std::pair<std::string, std::string>>* settings,
+bool ReadSettingsFile(const std::string& path,
+                      std::vector<std::pair<std::string, std::string>>* settings,
                       std::string* error) {
     std::ifstream in(path);
     if (!in) return Fail(error, "cannot read " + path);
@@ -299,7 +349,8 @@ bool ReadSettingsFile(const std::string& path, std::vector<std::pair<std::string
         line = Trim(line);
         if (line.empty()) continue;
         const auto eq = line.find('=');
-        if (eq == std::string::npos) return Fail(error, path + ":" + std::to_string(number) + ": expected key = value");
+        if (eq == std::string::npos)
+            return Fail(error, path + ":" + std::to_string(number) + ": expected key = value");
         settings->emplace_back(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
     }
     return true;

@@ -15,8 +15,8 @@ namespace sim {
 // Applies the settings in order; "family" is applied first whatever its place,
 // since it chooses the defaults the other keys change. False, with a message
 // naming the key, on an unknown key or a bad value.
-bool ApplyBenchSettings(const std::vector<std::pair<std::string, std::string>>& settings, BenchConfig* config,
-                        std::string* error);
+bool ApplyBenchSettings(const std::vector<std::pair<std::string, std::string>>& settings,
+                        BenchConfig* config, std::string* error);
 
 // One transmitter from text such as "hart,addr=0,range=0:600,unit=12,error=0.1".
 bool ParseTransmitterSpec(const std::string& text, TransmitterConfig* config, std::string* error);
@@ -26,7 +26,8 @@ bool ParseTransmitterSpec(const std::string& text, TransmitterConfig* config, st
 bool ParseFaultSpec(const std::string& text, Fault* fault, std::string* port, std::string* error);
 
 // Reads "key = value" lines ('#' starts a comment).
-bool ReadSettingsFile(const std::string& path, std::vector<std::pair<std::string, std::string>>* settings,
+bool ReadSettingsFile(const std::string& path,
+                      std::vector<std::pair<std::string, std::string>>* settings,
                       std::string* error);
 
 const char* BenchSettingsHelp();

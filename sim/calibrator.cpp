@@ -14,7 +14,8 @@ namespace sim {
 namespace {
 
 // Device error codes of the calibrator family.
-constexpr int kUnknownCommand = 1, kBadFormat = 2, kAccessViolation = 4, kAccessError = 5, kOutOfRange = 6;
+constexpr int kUnknownCommand = 1, kBadFormat = 2, kAccessViolation = 4, kAccessError = 5,
+              kOutOfRange = 6;
 
 // kPa -> display unit, by display unit index.
 const double kUnitFactors[8] = {1.0, 0.001, 0.01, 0.01019716, 101.9716, 101.9716, 7.5006, 0.145038};
@@ -24,7 +25,9 @@ std::optional<long> IntField(const CalRequest& r, size_t i) {
     return ParseDecimal(r.data[i]);
 }
 
-bool InRange(long v, long lo, long hi) { return v >= lo && v <= hi; }
+bool InRange(long v, long lo, long hi) {
+    return v >= lo && v <= hi;
+}
 
 }  // namespace
 
@@ -50,7 +53,8 @@ const Calibrator::Command Calibrator::kCommands[] = {
     {17, true, true, true, &Calibrator::WriteSettings},
 };
 
-Calibrator::Calibrator(const CalibratorConfig& config, PressureSystem* pressure, TulmModule* tulm, uint64_t seed)
+Calibrator::Calibrator(const CalibratorConfig& config, PressureSystem* pressure, TulmModule* tulm,
+                       uint64_t seed)
     : config_(config),
       settings_(config.settings),
       pressure_(pressure),
@@ -98,7 +102,8 @@ bool Calibrator::SensorOneActive() const {
 }
 
 double Calibrator::ReadingKpa() const {
-    if (config_.family == Family::Orvel && settings_.source == 3 && tulm_ != nullptr) return tulm_->ReadingKpa(time_);
+    if (config_.family == Family::Orvel && settings_.source == 3 && tulm_ != nullptr)
+        return tulm_->ReadingKpa(time_);
     const double p = settings_.pressure_type == 0 ? pressure_->Absolute() : pressure_->Gauge();
     double sigma = config_.noise_pct / 100.0 * Span() / std::sqrt(std::max(1, settings_.averaging));
     uint64_t stream = kStreamCalibrator;
@@ -120,7 +125,8 @@ std::string Calibrator::Format(double value) const {
 }
 
 bool Calibrator::Vented() const {
-    const bool venting = config_.family == Family::Brask ? settings_.controller_mode == 2 : (vent_valve_ && !input_valve_);
+    const bool venting = config_.family == Family::Brask ? settings_.controller_mode == 2
+                                                         : (vent_valve_ && !input_valve_);
     return venting && std::abs(pressure_->Gauge()) < std::max(1.0, 0.01 * Span());
 }
 
@@ -128,31 +134,37 @@ CalReply Calibrator::Handle(const CalRequest& request) {
     for (const auto& c : kCommands) {
         if (c.number != request.command) continue;
         if (!(config_.family == Family::Brask ? c.brask : c.orvel)) break;
-        if (c.needs_remote && config_.require_remote && !remote_) return DeviceError(kAccessViolation);
+        if (c.needs_remote && config_.require_remote && !remote_)
+            return DeviceError(kAccessViolation);
         return (this->*(c.handler))(request);
     }
     return DeviceError(kUnknownCommand);
 }
 
-CalReply Calibrator::Identify(const CalRequest&) { return Fields({std::to_string(config_.type_code)}); }
+CalReply Calibrator::Identify(const CalRequest&) {
+    return Fields({std::to_string(config_.type_code)});
+}
 
 CalReply Calibrator::Measure(const CalRequest&) {
     const double p = ReadingKpa();
     if (config_.family == Family::Brask) {
-        const double baro = pressure_->Barometer() + 0.002 * Noise(seed_, kStreamBarometer, time_ / 100);
+        const double baro =
+            pressure_->Barometer() + 0.002 * Noise(seed_, kStreamBarometer, time_ / 100);
         return Fields({HexFloat(static_cast<float>(p)), HexFloat(static_cast<float>(baro))});
     }
     const int status = (SensorOneActive() ? 1 : 0) | (vent_valve_ ? 2 : 0) | (input_valve_ ? 4 : 0);
     const double k = UnitFactor();
-    return Fields({HexFloat(static_cast<float>(p)), Format(p * k), Format(pressure_->Barometer() * k),
-                   Format(pressure_->RateKpaPerS() * k), std::to_string(status)});
+    return Fields({HexFloat(static_cast<float>(p)), Format(p * k),
+                   Format(pressure_->Barometer() * k), Format(pressure_->RateKpaPerS() * k),
+                   std::to_string(status)});
 }
 
 CalReply Calibrator::SetPoint(const CalRequest& r) {
     if (r.data.size() != 1) return DeviceError(kBadFormat);
     const auto value = ParseHexFloat(r.data[0]);
     if (!value) return DeviceError(kBadFormat);
-    if (!(*value >= config_.lower_kpa && *value <= config_.upper_kpa)) return DeviceError(kOutOfRange);
+    if (!(*value >= config_.lower_kpa && *value <= config_.upper_kpa))
+        return DeviceError(kOutOfRange);
     settings_.set_point = *value;
     ApplySettings();
     return CalReply{};
@@ -182,7 +194,8 @@ CalReply Calibrator::Zero(const CalRequest&) {
 }
 
 CalReply Calibrator::ExternalModule(const CalRequest&) {
-    if (tulm_ == nullptr || tulm_->Config().link != TulmLink::ThroughCalibrator) return Fields({"0", "0", "0", "0", "0"});
+    if (tulm_ == nullptr || tulm_->Config().link != TulmLink::ThroughCalibrator)
+        return Fields({"0", "0", "0", "0", "0"});
     const auto& t = tulm_->Config();
     char lower[32], upper[32];
     std::snprintf(lower, sizeof lower, "%.3f", t.lower * tulm_->UnitKpa());
@@ -199,24 +212,30 @@ CalReply Calibrator::RemoteMode(const CalRequest& r) {
 }
 
 CalReply Calibrator::Range(const CalRequest&) {
-    return Fields({config_.serial, config_.date, HexFloat(config_.lower_kpa), HexFloat(config_.upper_kpa)});
+    return Fields(
+        {config_.serial, config_.date, HexFloat(config_.lower_kpa), HexFloat(config_.upper_kpa)});
 }
 
 CalReply Calibrator::Identity(const CalRequest&) {
-    const auto major = std::to_string(config_.firmware_major), minor = std::to_string(config_.firmware_minor);
-    if (config_.family == Family::Brask) return Fields({major, minor, std::to_string(config_.model_code)});
-    return Fields({major, minor, config_.model, std::to_string(config_.class1), std::to_string(config_.class2)});
+    const auto major = std::to_string(config_.firmware_major),
+               minor = std::to_string(config_.firmware_minor);
+    if (config_.family == Family::Brask)
+        return Fields({major, minor, std::to_string(config_.model_code)});
+    return Fields({major, minor, config_.model, std::to_string(config_.class1),
+                   std::to_string(config_.class2)});
 }
 
 CalReply Calibrator::ReadSettings(const CalRequest&) {
     const auto& s = settings_;
     if (config_.family == Family::Orvel) {
-        return Fields({std::to_string(s.source), std::to_string(s.subrange), std::to_string(s.pressure_type),
-                       std::to_string(s.unit), std::to_string(s.decimals), std::to_string(s.averaging),
+        return Fields({std::to_string(s.source), std::to_string(s.subrange),
+                       std::to_string(s.pressure_type), std::to_string(s.unit),
+                       std::to_string(s.decimals), std::to_string(s.averaging),
                        HexFloat(s.corridor1)});
     }
-    return Fields({std::to_string(s.pressure_type), std::to_string(s.unit), std::to_string(s.decimals),
-                   std::to_string(s.auto_range), std::to_string(s.averaging), std::to_string(s.controller_mode),
+    return Fields({std::to_string(s.pressure_type), std::to_string(s.unit),
+                   std::to_string(s.decimals), std::to_string(s.auto_range),
+                   std::to_string(s.averaging), std::to_string(s.controller_mode),
                    HexFloat(s.set_point), HexFloat(s.corridor1), HexFloat(s.corridor2)});
 }
 
@@ -242,9 +261,11 @@ CalReply Calibrator::WriteSettings(const CalRequest& r) {
     }
     auto corridor_ok = [](float c) { return c >= 0.0f && c <= 100.0f; };
     if (orvel) {
-        const bool external = tulm_ != nullptr && tulm_->Config().link == TulmLink::ThroughCalibrator;
-        if (!InRange(v[0], 0, external ? 3 : 2) || !InRange(v[1], 0, config_.sensor2_upper_kpa > 0 ? 2 : 1) ||
-            !InRange(v[2], 0, 2) || !InRange(v[3], 0, 7) || !InRange(v[4], 0, 5) || !InRange(v[5], 1, 29) ||
+        const bool external =
+            tulm_ != nullptr && tulm_->Config().link == TulmLink::ThroughCalibrator;
+        if (!InRange(v[0], 0, external ? 3 : 2) ||
+            !InRange(v[1], 0, config_.sensor2_upper_kpa > 0 ? 2 : 1) || !InRange(v[2], 0, 2) ||
+            !InRange(v[3], 0, 7) || !InRange(v[4], 0, 5) || !InRange(v[5], 1, 29) ||
             !corridor_ok(*f[0]))
             return DeviceError(kOutOfRange);
         s.source = static_cast<int>(v[0]);
@@ -255,9 +276,10 @@ CalReply Calibrator::WriteSettings(const CalRequest& r) {
         s.averaging = static_cast<int>(v[5]);
         s.corridor1 = *f[0];
     } else {
-        if (!InRange(v[0], 0, 2) || !InRange(v[1], 0, 7) || !InRange(v[2], 0, 5) || !InRange(v[3], 0, 1) ||
-            !InRange(v[4], 1, 29) || !InRange(v[5], 0, 2) || !(*f[0] >= config_.lower_kpa && *f[0] <= config_.upper_kpa) ||
-            !corridor_ok(*f[1]) || !corridor_ok(*f[2]))
+        if (!InRange(v[0], 0, 2) || !InRange(v[1], 0, 7) || !InRange(v[2], 0, 5) ||
+            !InRange(v[3], 0, 1) || !InRange(v[4], 1, 29) || !InRange(v[5], 0, 2) ||
+            !(*f[0] >= config_.lower_kpa && *f[0] <= config_.upper_kpa) || !corridor_ok(*f[1]) ||
+            !corridor_ok(*f[2]))
             return DeviceError(kOutOfRange);
         s.pressure_type = static_cast<int>(v[0]);
         s.unit = static_cast<int>(v[1]);

@@ -19,43 +19,44 @@ enum class Family { Brask, Orvel };
 
 // What command 16 reports and command 17 writes.
 struct CalibratorSettings {
-    int source = 0;          // Orvel: 0 own sensors, 3 the external module
-    int subrange = 0;        // Orvel: 0 automatic, 1 sensor 1, 2 sensor 2
-    int pressure_type = 1;   // 0 absolute, 1 gauge, 2 gauge-vacuum
-    int unit = 0;            // display unit 0..7: kPa, MPa, bar, kgf/cm2, kgf/m2, mm H2O, mm Hg, psi
-    int decimals = 3;        // 0..5
-    int averaging = 5;       // 1..29
-    float corridor1 = 0.05f; // readiness corridors, % of span
-    float corridor2 = 0.1f;  // Brask
-    int controller_mode = 0; // Brask: 0 measure, 1 regulate, 2 vent
-    int auto_range = 1;      // Brask
-    float set_point = 0.0f;  // Brask, kPa of the pressure type
+    int source = 0;         // Orvel: 0 own sensors, 3 the external module
+    int subrange = 0;       // Orvel: 0 automatic, 1 sensor 1, 2 sensor 2
+    int pressure_type = 1;  // 0 absolute, 1 gauge, 2 gauge-vacuum
+    int unit = 0;           // display unit 0..7: kPa, MPa, bar, kgf/cm2, kgf/m2, mm H2O, mm Hg, psi
+    int decimals = 3;       // 0..5
+    int averaging = 5;      // 1..29
+    float corridor1 = 0.05f;  // readiness corridors, % of span
+    float corridor2 = 0.1f;   // Brask
+    int controller_mode = 0;  // Brask: 0 measure, 1 regulate, 2 vent
+    int auto_range = 1;       // Brask
+    float set_point = 0.0f;   // Brask, kPa of the pressure type
 };
 
 struct CalibratorConfig {
     Family family = Family::Brask;
-    int type_code = 84;                // Brask 84/85, Orvel 105/106
-    float lower_kpa = 0.0f;            // measuring range (command 9)
+    int type_code = 84;      // Brask 84/85, Orvel 105/106
+    float lower_kpa = 0.0f;  // measuring range (command 9)
     float upper_kpa = 600.0f;
     std::string serial = "0417";
     std::string date = "12.04.2021";
     int firmware_major = 1, firmware_minor = 5;
-    std::string model = "ORVEL-600";   // Orvel model text (command 11)
-    int model_code = 6000;             // Brask model code (command 11)
-    uint8_t class1 = 2, class2 = 3;    // Orvel accuracy class indexes
-    double sensor2_upper_kpa = 0.0;    // a second, finer sensor up to this pressure (0: none)
-    double zero_offset_kpa = 0.02;     // drift of the zero that command 4 removes
-    double noise_pct = 0.0005;         // reading noise, % of span (1 sigma, before averaging)
-    bool require_remote = true;        // refuse control commands outside remote mode
-    int zero_duration_ms = 10000;      // how long the zero adjustment takes
+    std::string model = "ORVEL-600";  // Orvel model text (command 11)
+    int model_code = 6000;            // Brask model code (command 11)
+    uint8_t class1 = 2, class2 = 3;   // Orvel accuracy class indexes
+    double sensor2_upper_kpa = 0.0;   // a second, finer sensor up to this pressure (0: none)
+    double zero_offset_kpa = 0.02;    // drift of the zero that command 4 removes
+    double noise_pct = 0.0005;        // reading noise, % of span (1 sigma, before averaging)
+    bool require_remote = true;       // refuse control commands outside remote mode
+    int zero_duration_ms = 10000;     // how long the zero adjustment takes
     CalibratorSettings settings;
 };
 
 class Calibrator {
-public:
+  public:
     static constexpr int kAddress = 1;
 
-    Calibrator(const CalibratorConfig& config, PressureSystem* pressure, TulmModule* tulm, uint64_t seed);
+    Calibrator(const CalibratorConfig& config, PressureSystem* pressure, TulmModule* tulm,
+               uint64_t seed);
 
     CalReply Handle(const CalRequest& request);
     // Grid step: finishes a zero adjustment when its time is up.
@@ -83,7 +84,7 @@ public:
     // Operator: turn the valves by hand (Orvel) or the mode knob (Brask).
     void SetValves(bool input, bool vent);
 
-private:
+  private:
     struct Command;
     static const Command kCommands[];
 

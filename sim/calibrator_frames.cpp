@@ -48,7 +48,8 @@ CalRequest ParseCalRequestBody(std::string_view body) {
     if (last == std::string_view::npos) return req;
     req.text = std::string(body.substr(0, last + 1));
     const auto crc = ParseDecimal(body.substr(last + 1));
-    req.checksum_ok = crc && *crc >= 0 && *crc <= 0xFFFF && static_cast<uint16_t>(*crc) == Crc16(req.text);
+    req.checksum_ok =
+        crc && *crc >= 0 && *crc <= 0xFFFF && static_cast<uint16_t>(*crc) == Crc16(req.text);
 
     // Split "a;b;c;" into fields; the text always ends with ';'.
     std::vector<std::string> fields;
@@ -60,10 +61,12 @@ CalRequest ParseCalRequestBody(std::string_view body) {
         }
     }
     if (!fields.empty()) {
-        if (auto a = ParseDecimal(fields[0]); a && *a >= 0 && *a <= 255) req.address = static_cast<int>(*a);
+        if (auto a = ParseDecimal(fields[0]); a && *a >= 0 && *a <= 255)
+            req.address = static_cast<int>(*a);
     }
     if (fields.size() >= 2) {
-        if (auto c = ParseDecimal(fields[1]); c && *c >= 0 && *c <= 255) req.command = static_cast<int>(*c);
+        if (auto c = ParseDecimal(fields[1]); c && *c >= 0 && *c <= 255)
+            req.command = static_cast<int>(*c);
     }
     if (fields.size() > 2) req.data.assign(fields.begin() + 2, fields.end());
     return req;

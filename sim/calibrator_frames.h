@@ -15,10 +15,10 @@ namespace sim {
 
 // One request as the unit understood it.
 struct CalRequest {
-    int address = -1;                 // -1: the address did not parse
-    int command = -1;                 // -1: the command did not parse
-    std::vector<std::string> data;    // the data fields (between ';')
-    std::string text;                 // the checksummed text
+    int address = -1;               // -1: the address did not parse
+    int command = -1;               // -1: the command did not parse
+    std::vector<std::string> data;  // the data fields (between ';')
+    std::string text;               // the checksummed text
     bool checksum_ok = false;
 
     // The data fields joined back with ';' (how the host wrote them).
@@ -42,12 +42,12 @@ std::string FrameCalReply(const CalReply& reply, bool corrupt_checksum = false);
 // Collects request frames from a byte stream. A frame starts with the byte
 // pair 0xFF ':' and ends with CR; anything between frames is line noise.
 class CalRequestReceiver {
-public:
+  public:
     // Returns a request when `byte` completed one.
     std::optional<CalRequest> Feed(uint8_t byte);
     void Reset();
 
-private:
+  private:
     enum class State { Idle, SawSync, InFrame };
     State state_ = State::Idle;
     std::string body_;

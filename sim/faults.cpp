@@ -14,8 +14,9 @@ std::vector<Fault> FaultScript::Take(Protocol protocol, int address, int command
         taken.push_back(f);
         if (f.times > 0) --f.times;
     }
-    faults_.erase(std::remove_if(faults_.begin(), faults_.end(), [](const Fault& f) { return f.times == 0; }),
-                  faults_.end());
+    faults_.erase(
+        std::remove_if(faults_.begin(), faults_.end(), [](const Fault& f) { return f.times == 0; }),
+        faults_.end());
     return taken;
 }
 
@@ -25,7 +26,7 @@ bool ParseFaultKind(const std::string& name, FaultKind* kind) {
         FaultKind kind;
     };
     static const Name kNames[] = {
-        {"no_reply", FaultKind::NoReply},     {"partial", FaultKind::PartialFrame},
+        {"no_reply", FaultKind::NoReply},      {"partial", FaultKind::PartialFrame},
         {"bad_crc", FaultKind::WrongChecksum}, {"garbage", FaultKind::GarbageBefore},
         {"error", FaultKind::DeviceError},     {"slow", FaultKind::SlowReply},
     };

@@ -21,15 +21,15 @@ enum class FaultKind {
 
 struct Fault {
     FaultKind kind = FaultKind::NoReply;
-    int times = 1;       // replies affected; negative: every reply until cleared
-    int command = -1;    // only this command (-1: any)
-    int address = -1;    // only this calibrator address / HART polling address (-1: any)
+    int times = 1;     // replies affected; negative: every reply until cleared
+    int command = -1;  // only this command (-1: any)
+    int address = -1;  // only this calibrator address / HART polling address (-1: any)
     Protocol protocol = Protocol::Any;
     int value = 0;
 };
 
 class FaultScript {
-public:
+  public:
     void Add(const Fault& fault) { faults_.push_back(fault); }
     void Clear() { faults_.clear(); }
     bool Empty() const { return faults_.empty(); }
@@ -37,7 +37,7 @@ public:
     // The faults that apply to a reply, each used up once.
     std::vector<Fault> Take(Protocol protocol, int address, int command);
 
-private:
+  private:
     std::vector<Fault> faults_;
 };
 

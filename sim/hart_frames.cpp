@@ -116,7 +116,8 @@ std::vector<uint8_t> PackAscii(std::string_view text, size_t chars) {
 std::string UnpackAscii(const uint8_t* bytes, size_t count) {
     std::string out;
     for (size_t i = 0; i + 3 <= count; i += 3) {
-        const uint32_t group = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+        const uint32_t group =
+            uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
         for (int shift = 18; shift >= 0; shift -= 6) {
             uint32_t c = group >> shift & 0x3F;
             if (c < 0x20) c += 0x40;

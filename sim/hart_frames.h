@@ -39,11 +39,11 @@ std::vector<uint8_t> FrameHartReply(const HartRequest& request, const HartReply&
 // Collects master-to-slave frames from a byte stream. At least two preamble
 // bytes (0xFF) must precede the delimiter, as a modem needs them to lock.
 class HartRequestReceiver {
-public:
+  public:
     std::optional<HartRequest> Feed(uint8_t byte);
     void Reset();
 
-private:
+  private:
     enum class State { Hunt, Address, Command, Count, Data, Checksum };
     State state_ = State::Hunt;
     int preambles_ = 0;

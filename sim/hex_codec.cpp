@@ -49,9 +49,13 @@ std::string HexBytes(std::span<const uint8_t> bytes) {
     return out;
 }
 
-std::string HexFloat(float value) { return HexWord(std::bit_cast<uint32_t>(value)); }
+std::string HexFloat(float value) {
+    return HexWord(std::bit_cast<uint32_t>(value));
+}
 
-std::string HexInt32(int32_t value) { return HexWord(static_cast<uint32_t>(value)); }
+std::string HexInt32(int32_t value) {
+    return HexWord(static_cast<uint32_t>(value));
+}
 
 std::optional<std::vector<uint8_t>> ParseHexBytes(std::string_view text) {
     if (text.size() % 2 != 0) return std::nullopt;
@@ -71,7 +75,8 @@ std::optional<float> ParseHexFloat(std::string_view text) {
     const auto bytes = ParseHexBytes(text);
     if (!bytes) return std::nullopt;
     uint32_t word = 0;
-    for (int i = 0; i < 4; ++i) word |= static_cast<uint32_t>((*bytes)[static_cast<size_t>(i)]) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        word |= static_cast<uint32_t>((*bytes)[static_cast<size_t>(i)]) << (8 * i);
     return std::bit_cast<float>(word);
 }
 

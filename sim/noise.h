@@ -16,7 +16,8 @@ inline uint64_t SplitMix64(uint64_t x) {
 
 // Roughly normal, mean 0, standard deviation 1 (sum of four uniforms).
 inline double Noise(uint64_t seed, uint64_t stream, int64_t tick) {
-    uint64_t h = SplitMix64(seed ^ SplitMix64(stream * 0x100000001B3ull ^ static_cast<uint64_t>(tick)));
+    uint64_t h =
+        SplitMix64(seed ^ SplitMix64(stream * 0x100000001B3ull ^ static_cast<uint64_t>(tick)));
     double sum = 0;
     for (int i = 0; i < 4; ++i) {
         h = SplitMix64(h);

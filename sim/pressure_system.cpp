@@ -24,7 +24,9 @@ void PressureSystem::SetAbsolute(double kpa) {
     velocity_ = 0;
 }
 
-double PressureSystem::Absolute() const { return std::max(0.0, pressure_ + ripple_); }
+double PressureSystem::Absolute() const {
+    return std::max(0.0, pressure_ + ripple_);
+}
 
 double PressureSystem::TargetAbsolute() const {
     const double t = target_kpa_ + (target_gauge_ ? barometer_ : 0.0);
@@ -36,7 +38,8 @@ void PressureSystem::Step(int64_t time) {
     const double seconds = static_cast<double>(time) / 1000.0;
     barometer_ = config_.barometer_kpa;
     if (config_.barometer_drift_kpa != 0 && config_.barometer_drift_period_s > 0)
-        barometer_ += config_.barometer_drift_kpa * std::sin(kTwoPi * seconds / config_.barometer_drift_period_s);
+        barometer_ += config_.barometer_drift_kpa *
+                      std::sin(kTwoPi * seconds / config_.barometer_drift_period_s);
 
     const double before = pressure_;
     ripple_ = 0;
@@ -44,8 +47,8 @@ void PressureSystem::Step(int64_t time) {
         case ControllerMode::Regulate: {
             // A rate-limited proportional controller behind a lagging piston:
             // it ramps at its top rate, then settles with a small overshoot.
-            const double wanted =
-                std::clamp((TargetAbsolute() - pressure_) / config_.settle_time_s, -config_.rate_kpa_s, config_.rate_kpa_s);
+            const double wanted = std::clamp((TargetAbsolute() - pressure_) / config_.settle_time_s,
+                                             -config_.rate_kpa_s, config_.rate_kpa_s);
             velocity_ += (wanted - velocity_) * std::min(1.0, kDt / config_.controller_lag_s);
             pressure_ += velocity_ * kDt;
             // The regulated pressure is never perfectly still; the ripple is
@@ -62,10 +65,14 @@ void PressureSystem::Step(int64_t time) {
             break;
     }
     // Valves of an Orvel (both closed on a Brask).
-    if (input_open_) pressure_ += (source_gauge_kpa_ + barometer_ - pressure_) * (1.0 - std::exp(-kDt / config_.input_time_s));
-    if (vent_open_) pressure_ += (barometer_ - pressure_) * (1.0 - std::exp(-kDt / config_.vent_time_s));
+    if (input_open_)
+        pressure_ += (source_gauge_kpa_ + barometer_ - pressure_) *
+                     (1.0 - std::exp(-kDt / config_.input_time_s));
+    if (vent_open_)
+        pressure_ += (barometer_ - pressure_) * (1.0 - std::exp(-kDt / config_.vent_time_s));
     // A closed volume creeps towards atmosphere through its leak.
-    if (mode_ == ControllerMode::Off && !input_open_ && !vent_open_ && config_.leak_kpa_per_min > 0) {
+    if (mode_ == ControllerMode::Off && !input_open_ && !vent_open_ &&
+        config_.leak_kpa_per_min > 0) {
         const double step = config_.leak_kpa_per_min / 60.0 * kDt;
         const double diff = barometer_ - pressure_;
         pressure_ += std::clamp(diff, -step, step);

@@ -17,20 +17,20 @@ struct PneumaticConfig {
     double barometer_kpa = 100.2;
     double barometer_drift_kpa = 0.0;  // amplitude of a slow sine drift
     double barometer_drift_period_s = 3600.0;
-    double rate_kpa_s = 0.0;           // the controller's top rate; 0: 5 % of the span per second
-    double settle_time_s = 0.77;       // controller gain: error / this = wanted rate
-    double controller_lag_s = 0.3;     // with the gain, about 1.5 % overshoot
-    double stability_kpa = -1.0;       // regulation ripple (1 sigma); negative: 3 ppm of the span
-    double vent_time_s = 1.0;          // time constant of the vent to atmosphere
-    double input_time_s = 2.0;         // time constant of the input valve (Orvel)
-    double leak_kpa_per_min = 0.0;     // leak towards atmosphere of the closed volume
-    double max_abs_kpa = 100000.0;     // the relief valve
-    double source_kpa = 400.0;         // gauge pressure behind the Orvel's input valve
+    double rate_kpa_s = 0.0;        // the controller's top rate; 0: 5 % of the span per second
+    double settle_time_s = 0.77;    // controller gain: error / this = wanted rate
+    double controller_lag_s = 0.3;  // with the gain, about 1.5 % overshoot
+    double stability_kpa = -1.0;    // regulation ripple (1 sigma); negative: 3 ppm of the span
+    double vent_time_s = 1.0;       // time constant of the vent to atmosphere
+    double input_time_s = 2.0;      // time constant of the input valve (Orvel)
+    double leak_kpa_per_min = 0.0;  // leak towards atmosphere of the closed volume
+    double max_abs_kpa = 100000.0;  // the relief valve
+    double source_kpa = 400.0;      // gauge pressure behind the Orvel's input valve
     uint64_t seed = 1;
 };
 
 class PressureSystem {
-public:
+  public:
     static constexpr int64_t kStepMs = 10;
 
     explicit PressureSystem(const PneumaticConfig& config);
@@ -66,12 +66,12 @@ public:
     const PneumaticConfig& Config() const { return config_; }
     PneumaticConfig& MutableConfig() { return config_; }
 
-private:
+  private:
     PneumaticConfig config_;
     int64_t time_ = 0;
-    double pressure_;       // absolute, kPa, without ripple
-    double velocity_ = 0;   // kPa/s of the controller's piston
-    double rate_ = 0;       // smoothed rate shown to the operator
+    double pressure_;      // absolute, kPa, without ripple
+    double velocity_ = 0;  // kPa/s of the controller's piston
+    double rate_ = 0;      // smoothed rate shown to the operator
     double barometer_;
     double ripple_ = 0;
     ControllerMode mode_ = ControllerMode::Off;

@@ -9,7 +9,7 @@
 namespace sim {
 
 class SimClock {
-public:
+  public:
     // Monotonic time for `now_ms`; the first call is time 0.
     int64_t Update(uint32_t now_ms) {
         if (!started_) {
@@ -28,7 +28,7 @@ public:
     // The host tick for a monotonic time (for the request log).
     uint32_t TickAt(int64_t time) const { return last_tick_ + static_cast<uint32_t>(time - time_); }
 
-private:
+  private:
     bool started_ = false;
     uint32_t last_tick_ = 0;
     int64_t time_ = 0;

@@ -9,7 +9,9 @@ namespace sim {
 
 namespace {
 
-SimPort* Self(void* context) { return static_cast<SimPort*>(context); }
+SimPort* Self(void* context) {
+    return static_cast<SimPort*>(context);
+}
 
 // Line noise that a wrong rate or a loose connector puts before a frame; it
 // holds neither a frame start nor an end byte.
@@ -28,9 +30,13 @@ SimPort::SimPort(PortOptions options, SimClock* clock, PortResponder* responder,
         Self(c)->SetLine(LineSettings{baud, parity, data_bits, stop_bits});
     };
     device_.purge = [](void* c, uint32_t now) { Self(c)->Purge(now); };
-    device_.write = [](void* c, const uint8_t* b, size_t n, uint32_t now) { return Self(c)->Write(b, n, now); };
+    device_.write = [](void* c, const uint8_t* b, size_t n, uint32_t now) {
+        return Self(c)->Write(b, n, now);
+    };
     device_.queued = [](void* c, uint32_t now) { return Self(c)->Queued(now); };
-    device_.read = [](void* c, uint8_t* out, size_t cap, uint32_t now) { return Self(c)->Read(out, cap, now); };
+    device_.read = [](void* c, uint8_t* out, size_t cap, uint32_t now) {
+        return Self(c)->Read(out, cap, now);
+    };
 }
 
 void SimPort::ClearLine() {
@@ -45,7 +51,9 @@ void SimPort::Unplug() {
     ClearLine();
 }
 
-void SimPort::Plug() { plugged_ = true; }
+void SimPort::Plug() {
+    plugged_ = true;
+}
 
 int SimPort::Present(uint32_t now_ms) {
     responder_->AdvanceTo(clock_->Update(now_ms));
@@ -66,7 +74,8 @@ void SimPort::Close(uint32_t now_ms) {
 
 void SimPort::SetLine(const LineSettings& line) {
     // A change of rate or parity garbles whatever was half-way on the line.
-    if (line.baud != line_.baud || line.parity != line_.parity || line.data_bits != line_.data_bits) ClearLine();
+    if (line.baud != line_.baud || line.parity != line_.parity || line.data_bits != line_.data_bits)
+        ClearLine();
     line_ = line;
 }
 
@@ -77,7 +86,8 @@ void SimPort::Purge(uint32_t now_ms) {
 
 SimPort::Mode SimPort::CurrentMode() const {
     if (line_.data_bits != 8) return Mode::None;
-    if (line_.baud == options_.calibrator_baud && line_.parity == SERIAL_PARITY_NONE) return Mode::Calibrator;
+    if (line_.baud == options_.calibrator_baud && line_.parity == SERIAL_PARITY_NONE)
+        return Mode::Calibrator;
     if (options_.hart && line_.baud == 1200 && line_.parity == SERIAL_PARITY_ODD) return Mode::Hart;
     return Mode::None;
 }
@@ -92,7 +102,8 @@ uint32_t SimPort::Write(const uint8_t* bytes, size_t count, uint32_t now_ms) {
     responder_->AdvanceTo(now);
     if (!plugged_ || bytes == nullptr) return 0;
     const double byte_ms = ByteMs();
-    for (size_t i = 0; i < count; ++i) OnByte(bytes[i], static_cast<double>(now) + byte_ms * static_cast<double>(i + 1));
+    for (size_t i = 0; i < count; ++i)
+        OnByte(bytes[i], static_cast<double>(now) + byte_ms * static_cast<double>(i + 1));
     return static_cast<uint32_t>(std::ceil(byte_ms * static_cast<double>(count)));
 }
 
@@ -112,16 +123,20 @@ void SimPort::OnByte(uint8_t byte, double arrival_ms) {
 void SimPort::ServeCalibrator(const CalRequest& request, double arrival_ms) {
     const auto arrival = static_cast<int64_t>(std::ceil(arrival_ms));
     responder_->AdvanceTo(arrival);
-    LoggedRequest entry{options_.name, clock_->TickAt(arrival), Protocol::Calibrator, request.address,
-                        request.command, request.DataText(), request.checksum_ok, false};
+    LoggedRequest entry{
+        options_.name,   clock_->TickAt(arrival), Protocol::Calibrator, request.address,
+        request.command, request.DataText(),      request.checksum_ok,  false};
 
     std::optional<CalReply> reply;
     if (request.address >= 0 && responder_->Serves(request.address)) {
         // A unit that was addressed but cannot trust the frame reports a
         // reception error (50); one whose command did not parse, a format error.
-        if (!request.checksum_ok) reply = CalReply{request.address, 50, ""};
-        else if (request.command < 0) reply = CalReply{request.address, 2, ""};
-        else reply = responder_->OnCalibratorRequest(request);  // it names its own address
+        if (!request.checksum_ok)
+            reply = CalReply{request.address, 50, ""};
+        else if (request.command < 0)
+            reply = CalReply{request.address, 2, ""};
+        else
+            reply = responder_->OnCalibratorRequest(request);  // it names its own address
     }
     if (reply) {
         auto faults = faults_.Take(Protocol::Calibrator, request.address, request.command);
@@ -143,8 +158,8 @@ void SimPort::ServeHart(const HartRequest& request, double arrival_ms) {
     const auto arrival = static_cast<int64_t>(std::ceil(arrival_ms));
     responder_->AdvanceTo(arrival);
     const int address = request.long_frame ? -1 : request.polling_address();
-    LoggedRequest entry{options_.name, clock_->TickAt(arrival), Protocol::Hart, address, request.command,
-                        HexBytes(request.data), request.checksum_ok, false};
+    LoggedRequest entry{options_.name,   clock_->TickAt(arrival), Protocol::Hart,      address,
+                        request.command, HexBytes(request.data),  request.checksum_ok, false};
     // A field device ignores a frame with a bad checksum: it cannot trust
     // that it was the one addressed.
     if (request.checksum_ok) {
@@ -154,11 +169,13 @@ void SimPort::ServeHart(const HartRequest& request, double arrival_ms) {
             auto faults = faults_.Take(Protocol::Hart, address, request.command);
             bool corrupt = false;
             for (const auto& f : faults) {
-                if (f.kind == FaultKind::DeviceError) *reply = HartReply{static_cast<uint8_t>(f.value), reply->device_status, {}};
+                if (f.kind == FaultKind::DeviceError)
+                    *reply = HartReply{static_cast<uint8_t>(f.value), reply->device_status, {}};
                 corrupt = corrupt || f.kind == FaultKind::WrongChecksum;
             }
-            entry.answered = std::none_of(faults.begin(), faults.end(),
-                                          [](const Fault& f) { return f.kind == FaultKind::NoReply; });
+            entry.answered = std::none_of(faults.begin(), faults.end(), [](const Fault& f) {
+                return f.kind == FaultKind::NoReply;
+            });
             Send(FrameHartReply(request, *reply, preambles, corrupt), faults,
                  arrival_ms + (timing_ == LineTiming::Real ? options_.hart_turnaround_ms : 0));
         }
@@ -177,7 +194,8 @@ void SimPort::Send(std::vector<uint8_t> frame, const std::vector<Fault>& faults,
             case FaultKind::GarbageBefore: {
                 const int n = f.value > 0 ? f.value : 6;
                 std::vector<uint8_t> noise;
-                for (int i = 0; i < n; ++i) noise.push_back(kGarbage[static_cast<size_t>(i) % sizeof kGarbage]);
+                for (int i = 0; i < n; ++i)
+                    noise.push_back(kGarbage[static_cast<size_t>(i) % sizeof kGarbage]);
                 frame.insert(frame.begin(), noise.begin(), noise.end());
                 break;
             }

@@ -26,7 +26,9 @@ struct LineSettings {
     int data_bits = 8;
     int stop_bits = 2;
 
-    int BitsPerByte() const { return 1 + data_bits + (parity != SERIAL_PARITY_NONE ? 1 : 0) + stop_bits; }
+    int BitsPerByte() const {
+        return 1 + data_bits + (parity != SERIAL_PARITY_NONE ? 1 : 0) + stop_bits;
+    }
 };
 
 enum class LineTiming {
@@ -36,7 +38,7 @@ enum class LineTiming {
 
 // What a port serves; the world behind it implements this.
 class PortResponder {
-public:
+  public:
     virtual ~PortResponder() = default;
     // Brings the devices up to `time` (monotonic ms) before a request is served.
     virtual void AdvanceTo(int64_t time) = 0;
@@ -49,12 +51,12 @@ public:
 };
 
 struct LoggedRequest {
-    std::string port;         // "calibrator" or "tulm"
-    uint32_t tick = 0;        // host tick when the request had arrived
+    std::string port;   // "calibrator" or "tulm"
+    uint32_t tick = 0;  // host tick when the request had arrived
     Protocol protocol = Protocol::Calibrator;
-    int address = -1;         // calibrator address, or HART polling address / -1 for long frames
+    int address = -1;  // calibrator address, or HART polling address / -1 for long frames
     int command = -1;
-    std::string data;         // calibrator data text; HART data as hex
+    std::string data;  // calibrator data text; HART data as hex
     bool checksum_ok = false;
     bool answered = false;
 };
@@ -68,7 +70,7 @@ struct PortOptions {
 };
 
 class SimPort {
-public:
+  public:
     SimPort(PortOptions options, SimClock* clock, PortResponder* responder,
             std::vector<LoggedRequest>* log);
     SimPort(const SimPort&) = delete;
@@ -102,7 +104,7 @@ public:
     // real-time loop), or -1 when nothing is pending.
     int64_t NextByteTime() const;
 
-private:
+  private:
     enum class Mode { None, Calibrator, Hart };
     Mode CurrentMode() const;
     double ByteMs() const;

@@ -7,7 +7,9 @@
 
 namespace sim {
 
-Transmitter::Transmitter(const TransmitterConfig& config) : config_(config) { RestoreFactory(); }
+Transmitter::Transmitter(const TransmitterConfig& config) : config_(config) {
+    RestoreFactory();
+}
 
 void Transmitter::RestoreFactory() {
     polling_address_ = config_.polling_address;
@@ -18,7 +20,8 @@ void Transmitter::RestoreFactory() {
     const double span = std::max(std::abs(urv_kpa_ - lrv_kpa_), 1e-3);
     const double top = std::max(lrv_kpa_, urv_kpa_);
     const double bottom = std::min(lrv_kpa_, urv_kpa_);
-    usl_kpa_ = std::isnan(config_.upper_sensor_limit_kpa) ? top + 0.25 * span : config_.upper_sensor_limit_kpa;
+    usl_kpa_ = std::isnan(config_.upper_sensor_limit_kpa) ? top + 0.25 * span
+                                                          : config_.upper_sensor_limit_kpa;
     lsl_kpa_ = std::isnan(config_.lower_sensor_limit_kpa)
                    ? (config_.absolute ? 0.0 : std::min(bottom, -std::min(100.0, 0.25 * span)))
                    : config_.lower_sensor_limit_kpa;
@@ -76,27 +79,36 @@ void Transmitter::Step(int64_t time, double gauge_kpa, double absolute_kpa) {
 double Transmitter::NominalLow() const {
     if (IsVoltage()) return config_.voltage_low;
     switch (config_.output_type) {
-        case 0: return 0.0;
-        case 2: return 5.0;
-        case 3: return 20.0;
-        default: return 4.0;
+        case 0:
+            return 0.0;
+        case 2:
+            return 5.0;
+        case 3:
+            return 20.0;
+        default:
+            return 4.0;
     }
 }
 
 double Transmitter::NominalHigh() const {
     if (IsVoltage()) return config_.voltage_high;
     switch (config_.output_type) {
-        case 0: return 5.0;
-        case 2: return 0.0;
-        case 3: return 4.0;
-        default: return 20.0;
+        case 0:
+            return 5.0;
+        case 2:
+            return 0.0;
+        case 3:
+            return 4.0;
+        default:
+            return 20.0;
     }
 }
 
 double Transmitter::IdealOutput(bool* saturated) const {
     const double span = urv_kpa_ - lrv_kpa_;
     double fraction = span != 0 ? (damped_pv_kpa_ - lrv_kpa_) / span : 0.0;
-    if (transfer_function_ == 1) fraction = fraction >= 0 ? std::sqrt(fraction) : -std::sqrt(-fraction);
+    if (transfer_function_ == 1)
+        fraction = fraction >= 0 ? std::sqrt(fraction) : -std::sqrt(-fraction);
     const double b = NominalLow(), a = NominalHigh();
     const double out = b + (a - b) * fraction;
     // Saturation as NAMUR: a little below the low end, a little more above the top.

@@ -18,11 +18,11 @@ enum class OutputSignal { Current, Voltage };
 
 struct TransmitterConfig {
     bool hart = true;
-    int hart_revision = 7;             // 5 or 7: the form of the command-0 reply
+    int hart_revision = 7;  // 5 or 7: the form of the command-0 reply
     uint8_t polling_address = 0;
     uint8_t manufacturer = 0x60;
     uint8_t device_type = 0x21;
-    uint32_t device_id = 100001;       // 24 bits
+    uint32_t device_id = 100001;  // 24 bits
     uint8_t device_revision = 1;
     uint8_t software_revision = 3;
     uint8_t hardware_revision = 2;
@@ -34,23 +34,23 @@ struct TransmitterConfig {
     int day = 15, month = 3, year = 2024;
     uint32_t sensor_serial = 5001;
 
-    uint8_t units = 12;                // HART units code of the range (12 = kPa)
-    double lower_range = 0.0;          // in `units`
+    uint8_t units = 12;        // HART units code of the range (12 = kPa)
+    double lower_range = 0.0;  // in `units`
     double upper_range = 600.0;
     double lower_sensor_limit_kpa = NAN;  // NaN: derived from the range
     double upper_sensor_limit_kpa = NAN;
     double min_span_kpa = NAN;
-    int transfer_function = 0;         // 0 linear, 1 square root
-    int output_type = 1;               // 0: 0-5 mA, 1: 4-20, 2: 5-0, 3: 20-4
+    int transfer_function = 0;  // 0 linear, 1 square root
+    int output_type = 1;        // 0: 0-5 mA, 1: 4-20, 2: 5-0, 3: 20-4
     OutputSignal signal = OutputSignal::Current;
     double voltage_low = 0.0, voltage_high = 10.0;
     double damping_s = 0.2;
     int alarm_selection = 0;
     bool write_protect = false;
-    bool absolute = false;             // measures absolute instead of gauge pressure
+    bool absolute = false;  // measures absolute instead of gauge pressure
 
-    bool supports_current_trim = true;  // commands 45 and 46
-    bool supports_maker_commands = true; // 122, 123, 128, 136
+    bool supports_current_trim = true;    // commands 45 and 46
+    bool supports_maker_commands = true;  // 122, 123, 128, 136
 
     // The known error of the device: constant (zero) and proportional (span)
     // parts, in % of the span. A verification reads them back as reduced error.
@@ -64,7 +64,7 @@ struct TransmitterConfig {
 };
 
 class Transmitter {
-public:
+  public:
     explicit Transmitter(const TransmitterConfig& config);
 
     // One 10 ms grid step with the pressures the sensor sees.
@@ -80,7 +80,7 @@ public:
 
     // --- state for tests and the operator ---
     const TransmitterConfig& Config() const { return config_; }
-    double PvKpa() const { return damped_pv_kpa_; }       // after damping
+    double PvKpa() const { return damped_pv_kpa_; }        // after damping
     double SensorPvKpa() const { return sensor_pv_kpa_; }  // before damping
     double LowerRangeKpa() const { return lrv_kpa_; }
     double UpperRangeKpa() const { return urv_kpa_; }
@@ -95,7 +95,7 @@ public:
     void SetErrors(double zero_pct, double span_pct);
     void SetWriteProtect(bool on) { write_protect_ = on; }
 
-private:
+  private:
     struct Command;
     static const Command kCommands[];
     static const Command* Find(uint8_t number);

@@ -18,11 +18,12 @@ enum : uint8_t {
     kTooFewDataBytes = 5,
     kDeviceSpecificError = 6,
     kWriteProtected = 7,
-    kFailedRestore = 8,          // command 136
-    kValueTooHigh = 9,           // also "lower range value too high" (35), "wrong current mode or value" (45, 46)
-    kValueTooLow = 10,           // also "lower range value too low" (35)
-    kUpperTooHigh = 11,          // 35; "in multidrop mode" for 40 and 123; "excess correction" for 82
-    kUpperTooLow = 12,           // 35; "invalid loop current mode" for 6
+    kFailedRestore = 8,  // command 136
+    kValueTooHigh =
+        9,  // also "lower range value too high" (35), "wrong current mode or value" (45, 46)
+    kValueTooLow = 10,   // also "lower range value too low" (35)
+    kUpperTooHigh = 11,  // 35; "in multidrop mode" for 40 and 123; "excess correction" for 82
+    kUpperTooLow = 12,   // 35; "invalid loop current mode" for 6
     kInvalidVariable = 17,
     kInvalidUnits = 18,
     kInvalidSpan = 29,
@@ -30,8 +31,12 @@ enum : uint8_t {
     kNotImplemented = 64,
 };
 
-HartReply Reply(std::vector<uint8_t> data = {}) { return HartReply{kOk, 0, std::move(data)}; }
-HartReply Error(uint8_t code) { return HartReply{code, 0, {}}; }
+HartReply Reply(std::vector<uint8_t> data = {}) {
+    return HartReply{kOk, 0, std::move(data)};
+}
+HartReply Error(uint8_t code) {
+    return HartReply{code, 0, {}};
+}
 
 std::vector<uint8_t> Floats(std::initializer_list<float> values) {
     std::vector<uint8_t> out;
@@ -50,30 +55,18 @@ struct Transmitter::Command {
 };
 
 const Transmitter::Command Transmitter::kCommands[] = {
-    {0, 0, false, false, &Transmitter::Cmd0},
-    {1, 0, false, false, &Transmitter::Cmd1},
-    {2, 0, false, false, &Transmitter::Cmd2},
-    {3, 0, false, false, &Transmitter::Cmd3},
-    {6, 1, true, false, &Transmitter::Cmd6},
-    {7, 0, false, false, &Transmitter::Cmd7},
-    {12, 0, false, false, &Transmitter::Cmd12},
-    {13, 0, false, false, &Transmitter::Cmd13},
-    {14, 0, false, false, &Transmitter::Cmd14},
-    {15, 0, false, false, &Transmitter::Cmd15},
-    {34, 4, true, false, &Transmitter::Cmd34},
-    {35, 9, true, false, &Transmitter::Cmd35},
-    {40, 4, true, false, &Transmitter::Cmd40},
-    {42, 0, false, false, &Transmitter::Cmd42},
-    {43, 0, true, false, &Transmitter::Cmd43},
-    {44, 1, true, false, &Transmitter::Cmd44},
-    {45, 4, true, false, &Transmitter::Cmd45},
-    {46, 4, true, false, &Transmitter::Cmd46},
-    {47, 1, true, false, &Transmitter::Cmd47},
-    {82, 7, true, false, &Transmitter::Cmd82},
-    {122, 0, false, true, &Transmitter::Cmd122},
-    {123, 8, true, true, &Transmitter::Cmd123},
-    {128, 0, false, true, &Transmitter::Cmd128},
-    {136, 2, true, true, &Transmitter::Cmd136},
+    {0, 0, false, false, &Transmitter::Cmd0},    {1, 0, false, false, &Transmitter::Cmd1},
+    {2, 0, false, false, &Transmitter::Cmd2},    {3, 0, false, false, &Transmitter::Cmd3},
+    {6, 1, true, false, &Transmitter::Cmd6},     {7, 0, false, false, &Transmitter::Cmd7},
+    {12, 0, false, false, &Transmitter::Cmd12},  {13, 0, false, false, &Transmitter::Cmd13},
+    {14, 0, false, false, &Transmitter::Cmd14},  {15, 0, false, false, &Transmitter::Cmd15},
+    {34, 4, true, false, &Transmitter::Cmd34},   {35, 9, true, false, &Transmitter::Cmd35},
+    {40, 4, true, false, &Transmitter::Cmd40},   {42, 0, false, false, &Transmitter::Cmd42},
+    {43, 0, true, false, &Transmitter::Cmd43},   {44, 1, true, false, &Transmitter::Cmd44},
+    {45, 4, true, false, &Transmitter::Cmd45},   {46, 4, true, false, &Transmitter::Cmd46},
+    {47, 1, true, false, &Transmitter::Cmd47},   {82, 7, true, false, &Transmitter::Cmd82},
+    {122, 0, false, true, &Transmitter::Cmd122}, {123, 8, true, true, &Transmitter::Cmd123},
+    {128, 0, false, true, &Transmitter::Cmd128}, {136, 2, true, true, &Transmitter::Cmd136},
 };
 
 const Transmitter::Command* Transmitter::Find(uint8_t number) {
@@ -86,9 +79,11 @@ bool Transmitter::Addressed(const HartRequest& request) const {
     if (!config_.hart) return false;
     if (!request.long_frame) {
         // HART 7 takes only command 0 in the short form.
-        return request.polling_address() == polling_address_ && (config_.hart_revision < 7 || request.command == 0);
+        return request.polling_address() == polling_address_ &&
+               (config_.hart_revision < 7 || request.command == 0);
     }
-    return (request.address[0] & 0x3F) == (config_.manufacturer & 0x3F) && request.address[1] == config_.device_type &&
+    return (request.address[0] & 0x3F) == (config_.manufacturer & 0x3F) &&
+           request.address[1] == config_.device_type &&
            request.address[2] == static_cast<uint8_t>(config_.device_id >> 16) &&
            request.address[3] == static_cast<uint8_t>(config_.device_id >> 8) &&
            request.address[4] == static_cast<uint8_t>(config_.device_id);
@@ -114,15 +109,16 @@ HartReply Transmitter::Handle(const HartRequest& request) {
 }
 
 HartReply Transmitter::Cmd0(const HartRequest&) {
-    std::vector<uint8_t> d{254,
-                           config_.manufacturer,
-                           config_.device_type,
-                           config_.request_preambles,
-                           static_cast<uint8_t>(config_.hart_revision >= 7 ? 7 : 5),
-                           config_.device_revision,
-                           config_.software_revision,
-                           static_cast<uint8_t>(config_.hardware_revision << 3 | 0),  // signalling: Bell 202 current
-                           0};                                                       // flags
+    std::vector<uint8_t> d{
+        254,
+        config_.manufacturer,
+        config_.device_type,
+        config_.request_preambles,
+        static_cast<uint8_t>(config_.hart_revision >= 7 ? 7 : 5),
+        config_.device_revision,
+        config_.software_revision,
+        static_cast<uint8_t>(config_.hardware_revision << 3 | 0),  // signalling: Bell 202 current
+        0};                                                        // flags
     PutU24(d, config_.device_id);
     if (config_.hart_revision >= 7) {
         d.push_back(config_.response_preambles);
@@ -170,9 +166,13 @@ HartReply Transmitter::Cmd6(const HartRequest& r) {
     return Reply({polling_address_, loop_current_mode_});
 }
 
-HartReply Transmitter::Cmd7(const HartRequest&) { return Reply({polling_address_, loop_current_mode_}); }
+HartReply Transmitter::Cmd7(const HartRequest&) {
+    return Reply({polling_address_, loop_current_mode_});
+}
 
-HartReply Transmitter::Cmd12(const HartRequest&) { return Reply(PackAscii(config_.message, 32)); }
+HartReply Transmitter::Cmd12(const HartRequest&) {
+    return Reply(PackAscii(config_.message, 32));
+}
 
 HartReply Transmitter::Cmd13(const HartRequest&) {
     std::vector<uint8_t> d = PackAscii(config_.tag, 8);
@@ -195,13 +195,13 @@ HartReply Transmitter::Cmd14(const HartRequest&) {
 }
 
 HartReply Transmitter::Cmd15(const HartRequest&) {
-    std::vector<uint8_t> d{static_cast<uint8_t>(config_.alarm_selection), static_cast<uint8_t>(transfer_function_),
-                           range_units_};
+    std::vector<uint8_t> d{static_cast<uint8_t>(config_.alarm_selection),
+                           static_cast<uint8_t>(transfer_function_), range_units_};
     PutFloat(d, static_cast<float>(ToUnits(urv_kpa_, range_units_)));
     PutFloat(d, static_cast<float>(ToUnits(lrv_kpa_, range_units_)));
     PutFloat(d, static_cast<float>(damping_s_));
     d.push_back(write_protect_ ? 1 : 0);
-    d.push_back(250);  // private-label distributor: none
+    d.push_back(250);                                // private-label distributor: none
     if (config_.hart_revision >= 7) d.push_back(0);  // analog channel flags
     return Reply(std::move(d));
 }
@@ -285,17 +285,21 @@ HartReply Transmitter::Cmd44(const HartRequest& r) {
 }
 
 HartReply Transmitter::Cmd45(const HartRequest& r) {
-    if (!config_.supports_current_trim || config_.output_type != 1 || IsVoltage()) return Error(kNotImplemented);
+    if (!config_.supports_current_trim || config_.output_type != 1 || IsVoltage())
+        return Error(kNotImplemented);
     const float measured = GetFloat(r.data, 0);
-    if (std::isnan(fixed_ma_) || fixed_ma_ != 4.0 || !(std::abs(measured - 4.0f) <= 1.0f)) return Error(kValueTooHigh);
+    if (std::isnan(fixed_ma_) || fixed_ma_ != 4.0 || !(std::abs(measured - 4.0f) <= 1.0f))
+        return Error(kValueTooHigh);
     dac_zero_ += (4.0 - measured) / k1_;
     return Reply(Floats({measured}));
 }
 
 HartReply Transmitter::Cmd46(const HartRequest& r) {
-    if (!config_.supports_current_trim || config_.output_type != 1 || IsVoltage()) return Error(kNotImplemented);
+    if (!config_.supports_current_trim || config_.output_type != 1 || IsVoltage())
+        return Error(kNotImplemented);
     const float measured = GetFloat(r.data, 0);
-    if (std::isnan(fixed_ma_) || fixed_ma_ != 20.0 || !(std::abs(measured - 20.0f) <= 2.0f)) return Error(kValueTooHigh);
+    if (std::isnan(fixed_ma_) || fixed_ma_ != 20.0 || !(std::abs(measured - 20.0f) <= 2.0f))
+        return Error(kValueTooHigh);
     dac_gain_ *= 16.0 / (measured - 4.0);
     return Reply(Floats({measured}));
 }
@@ -320,7 +324,8 @@ HartReply Transmitter::Cmd82(const HartRequest& r) {
     if (!(target >= lsl_kpa_)) return Error(kValueTooLow);
 
     double gain = trim_gain_, offset = trim_offset_;
-    if (point == 1 || std::isnan(lower_trim_raw_) || std::abs(raw_kpa_ - lower_trim_raw_) < min_span_kpa_ / 10) {
+    if (point == 1 || std::isnan(lower_trim_raw_) ||
+        std::abs(raw_kpa_ - lower_trim_raw_) < min_span_kpa_ / 10) {
         if (point == 1) {
             offset = target - gain * raw_kpa_;
         } else if (raw_kpa_ != 0) {
@@ -333,7 +338,8 @@ HartReply Transmitter::Cmd82(const HartRequest& r) {
     // A correction of more than a tenth of the span is a wrong reference,
     // not a drifted sensor.
     const double change = std::abs(gain * raw_kpa_ + offset - sensor_pv_kpa_);
-    if (change > 0.1 * std::abs(urv_kpa_ - lrv_kpa_) || std::abs(gain - 1.0) > 0.1) return Error(kUpperTooHigh);
+    if (change > 0.1 * std::abs(urv_kpa_ - lrv_kpa_) || std::abs(gain - 1.0) > 0.1)
+        return Error(kUpperTooHigh);
     trim_gain_ = gain;
     trim_offset_ = offset;
     if (point == 1) {
@@ -348,12 +354,15 @@ HartReply Transmitter::Cmd82(const HartRequest& r) {
     return Reply(std::move(d));
 }
 
-HartReply Transmitter::Cmd122(const HartRequest&) { return Reply(Floats({k1_, k2_})); }
+HartReply Transmitter::Cmd122(const HartRequest&) {
+    return Reply(Floats({k1_, k2_}));
+}
 
 HartReply Transmitter::Cmd123(const HartRequest& r) {
     const float k1 = GetFloat(r.data, 0), k2 = GetFloat(r.data, 4);
     if (loop_current_mode_ == 0) return Error(kUpperTooHigh);
-    if (!std::isfinite(k1) || !std::isfinite(k2) || std::abs(k1 - 1.0f) > 0.5f) return Error(kDeviceSpecificError);
+    if (!std::isfinite(k1) || !std::isfinite(k2) || std::abs(k1 - 1.0f) > 0.5f)
+        return Error(kDeviceSpecificError);
     k1_ = k1;
     k2_ = k2;
     config_changed_ = true;

@@ -46,7 +46,8 @@ CalReply TulmModule::Handle(const CalRequest& request) {
             }
             break;
         case 37: {
-            const auto bytes = request.data.size() == 1 ? ParseHexBytes(request.data[0]) : std::nullopt;
+            const auto bytes =
+                request.data.size() == 1 ? ParseHexBytes(request.data[0]) : std::nullopt;
             reply = bytes && bytes->size() == 1 ? Register((*bytes)[0]) : DeviceError(kBadFormat);
             break;
         }
@@ -63,11 +64,16 @@ CalReply TulmModule::Register(int reg) {
             // The live pressure register; it answers with its own number first.
             if (config_.type_code != 108) break;
             return Fields({"02" + HexFloat(static_cast<float>(ReadingKpa(time_)))});
-        case 0x34: return Fields({HexFloat(config_.upper)});
-        case 0x4C: return Fields({HexFloat(config_.lower)});
-        case 0x1E: return Fields({std::to_string(config_.unit_index)});
-        case 0x8B: return Fields({HexInt32(config_.serial)});
-        default: break;
+        case 0x34:
+            return Fields({HexFloat(config_.upper)});
+        case 0x4C:
+            return Fields({HexFloat(config_.lower)});
+        case 0x1E:
+            return Fields({std::to_string(config_.unit_index)});
+        case 0x8B:
+            return Fields({HexInt32(config_.serial)});
+        default:
+            break;
     }
     return DeviceError(kNoSuchParameter);
 }

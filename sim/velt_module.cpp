@@ -12,12 +12,13 @@ namespace sim {
 namespace {
 
 // Device error codes of the calibrator family.
-constexpr int kUnknownCommand = 1, kBadFormat = 2, kNoSuchParameter = 3, kAccessViolation = 4, kOutOfRange = 6;
+constexpr int kUnknownCommand = 1, kBadFormat = 2, kNoSuchParameter = 3, kAccessViolation = 4,
+              kOutOfRange = 6;
 
 // The record the module leaves the factory with (current inputs).
-const uint8_t kFactoryRecord[VeltModule::kSensorSize] = {0x08, 0x00, 0x00, 0x00, 0xC8, 0x42, 0x00, 0x00,
-                                                         0xC8, 0x42, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                                         0x70, 0x42, 0x00, 0x00, 0xC8, 0x41, 0x28};
+const uint8_t kFactoryRecord[VeltModule::kSensorSize] = {
+    0x08, 0x00, 0x00, 0x00, 0xC8, 0x42, 0x00, 0x00, 0xC8, 0x42, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x70, 0x42, 0x00, 0x00, 0xC8, 0x41, 0x28};
 
 std::optional<long> Field(const CalRequest& r, size_t i) {
     if (i >= r.data.size()) return std::nullopt;
@@ -32,8 +33,8 @@ struct VeltModule::Command {
 };
 
 const VeltModule::Command VeltModule::kCommands[] = {
-    {0, &VeltModule::Presence},   {1, &VeltModule::Relays},        {5, &VeltModule::RouteHart},
-    {40, &VeltModule::OpenMemory}, {41, &VeltModule::SetAddress},   {42, &VeltModule::ReadMemory},
+    {0, &VeltModule::Presence},     {1, &VeltModule::Relays},      {5, &VeltModule::RouteHart},
+    {40, &VeltModule::OpenMemory},  {41, &VeltModule::SetAddress}, {42, &VeltModule::ReadMemory},
     {43, &VeltModule::WriteMemory}, {44, &VeltModule::Finish},
 };
 
@@ -57,11 +58,15 @@ void VeltModule::Step(int64_t time, const std::array<ChannelInput, 4>& inputs, d
             if (!sw.fitted) {
                 on = false;
             } else if (!sw.falling) {
-                if (!on && gauge_kpa >= sw.set_kpa) on = true;
-                else if (on && gauge_kpa <= sw.set_kpa - sw.hysteresis_kpa) on = false;
+                if (!on && gauge_kpa >= sw.set_kpa)
+                    on = true;
+                else if (on && gauge_kpa <= sw.set_kpa - sw.hysteresis_kpa)
+                    on = false;
             } else {
-                if (!on && gauge_kpa <= sw.set_kpa) on = true;
-                else if (on && gauge_kpa >= sw.set_kpa + sw.hysteresis_kpa) on = false;
+                if (!on && gauge_kpa <= sw.set_kpa)
+                    on = true;
+                else if (on && gauge_kpa >= sw.set_kpa + sw.hysteresis_kpa)
+                    on = false;
             }
         }
     }
@@ -70,7 +75,8 @@ void VeltModule::Step(int64_t time, const std::array<ChannelInput, 4>& inputs, d
 float VeltModule::ReportedSignal(int channel) const {
     const auto& in = inputs_[static_cast<size_t>(channel)];
     if (!in.connected) return 0.0f;
-    const double noise = config_.noise_ma * Noise(seed_, kStreamVelt + static_cast<uint64_t>(channel), time_ / 100);
+    const double noise =
+        config_.noise_ma * Noise(seed_, kStreamVelt + static_cast<uint64_t>(channel), time_ / 100);
     // Sensor type 6 is the fine input range: it reports ten counts per unit.
     const double scale = record_[0] == 6 ? 10.0 : 1.0;
     return static_cast<float>((in.signal + noise) * scale);
@@ -81,8 +87,10 @@ uint16_t VeltModule::StatusWord() const {
     for (size_t ch = 0; ch < 4; ++ch) {
         int status = 0;
         const auto& in = inputs_[ch];
-        if (!in.connected) status = 1;                              // open input
-        else if (in.signal > (in.voltage ? 11.0 : 24.0)) status = 2;  // overload
+        if (!in.connected)
+            status = 1;  // open input
+        else if (in.signal > (in.voltage ? 11.0 : 24.0))
+            status = 2;  // overload
         if (forced_status_[ch] >= 0) status = forced_status_[ch] & 3;
         word = static_cast<uint16_t>(word | status << (2 * ch));
     }
@@ -104,7 +112,9 @@ CalReply VeltModule::Handle(const CalRequest& request) {
     return DeviceError(kUnknownCommand);
 }
 
-CalReply VeltModule::Presence(const CalRequest&) { return Fields({std::to_string(config_.type_code)}); }
+CalReply VeltModule::Presence(const CalRequest&) {
+    return Fields({std::to_string(config_.type_code)});
+}
 
 CalReply VeltModule::Relays(const CalRequest& r) {
     const auto what = Field(r, 0);
@@ -166,7 +176,8 @@ CalReply VeltModule::ReadMemory(const CalRequest& r) {
     const auto region = Region(address_, &writable, &start);
     if (region.empty()) return DeviceError(kNoSuchParameter);
     const size_t offset = static_cast<size_t>(address_ - start);
-    if (*count < 1 || offset + static_cast<size_t>(*count) > region.size()) return DeviceError(kOutOfRange);
+    if (*count < 1 || offset + static_cast<size_t>(*count) > region.size())
+        return DeviceError(kOutOfRange);
     // The address stays where it was, so a repeated read gets the same place.
     CalReply reply;
     reply.payload = HexBytes(std::span(region).subspan(offset, static_cast<size_t>(*count))) + ";";

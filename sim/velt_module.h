@@ -22,9 +22,9 @@ struct PressureSwitchConfig {
 };
 
 struct VeltConfig {
-    uint8_t type_code = 30;       // answer to command 0
-    uint8_t sensor_type = 8;      // first byte of the sensor-type record at start
-    double noise_ma = 0.0005;     // input noise, 1 sigma, in signal units
+    uint8_t type_code = 30;    // answer to command 0
+    uint8_t sensor_type = 8;   // first byte of the sensor-type record at start
+    double noise_ma = 0.0005;  // input noise, 1 sigma, in signal units
     // [channel][relay]
     std::array<std::array<PressureSwitchConfig, 2>, 4> switches{};
 };
@@ -37,7 +37,7 @@ struct ChannelInput {
 };
 
 class VeltModule {
-public:
+  public:
     static constexpr int kAddress = 3;
     // Memory map: the four channel signals (floats, least significant byte
     // first), the sensor-type record and the channel status word.
@@ -56,12 +56,16 @@ public:
     float ReportedSignal(int channel) const;  // as the module reports it
     uint16_t StatusWord() const;
     uint8_t RelayWord() const;
-    bool RelayActive(int channel, int relay) const { return active_[static_cast<size_t>(channel)][static_cast<size_t>(relay)]; }
+    bool RelayActive(int channel, int relay) const {
+        return active_[static_cast<size_t>(channel)][static_cast<size_t>(relay)];
+    }
     void SetSwitch(int channel, int relay, const PressureSwitchConfig& sw);
     // Forces a channel's two status bits (a broken wire, an overload); -1 clears.
-    void ForceStatus(int channel, int status) { forced_status_[static_cast<size_t>(channel)] = status; }
+    void ForceStatus(int channel, int status) {
+        forced_status_[static_cast<size_t>(channel)] = status;
+    }
 
-private:
+  private:
     struct Command;
     static const Command kCommands[];
     CalReply Presence(const CalRequest&);

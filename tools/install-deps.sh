@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ g++-multilib clang libclang-rt-14-dev cmake ninja-build pkg-config
+  # the formatting check
+  clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the workstation (Qt 6 Widgets and Charts; Charts needs the OpenGL module)

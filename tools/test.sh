@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 
+echo "== formatting (the project's .clang-format)"
+tools/check-format.sh
+
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 

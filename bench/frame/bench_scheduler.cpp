@@ -9,7 +9,9 @@
 
 namespace {
 
-int32_t Waiting() { return 0; }
+int32_t Waiting() {
+    return 0;
+}
 int32_t Rescheduling() {
     orvel::ScheduleStep(Rescheduling, 1);
     return 0;
@@ -31,11 +33,15 @@ void RunTicks(benchmark::State& state, orvel::Step first) {
 }
 
 // A due step that schedules nothing: the timer calls it and records history.
-void BM_TickRunsDueStep(benchmark::State& state) { RunTicks(state, Waiting); }
+void BM_TickRunsDueStep(benchmark::State& state) {
+    RunTicks(state, Waiting);
+}
 BENCHMARK(BM_TickRunsDueStep);
 
 // A step that schedules its successor, with the trace text it formats.
-void BM_TickRunsReschedulingStep(benchmark::State& state) { RunTicks(state, Rescheduling); }
+void BM_TickRunsReschedulingStep(benchmark::State& state) {
+    RunTicks(state, Rescheduling);
+}
 BENCHMARK(BM_TickRunsReschedulingStep);
 
 }  // namespace

@@ -7,11 +7,11 @@
 //                    per point in a QList<QPointF>), for comparison
 //   ratio            chart_MB_day / MB_day
 //   time_per_redraw  reducing a whole day of 5 drawn series to 1000 columns
-#include "graph_record.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+
+#include "graph_record.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ constexpr std::size_t kDay = 86400;
 
 arm::GraphSample SampleAt(std::size_t i) {
     arm::GraphSample s;
-    for (std::size_t k = 0; k < s.size(); ++k) s[k] = static_cast<float>(std::sin(0.001 * static_cast<double>(i) + static_cast<double>(k)));
+    for (std::size_t k = 0; k < s.size(); ++k)
+        s[k] =
+            static_cast<float>(std::sin(0.001 * static_cast<double>(i) + static_cast<double>(k)));
     if (i % 3600 == 0) s[1] = std::nanf("");  // a channel gap now and then
     return s;
 }
@@ -34,9 +36,11 @@ void BM_RecordDay(benchmark::State& state) {
         benchmark::DoNotOptimize(record.Count());
         bytes = record.MemoryBytes();
     }
-    const double chartBytes = static_cast<double>(kDay) * arm::kGraphSeriesCount * 2 * sizeof(double);
-    state.counters["time_per_sample"] =
-        benchmark::Counter(static_cast<double>(kDay), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    const double chartBytes =
+        static_cast<double>(kDay) * arm::kGraphSeriesCount * 2 * sizeof(double);
+    state.counters["time_per_sample"] = benchmark::Counter(
+        static_cast<double>(kDay),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["bytes_per_sample"] = static_cast<double>(bytes) / kDay;
     state.counters["MB_day"] = static_cast<double>(bytes) / 1e6;
     state.counters["chart_MB_day"] = chartBytes / 1e6;
@@ -54,7 +58,8 @@ void BM_ReduceDayForDrawing(benchmark::State& state) {
             benchmark::DoNotOptimize(out.data());
         }
     }
-    state.counters["time_per_redraw"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_redraw"] = benchmark::Counter(
+        1, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["points_per_series"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_ReduceDayForDrawing)->Unit(benchmark::kMicrosecond);

@@ -73,10 +73,13 @@ int main() {
     const Run early = SearchFourChannels(true);
     std::printf("HART search, 4 channels x 1 transmitter at address 0, device information read,\n");
     std::printf("simulated bench at real line timing, virtual clock:\n");
-    std::printf("  fixed waits:              %7.2f s  (%d devices found)\n", fixed.elapsedMs / 1000.0, fixed.found);
-    std::printf("  reading replies at once:  %7.2f s  (%d devices found)\n", early.elapsedMs / 1000.0, early.found);
+    std::printf("  fixed waits:              %7.2f s  (%d devices found)\n",
+                fixed.elapsedMs / 1000.0, fixed.found);
+    std::printf("  reading replies at once:  %7.2f s  (%d devices found)\n",
+                early.elapsedMs / 1000.0, early.found);
     if (fixed.elapsedMs > 0) {
-        std::printf("  ratio early / fixed:      %7.3f\n", static_cast<double>(early.elapsedMs) / fixed.elapsedMs);
+        std::printf("  ratio early / fixed:      %7.3f\n",
+                    static_cast<double>(early.elapsedMs) / fixed.elapsedMs);
     }
     return (fixed.found == 4 && early.found == 4) ? 0 : 1;
 }

@@ -20,7 +20,9 @@ std::string Reply(const std::string& text) {
 
 // A read as a poll sees it: line noise, then a measurement reply of the
 // `Orvel` kind (pressure, three texts, status).
-std::string MeasurementRead() { return "\x01\x02zz" + Reply("1;0000C842;101.3;12.5;kPa;7;"); }
+std::string MeasurementRead() {
+    return "\x01\x02zz" + Reply("1;0000C842;101.3;12.5;kPa;7;");
+}
 
 void BM_ParseReplies(benchmark::State& state) {
     const std::string one = MeasurementRead();
@@ -43,8 +45,10 @@ void BM_ParseReplies(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(parser.payloadLength);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reads.size()));
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(reads.size()));
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParseReplies);
 
@@ -53,7 +57,9 @@ uint16_t CrcBitwise(const uint8_t* p, size_t n) {
     uint16_t crc = 0xFFFF;
     for (size_t i = 0; i < n; ++i) {
         crc = static_cast<uint16_t>(crc ^ p[i]);
-        for (int b = 0; b < 8; ++b) crc = (crc & 1u) != 0 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001u) : static_cast<uint16_t>(crc >> 1);
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1u) != 0 ? static_cast<uint16_t>((crc >> 1) ^ 0xA001u)
+                                  : static_cast<uint16_t>(crc >> 1);
     }
     return crc;
 }
@@ -62,7 +68,8 @@ void BM_CrcTable(benchmark::State& state) {
     std::vector<uint8_t> bytes(1022);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
     for (auto _ : state) benchmark::DoNotOptimize(Crc16Modbus(bytes.data(), bytes.size()));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_CrcTable);
 
@@ -70,7 +77,8 @@ void BM_CrcBitwise(benchmark::State& state) {
     std::vector<uint8_t> bytes(1022);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
     for (auto _ : state) benchmark::DoNotOptimize(CrcBitwise(bytes.data(), bytes.size()));
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_CrcBitwise);
 
@@ -86,7 +94,8 @@ void BM_ReadFields(benchmark::State& state) {
         PayloadFieldFloat(payload.data(), payload.size(), 1, &baro);
         PayloadFieldText(payload.data(), payload.size(), 3, unit, sizeof unit);
         PayloadFieldInt(payload.data(), payload.size(), 4, &status);
-        benchmark::DoNotOptimize(pressure + baro + static_cast<float>(status) + static_cast<float>(unit[0]));
+        benchmark::DoNotOptimize(pressure + baro + static_cast<float>(status) +
+                                 static_cast<float>(unit[0]));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }

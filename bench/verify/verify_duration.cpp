@@ -108,7 +108,8 @@ int main() {
     }
     const uint32_t end = PlatTickCount();
     if (g_doneNotices == 0 || accepted.size() != 5) {
-        std::fprintf(stderr, "bench_verify: the run did not complete (%zu points)\n", accepted.size());
+        std::fprintf(stderr, "bench_verify: the run did not complete (%zu points)\n",
+                     accepted.size());
         return 1;
     }
 
@@ -119,8 +120,11 @@ int main() {
         if (r.address == 1 && r.command == 2) sent.push_back(r.tick);
     }
 
-    std::printf("5-point verification, 4 transmitters, simulated Brask, real line timing (virtual clock)\n");
-    std::printf("readiness time %d s, reference corridor +-%.3f kPa\n", kReadySeconds, static_cast<double>(halfWidth));
+    std::printf(
+        "5-point verification, 4 transmitters, simulated Brask, real line timing (virtual "
+        "clock)\n");
+    std::printf("readiness time %d s, reference corridor +-%.3f kPa\n", kReadySeconds,
+                static_cast<double>(halfWidth));
     std::printf("point  set-point_kPa  settling_s  accepted_after_s\n");
     double unavoidable = 0;
     uint32_t from = start;
@@ -140,7 +144,8 @@ int main() {
         }
         const double settle = (settled - given) / 1000.0;
         unavoidable += settle + kReadySeconds;
-        std::printf("%5d  %13.1f  %10.2f  %16.2f\n", k + 1, target, settle, (accepted[k] - from) / 1000.0);
+        std::printf("%5d  %13.1f  %10.2f  %16.2f\n", k + 1, target, settle,
+                    (accepted[k] - from) / 1000.0);
         from = accepted[k];
     }
     const double duration = (end - start) / 1000.0;

@@ -10,9 +10,13 @@ namespace {
 CalibratorState g_state;
 }
 
-CalibratorState& Calibrator() { return g_state; }
+CalibratorState& Calibrator() {
+    return g_state;
+}
 
-void ResetCalibratorTasks() { g_state = CalibratorState{}; }
+void ResetCalibratorTasks() {
+    g_state = CalibratorState{};
+}
 
 bool IsOrvel() {
     if (g_state.familyOrvel) return true;

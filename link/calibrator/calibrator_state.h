@@ -56,7 +56,9 @@ void ResetCalibratorTasks();
 // True when the calibrator is handled as an Orvel. With no family flag set
 // (the host asked for neither family) the identification type decides.
 bool IsOrvel();
-inline bool IsBrask() { return !IsOrvel(); }
+inline bool IsBrask() {
+    return !IsOrvel();
+}
 
 // Addresses a unit on the calibrator's own line (main unit 1, channel module
 // 3). A task abandoned in the middle of an exchange with the external module

@@ -34,7 +34,8 @@ void ConvertChannels(TDev& dev) {
         channel.pressure = dut.lowerLimit + spanP * shaped;
         channel.pressureKpa = k * channel.pressure;
         const float kSpan = k * spanP;
-        channel.deviation = kSpan != 0 ? (channel.pressureKpa - dev.referencePressure) / kSpan * 100.0f : kNaN;
+        channel.deviation =
+            kSpan != 0 ? (channel.pressureKpa - dev.referencePressure) / kSpan * 100.0f : kNaN;
         StatAdd(channel.statA, channel.pressureKpa);
         StatAdd(channel.statB, s);
     }

@@ -36,7 +36,9 @@ const StepNames kNames{
     {Connect_LinkReset, "Connect_LinkReset"},
 };
 
-bool Usable(ComHandle handle) { return handle != kNoHandle && handle != kInvalidHandle; }
+bool Usable(ComHandle handle) {
+    return handle != kNoHandle && handle != kInvalidHandle;
+}
 
 // The values a host must not take for measurements once the link is gone.
 void ForgetValues(TDev& dev) {
@@ -98,8 +100,10 @@ int32_t Connect() {
 int32_t Connect_2_AllTxRqType() {
     char text[16];
     uint8_t frame[32];
-    const int32_t length = BuildRequestText(kAddressMainUnit, kCmdIdentify, nullptr, text, sizeof text);
-    const int32_t total = BuildRequestFrame(text, static_cast<size_t>(length), frame, sizeof frame - 1);
+    const int32_t length =
+        BuildRequestText(kAddressMainUnit, kCmdIdentify, nullptr, text, sizeof text);
+    const int32_t total =
+        BuildRequestFrame(text, static_cast<size_t>(length), frame, sizeof frame - 1);
     if (total > 0) {
         frame[total] = 0;
         WriteAllPorts(reinterpret_cast<const char*>(frame));
@@ -113,7 +117,8 @@ int32_t Connect_2_AllRxRqType() {
     activePort = &mainPort;
     for (int i = kFirstComNumber; i <= kLastComNumber; ++i) {
         if (!Usable(portTable[i])) continue;
-        if (ReadPortAsyncBin(portTable[i], mainPort.receiveBuffer, kReceiveBufferSize) <= 0) continue;
+        if (ReadPortAsyncBin(portTable[i], mainPort.receiveBuffer, kReceiveBufferSize) <= 0)
+            continue;
         int type = 0;
         if (!ParseIdentification(mainPort.receiveBuffer, &type)) continue;
         if (!TypeMatchesFamily(type)) continue;

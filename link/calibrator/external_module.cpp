@@ -19,7 +19,7 @@
 namespace orvel {
 
 const int32_t kExtRates[kExtRateCount] = {1200, 9600, 19200, 57600};
-const float kExtUnitFactors[kExtUnitCount] = {1000.0f, 1.0f,    0.001f,  0.00980665f,
+const float kExtUnitFactors[kExtUnitCount] = {1000.0f,  1.0f,      0.001f, 0.00980665f,
                                               98.0665f, 0.133322f, 100.0f, 6.8947587f};
 
 namespace {
@@ -34,9 +34,9 @@ enum ModuleCommand : int {
 
 // Identification type codes.
 constexpr int32_t kTypePlain = 13;
-constexpr int32_t kTypePlus = 43;   // '+'
-constexpr int32_t kTypeQ = 81;      // 'Q'
-constexpr int32_t kTypeL = 108;     // 'l': pressure read from register 2
+constexpr int32_t kTypePlus = 43;  // '+'
+constexpr int32_t kTypeQ = 81;     // 'Q'
+constexpr int32_t kTypeL = 108;    // 'l': pressure read from register 2
 
 enum Register : uint8_t {
     kRegPressure = 0x02,
@@ -47,14 +47,16 @@ enum Register : uint8_t {
 };
 
 const StepNames kNames{
-    {ExtTulm_Start, "ExtTulm_Start"},         {ExtTulm_Identify, "ExtTulm_Identify"},
-    {ExtTulm_ReqUpper, "ExtTulm_ReqUpper"},   {ExtTulm_ReqLower, "ExtTulm_ReqLower"},
-    {ExtTulm_ReqUnit, "ExtTulm_ReqUnit"},     {ExtTulm_ReqSerial, "ExtTulm_ReqSerial"},
-    {ExtTulm_Done, "ExtTulm_Done"},           {ExtTulm_Measure, "ExtTulm_Measure"},
+    {ExtTulm_Start, "ExtTulm_Start"},       {ExtTulm_Identify, "ExtTulm_Identify"},
+    {ExtTulm_ReqUpper, "ExtTulm_ReqUpper"}, {ExtTulm_ReqLower, "ExtTulm_ReqLower"},
+    {ExtTulm_ReqUnit, "ExtTulm_ReqUnit"},   {ExtTulm_ReqSerial, "ExtTulm_ReqSerial"},
+    {ExtTulm_Done, "ExtTulm_Done"},         {ExtTulm_Measure, "ExtTulm_Measure"},
     {ExtTulm_MeasureL, "ExtTulm_MeasureL"},
 };
 
-bool Usable(ComHandle handle) { return handle != kNoHandle && handle != kInvalidHandle; }
+bool Usable(ComHandle handle) {
+    return handle != kNoHandle && handle != kInvalidHandle;
+}
 
 // Every exchange with the module ends by giving the line back to the
 // calibrator.
@@ -144,7 +146,8 @@ int32_t ExtTulm_Start() {
         return 0;
     }
     CloseAuxPort();
-    const ComHandle handle = OpenComPort(dev.extComPort, static_cast<uint32_t>(dev.extBaudRate), kParityNone);
+    const ComHandle handle =
+        OpenComPort(dev.extComPort, static_cast<uint32_t>(dev.extBaudRate), kParityNone);
     if (!Usable(handle)) {
         // The port, not the rate, is wrong: the rate stays.
         BackToCalibrator();
@@ -251,7 +254,8 @@ int32_t ExtTulm_MeasureL() {
 
 int32_t ExtTulm_Measure() {
     float v = 0;
-    if (PollReplyOk() == 0 || ReplyFieldFloat(0, &v) != 0 || !std::isfinite(v)) return MeasureFailed();
+    if (PollReplyOk() == 0 || ReplyFieldFloat(0, &v) != 0 || !std::isfinite(v))
+        return MeasureFailed();
     const float factor = Dev().extUnitFactor;
     if (factor != 0 && factor != 1) v *= factor;
     const uint32_t pattern = std::bit_cast<uint32_t>(v);

@@ -49,7 +49,9 @@ int32_t Send(int command, const char* data) {
 
 }  // namespace
 
-TReplyParser& ReplyParser() { return Ready(); }
+TReplyParser& ReplyParser() {
+    return Ready();
+}
 
 void ProtocolInit() {
     const uint8_t address = parser.address;
@@ -58,13 +60,21 @@ void ProtocolInit() {
     Dev().replyParser = &parser;
 }
 
-void SetRequestAddress(int address) { Ready().address = static_cast<uint8_t>(address); }
+void SetRequestAddress(int address) {
+    Ready().address = static_cast<uint8_t>(address);
+}
 
-uint8_t RequestAddress() { return Ready().address; }
+uint8_t RequestAddress() {
+    return Ready().address;
+}
 
-int32_t SendRequest(int command) { return Send(command, nullptr); }
+int32_t SendRequest(int command) {
+    return Send(command, nullptr);
+}
 
-int32_t SendRequestText(int command, const char* data) { return Send(command, data); }
+int32_t SendRequestText(int command, const char* data) {
+    return Send(command, data);
+}
 
 int32_t SendRequestInt(int command, int32_t value) {
     char data[16];
@@ -92,7 +102,9 @@ int32_t SendRequestBytes(int command, const uint8_t* bytes, size_t count) {
     return Send(command, data);
 }
 
-int32_t ResendLastRequest() { return WriteFrame(); }
+int32_t ResendLastRequest() {
+    return WriteFrame();
+}
 
 const uint8_t* LastRequestFrame(size_t* length) {
     if (length != nullptr) *length = txLength;
@@ -101,7 +113,8 @@ const uint8_t* LastRequestFrame(size_t* length) {
 
 int32_t PollReply() {
     TReplyParser& p = Ready();
-    const int32_t n = ReadPortAsyncBin(activePort->handle, activePort->receiveBuffer, kReceiveBufferSize);
+    const int32_t n =
+        ReadPortAsyncBin(activePort->handle, activePort->receiveBuffer, kReceiveBufferSize);
     ReplyParserReset(p);
     if (n <= 0) return 0;
     if (ReplyParserFeed(p, activePort->receiveBuffer, static_cast<size_t>(n)) == 0) return 0;
@@ -113,7 +126,9 @@ int32_t PollReply() {
     return 1;
 }
 
-int32_t PollReplyOk() { return PollReply() != 0 && parser.errorCode == 0 ? 1 : 0; }
+int32_t PollReplyOk() {
+    return PollReply() != 0 && parser.errorCode == 0 ? 1 : 0;
+}
 
 int32_t CheckReplyOrRetry(Step fail, int notice) {
     if (PollReplyOk() != 0) return 1;
@@ -127,23 +142,35 @@ int32_t CheckReplyOrRetry(Step fail, int notice) {
     return 0;
 }
 
-uint8_t ReplyErrorCode() { return Ready().errorCode; }
+uint8_t ReplyErrorCode() {
+    return Ready().errorCode;
+}
 
-const char* ReplyPayload() { return Ready().payloadStart; }
+const char* ReplyPayload() {
+    return Ready().payloadStart;
+}
 
-int32_t ReplyPayloadLength() { return Ready().payloadLength; }
+int32_t ReplyPayloadLength() {
+    return Ready().payloadLength;
+}
 
 namespace {
-size_t Length() { return static_cast<size_t>(Ready().payloadLength); }
+size_t Length() {
+    return static_cast<size_t>(Ready().payloadLength);
+}
 }  // namespace
 
 int32_t ReplyFieldText(int index, char* dest, size_t size) {
     return PayloadFieldText(ReplyPayload(), Length(), index, dest, size);
 }
 
-int32_t ReplyFieldInt(int index, int32_t* out) { return PayloadFieldInt(ReplyPayload(), Length(), index, out); }
+int32_t ReplyFieldInt(int index, int32_t* out) {
+    return PayloadFieldInt(ReplyPayload(), Length(), index, out);
+}
 
-int32_t ReplyFieldFloat(int index, float* out) { return PayloadFieldFloat(ReplyPayload(), Length(), index, out); }
+int32_t ReplyFieldFloat(int index, float* out) {
+    return PayloadFieldFloat(ReplyPayload(), Length(), index, out);
+}
 
 int32_t ReplyFieldHexFloat(int index, float* out) {
     return PayloadFieldHexFloat(ReplyPayload(), Length(), index, out);

@@ -40,11 +40,11 @@ uint8_t RequestAddress();
 // then writes the frame and keeps it for ResendLastRequest. They return
 // nonzero when the write succeeded, 0 when it failed or the request does not
 // fit in the transmit buffer (nothing is then sent).
-int32_t SendRequest(int command);                         // "a;c;"
-int32_t SendRequestText(int command, const char* data);  // "a;c;data;"
-int32_t SendRequestInt(int command, int32_t value);      // "a;c;%d;"
-int32_t SendRequestInt2(int command, int32_t first, int32_t second);  // "a;c;%d;%d;"
-int32_t SendRequestFloat(int command, float value);                   // 8 hex digits
+int32_t SendRequest(int command);                                           // "a;c;"
+int32_t SendRequestText(int command, const char* data);                     // "a;c;data;"
+int32_t SendRequestInt(int command, int32_t value);                         // "a;c;%d;"
+int32_t SendRequestInt2(int command, int32_t first, int32_t second);        // "a;c;%d;%d;"
+int32_t SendRequestFloat(int command, float value);                         // 8 hex digits
 int32_t SendRequestBytes(int command, const uint8_t* bytes, size_t count);  // 2 hex digits a byte
 
 // Writes the last request frame again, unchanged, in the calibrator line

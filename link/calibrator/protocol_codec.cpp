@@ -44,7 +44,8 @@ uint8_t DecodeHexPair(char high, char low) {
 size_t DecodeHexText(const char* text, size_t length, uint8_t* out, size_t count) {
     if (text == nullptr || out == nullptr) return 0;
     size_t n = 0;
-    for (; n < count && 2 * n + 1 < length; ++n) out[n] = DecodeHexPair(text[2 * n], text[2 * n + 1]);
+    for (; n < count && 2 * n + 1 < length; ++n)
+        out[n] = DecodeHexPair(text[2 * n], text[2 * n + 1]);
     return n;
 }
 
@@ -52,7 +53,8 @@ int32_t BuildRequestText(int address, int command, const char* data, char* out, 
     if (out == nullptr || size == 0) return -1;
     const unsigned a = static_cast<unsigned>(address) & 0xFFu;
     const unsigned c = static_cast<unsigned>(command) & 0xFFu;
-    const int n = data != nullptr ? snprintf(out, size, "%u;%u;%s;", a, c, data) : snprintf(out, size, "%u;%u;", a, c);
+    const int n = data != nullptr ? snprintf(out, size, "%u;%u;%s;", a, c, data)
+                                  : snprintf(out, size, "%u;%u;", a, c);
     if (n < 0 || static_cast<size_t>(n) >= size) {
         out[0] = 0;
         return -1;
@@ -63,7 +65,8 @@ int32_t BuildRequestText(int address, int command, const char* data, char* out, 
 int32_t BuildRequestFrame(const char* text, size_t length, uint8_t* out, size_t size) {
     if (text == nullptr || out == nullptr) return -1;
     char crc[8];
-    const int digits = snprintf(crc, sizeof crc, "%u", static_cast<unsigned>(Crc16Modbus(text, length)));
+    const int digits =
+        snprintf(crc, sizeof crc, "%u", static_cast<unsigned>(Crc16Modbus(text, length)));
     const size_t total = 2 + length + static_cast<size_t>(digits) + 1;
     if (total > size) return -1;
     out[0] = 0xFF;

@@ -8,20 +8,20 @@ namespace {
 // Several stored texts have a tab in place of a space; hosts that lay the
 // text out in columns rely on it.
 constexpr const char* kTexts[] = {
-    "Успешное завершение.",                        // 0
-    "Команда\tне найдена.",                        // 1
-    "Неверный\tформат команды.",                   // 2
-    "Параметр\tне найден.",                        // 3
-    "Нарушение прав доступа.",                     // 4
-    "Ошибка доступа.",                             // 5
-    "Выход\tпараметра за границу диапазона",       // 6
-    "Файл\tне найден",                             // 7
-    "Нехватает памяти.",                           // 8
-    "Недопустимый идентификатор ",                 // 9
+    "Успешное завершение.",                         // 0
+    "Команда\tне найдена.",                         // 1
+    "Неверный\tформат команды.",                    // 2
+    "Параметр\tне найден.",                         // 3
+    "Нарушение прав доступа.",                      // 4
+    "Ошибка доступа.",                              // 5
+    "Выход\tпараметра за границу диапазона",        // 6
+    "Файл\tне найден",                              // 7
+    "Нехватает памяти.",                            // 8
+    "Недопустимый идентификатор ",                  // 9
     "Отсутствует\tместо\tна физическом носителе.",  // 10
-    "Внутренняя ошибка прибора.",                  // 11
-    "Ошибочный аргумент.",                         // 12
-    "Слишком\tмного открытых файлов",              // 13
+    "Внутренняя ошибка прибора.",                   // 11
+    "Ошибочный аргумент.",                          // 12
+    "Слишком\tмного открытых файлов",               // 13
 };
 constexpr int kTextCount = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
 constexpr const char* kReceiveError = "Ошибка приёма пакета";  // 50
@@ -44,6 +44,8 @@ const char* DeviceErrorTextUtf8(int code) {
     return slot == kTextCount ? kReceiveError : kUnknown;
 }
 
-const char* DeviceErrorText(int code) { return Cp1251(DeviceErrorTextUtf8(code)); }
+const char* DeviceErrorText(int code) {
+    return Cp1251(DeviceErrorTextUtf8(code));
+}
 
 }  // namespace orvel

@@ -7,7 +7,9 @@
 
 namespace orvel {
 
-void AttachReplyParser() { ProtocolInit(); }
+void AttachReplyParser() {
+    ProtocolInit();
+}
 
 // A calibrator left in remote mode would ignore its own keys after the
 // workstation has gone, so it is told to leave it: one request and up to

@@ -13,7 +13,8 @@ constexpr std::array<ReplyByteClass, 256> MakeClasses() {
     for (unsigned b = 0; b < 256; ++b) classes[b] = b < 0x21 ? kByteControl : kBytePrintable;
     for (unsigned b = '0'; b <= '9'; ++b) classes[b] = kByteNumber;
     for (unsigned char b : {'+', '-', '.', 'E', 'e'}) classes[b] = kByteNumber;
-    for (unsigned char b : {'A', 'B', 'C', 'D', 'F', 'a', 'b', 'c', 'd', 'f'}) classes[b] = kByteHexLetter;
+    for (unsigned char b : {'A', 'B', 'C', 'D', 'F', 'a', 'b', 'c', 'd', 'f'})
+        classes[b] = kByteHexLetter;
     classes['!'] = kByteStart;
     classes[';'] = kByteSeparator;
     classes['$'] = kByteErrorMark;
@@ -53,7 +54,8 @@ bool Payload(TReplyParser& p, uint8_t byte, ReplyByteClass cls) {
     switch (cls) {
         case kByteNumber:
             if (!Store(p, byte)) return Fail(p);
-            p.numberAfterSeparator = static_cast<uint16_t>(p.numberAfterSeparator * 10 + (byte - '0'));
+            p.numberAfterSeparator =
+                static_cast<uint16_t>(p.numberAfterSeparator * 10 + (byte - '0'));
             return false;
         case kByteHexLetter:
         case kBytePrintable:
@@ -66,7 +68,8 @@ bool Payload(TReplyParser& p, uint8_t byte, ReplyByteClass cls) {
         case kByteEnd:
             // A frame with no ';' after its address has nothing the
             // checksum could be compared against.
-            if (p.cursorAtSeparator == nullptr || p.numberAfterSeparator != p.crcAtSeparator) return Fail(p);
+            if (p.cursorAtSeparator == nullptr || p.numberAfterSeparator != p.crcAtSeparator)
+                return Fail(p);
             return Complete(p);
         default:
             return Fail(p);
@@ -75,7 +78,9 @@ bool Payload(TReplyParser& p, uint8_t byte, ReplyByteClass cls) {
 
 }  // namespace
 
-ReplyByteClass ClassifyReplyByte(uint8_t byte) { return kClasses[byte]; }
+ReplyByteClass ClassifyReplyByte(uint8_t byte) {
+    return kClasses[byte];
+}
 
 void ReplyParserInit(TReplyParser& parser, char* buffer, size_t capacity) {
     parser.payloadStart = buffer;

@@ -19,12 +19,15 @@ constexpr float kFallbackCorridorPercent = 0.5f;
 constexpr int32_t kMinWindow = 3;
 
 const StepNames kNames{
-    {CheckRelay, "CheckRelay"},       {CheckRelay_10, "CheckRelay_10"}, {CheckRelay_11, "CheckRelay_11"},
-    {CheckRelay_12, "CheckRelay_12"}, {CheckRelay_13, "CheckRelay_13"}, {CheckRelay_14, "CheckRelay_14"},
+    {CheckRelay, "CheckRelay"},       {CheckRelay_10, "CheckRelay_10"},
+    {CheckRelay_11, "CheckRelay_11"}, {CheckRelay_12, "CheckRelay_12"},
+    {CheckRelay_13, "CheckRelay_13"}, {CheckRelay_14, "CheckRelay_14"},
     {CheckRelay_15, "CheckRelay_15"}, {CheckRelay_fin, "CheckRelay_fin"},
 };
 
-float Nominal(const TDev& dev) { return Calibrator().relayIndex == 0 ? dev.relay1Nominal : dev.relay2Nominal; }
+float Nominal(const TDev& dev) {
+    return Calibrator().relayIndex == 0 ? dev.relay1Nominal : dev.relay2Nominal;
+}
 float Hysteresis(const TDev& dev) {
     return Calibrator().relayIndex == 0 ? dev.relay1Hysteresis : dev.relay2Hysteresis;
 }
@@ -66,7 +69,8 @@ bool Reached() {
 
 void SetRelayCorridor(TDev& dev) {
     const float span = dev.rangeSpan > 0 ? dev.rangeSpan : dev.span;
-    const float percent = dev.readinessCorridor1 > 0 ? dev.readinessCorridor1 : kFallbackCorridorPercent;
+    const float percent =
+        dev.readinessCorridor1 > 0 ? dev.readinessCorridor1 : kFallbackCorridorPercent;
     dev.pressureStats.halfWidth = span * percent / 100.0f;
     int32_t window = dev.readyTime;
     if (window < kMinWindow) window = kMinWindow;

@@ -14,11 +14,11 @@ namespace orvel {
 // then repeat for ever while the unit keeps answering the same way; it
 // restores the counter so that a rejected reply counts as a missing one.
 class RetryGuard {
-public:
+  public:
     RetryGuard() : saved_(cRepeat) {}
     void Rejected() const { cRepeat = saved_; }
 
-private:
+  private:
     int32_t saved_;
 };
 

@@ -14,9 +14,9 @@ namespace orvel {
 namespace {
 
 const StepNames kNames{
-    {ReadSettings, "ReadSettings"},     {ReadSettings_2, "ReadSettings_2"},
-    {ReadSettings_3, "ReadSettings_3"}, {ReadSettings_4, "ReadSettings_4"},
-    {WriteSettings, "WriteSettings"},   {WriteSettings_2, "WriteSettings_2"},
+    {ReadSettings, "ReadSettings"},       {ReadSettings_2, "ReadSettings_2"},
+    {ReadSettings_3, "ReadSettings_3"},   {ReadSettings_4, "ReadSettings_4"},
+    {WriteSettings, "WriteSettings"},     {WriteSettings_2, "WriteSettings_2"},
     {WriteSettings_3, "WriteSettings_3"}, {WriteSettings_4, "WriteSettings_4"},
 };
 
@@ -133,7 +133,11 @@ int32_t WriteSettings_2() {
     return 0;
 }
 
-int32_t WriteSettings_3() { return FinishWrite(); }
-int32_t WriteSettings_4() { return FinishWrite(); }
+int32_t WriteSettings_3() {
+    return FinishWrite();
+}
+int32_t WriteSettings_4() {
+    return FinishWrite();
+}
 
 }  // namespace orvel

@@ -32,7 +32,9 @@ void DecodeHexFloatText(const char* text, float& into) {
     into = value;
 }
 
-void HexOf(float value, char (&out)[9]) { EncodeHexFloat(value, out); }
+void HexOf(float value, char (&out)[9]) {
+    EncodeHexFloat(value, out);
+}
 
 // A zero-terminated copy of the payload for sscanf.
 struct PayloadCopy {
@@ -56,13 +58,14 @@ void ApplyDisplayUnit(TDev& dev) {
 }
 
 bool ParseSettings(TDev& dev, bool orvel, const char* payload, size_t length) {
-    if (payload == nullptr || length < kSettingsMinLength || length > kSettingsMaxLength) return false;
+    if (payload == nullptr || length < kSettingsMinLength || length > kSettingsMaxLength)
+        return false;
     const PayloadCopy copy(payload, length);
     int v[6] = {};
     char hex[3][9] = {};
     if (orvel) {
-        const int n = std::sscanf(copy.text, "%d;%d;%d;%d;%d;%d;%8s;", &v[0], &v[1], &v[2], &v[3], &v[4],
-                                  &v[5], hex[0]);
+        const int n = std::sscanf(copy.text, "%d;%d;%d;%d;%d;%d;%8s;", &v[0], &v[1], &v[2], &v[3],
+                                  &v[4], &v[5], hex[0]);
         if (n >= 1) dev.pressureSource = v[0];
         if (n >= 2) dev.subRange = v[1];
         if (n >= 3) dev.pressureType = v[2];
@@ -76,8 +79,8 @@ bool ParseSettings(TDev& dev, bool orvel, const char* payload, size_t length) {
         }
         if (n < 7) return false;
     } else {
-        const int n = std::sscanf(copy.text, "%d;%d;%d;%d;%d;%d;%8s;%8s;%8s", &v[0], &v[1], &v[2], &v[3],
-                                  &v[4], &v[5], hex[0], hex[1], hex[2]);
+        const int n = std::sscanf(copy.text, "%d;%d;%d;%d;%d;%d;%8s;%8s;%8s", &v[0], &v[1], &v[2],
+                                  &v[3], &v[4], &v[5], hex[0], hex[1], hex[2]);
         if (n >= 1) dev.pressureType = v[0];
         if (n >= 2) dev.unitIndex = v[1];
         if (n >= 3) dev.decimals = v[2];
@@ -106,8 +109,10 @@ bool ParseSettings(TDev& dev, bool orvel, const char* payload, size_t length) {
 bool ParseRange(TDev& dev, const char* payload, size_t length) {
     if (payload == nullptr || length < kRangeMinLength) return false;
     // Texts longer than their fields are cut to the field.
-    if (PayloadFieldText(payload, length, 0, dev.serialNumber, sizeof dev.serialNumber) != 0) return false;
-    if (PayloadFieldText(payload, length, 1, dev.productionDate, sizeof dev.productionDate) != 0) return false;
+    if (PayloadFieldText(payload, length, 0, dev.serialNumber, sizeof dev.serialNumber) != 0)
+        return false;
+    if (PayloadFieldText(payload, length, 1, dev.productionDate, sizeof dev.productionDate) != 0)
+        return false;
     float limit = 0;
     if (!HasField(payload, length, 2)) return false;
     PayloadFieldHexFloat(payload, length, 2, &limit);
@@ -130,8 +135,10 @@ bool ParseIdentity(TDev& dev, bool orvel, const char* payload, size_t length) {
         dev.firmwareVersion = major * 100 + minor;
         PayloadFieldText(payload, length, 2, dev.model.modelText, sizeof dev.model.modelText);
         int32_t value = 0;
-        if (PayloadFieldInt(payload, length, 3, &value) == 0) dev.accuracyClass1 = static_cast<uint8_t>(value);
-        if (PayloadFieldInt(payload, length, 4, &value) == 0) dev.accuracyClass2 = static_cast<uint8_t>(value);
+        if (PayloadFieldInt(payload, length, 3, &value) == 0)
+            dev.accuracyClass1 = static_cast<uint8_t>(value);
+        if (PayloadFieldInt(payload, length, 4, &value) == 0)
+            dev.accuracyClass2 = static_cast<uint8_t>(value);
         return true;
     }
     char text[64];
@@ -152,8 +159,9 @@ void FormatSettings(TDev& dev, bool orvel, char* out, size_t size) {
     if (orvel) {
         char corridor[9];
         HexOf(dev.readinessCorridor1, corridor);
-        std::snprintf(out, size, "%d;%d;%d;%d;%d;%d;%s;%s", dev.pressureSource, dev.subRange, dev.pressureType,
-                      dev.unitIndex, dev.decimals, dev.averaging, corridor, corridor);
+        std::snprintf(out, size, "%d;%d;%d;%d;%d;%d;%s;%s", dev.pressureSource, dev.subRange,
+                      dev.pressureType, dev.unitIndex, dev.decimals, dev.averaging, corridor,
+                      corridor);
         return;
     }
     dev.storedSetpoint = dev.setpoint;
@@ -163,8 +171,9 @@ void FormatSettings(TDev& dev, bool orvel, char* out, size_t size) {
     HexOf(dev.storedSetpoint, stored);
     HexOf(dev.readinessCorridor1, corridor1);
     HexOf(dev.readinessCorridor2, corridor2);
-    std::snprintf(out, size, "%d;%d;%d;%d;%d;%d;%s;%s;%s", dev.pressureType, dev.unitIndex, dev.decimals,
-                  dev.autoRange, dev.averaging, dev.storedControllerMode, stored, corridor1, corridor2);
+    std::snprintf(out, size, "%d;%d;%d;%d;%d;%d;%s;%s;%s", dev.pressureType, dev.unitIndex,
+                  dev.decimals, dev.autoRange, dev.averaging, dev.storedControllerMode, stored,
+                  corridor1, corridor2);
 }
 
 void UpdateSteadyLimits(TDev& dev) {

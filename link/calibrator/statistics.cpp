@@ -22,12 +22,15 @@ int EffectiveCapacity(const TStat& b) {
 
 }  // namespace
 
-void StatClear(TStat& block) { std::memset(&block, 0, sizeof block); }
+void StatClear(TStat& block) {
+    std::memset(&block, 0, sizeof block);
+}
 
 void StatReset(TStat& block) {
     auto* bytes = reinterpret_cast<unsigned char*>(&block);
     std::memset(bytes, 0, offsetof(TStat, center));
-    std::memset(bytes + offsetof(TStat, inCorridor), 0, sizeof(TStat) - offsetof(TStat, inCorridor));
+    std::memset(bytes + offsetof(TStat, inCorridor), 0,
+                sizeof(TStat) - offsetof(TStat, inCorridor));
 }
 
 void StatSetup(TStat& block, float steadyLimit, int32_t holdMs) {
@@ -124,8 +127,8 @@ int StatAdd(TStat& b, float v) {
     if (b.position > 1) {
         const TStatSample& before = b.samples[b.position - 1];
         if (before.tick != now) {
-            b.rate = static_cast<float>((v - before.value) /
-                                        ((now - before.tick) / 1000.0000000000001));
+            b.rate =
+                static_cast<float>((v - before.value) / ((now - before.tick) / 1000.0000000000001));
         }
     }
 

@@ -28,7 +28,8 @@ void FormatValueText(char* field, size_t size, float value, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > 9) decimals = 9;
     char text[64];
-    const int length = std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+    const int length =
+        std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
     if (length < 0 || static_cast<size_t>(length) + 1 > size) {
         SetFieldText(field, size, kNoValueText);
         return;

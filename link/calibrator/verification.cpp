@@ -33,7 +33,9 @@ const StepNames kNames{
     {VerifyFinish, "VerifyFinish"},
 };
 
-bool Enabled(const TDev& dev, int c) { return dev.dut[c].enabled != 0; }
+bool Enabled(const TDev& dev, int c) {
+    return dev.dut[c].enabled != 0;
+}
 
 // The run's points, within the table.
 int32_t PointCount(const TDev& dev) {
@@ -41,9 +43,13 @@ int32_t PointCount(const TDev& dev) {
     return dev.pointCount > kMaxPoints ? kMaxPoints : dev.pointCount;
 }
 
-void NextPass() { StartMeasurePass(VerifyStep, Pairs().verification.fail); }
+void NextPass() {
+    StartMeasurePass(VerifyStep, Pairs().verification.fail);
+}
 
-float Square(float v) { return v * v; }
+float Square(float v) {
+    return v * v;
+}
 
 }  // namespace
 
@@ -165,7 +171,8 @@ float ComputeUncertainty(int c) {
     const float outputSpan = dut.outputHigh - dut.outputLow;
     float uDev = 0;
     if (dev.rangeSpan != 0 && outputSpan != 0) {
-        const float e = (1.0f + 0.0001f * dut.outputHigh) * 0.001f / (outputSpan * 3.0f / dev.rangeSpan);
+        const float e =
+            (1.0f + 0.0001f * dut.outputHigh) * 0.001f / (outputSpan * 3.0f / dev.rangeSpan);
         uDev = std::sqrt(Square(dev.channels[c].statA.spread) + Square(e));
     }
     return std::sqrt(Square(uRef) + Square(uDev));

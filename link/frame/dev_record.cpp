@@ -15,7 +15,9 @@ TDev g_dev;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 }  // namespace
 
-TDev& Dev() { return g_dev; }
+TDev& Dev() {
+    return g_dev;
+}
 
 void InitDevRecord() {
     TDev& dev = g_dev;

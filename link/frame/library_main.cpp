@@ -4,7 +4,11 @@
 
 namespace {
 
-__attribute__((constructor)) void OnLoad() { orvel::InitDll(); }
-__attribute__((destructor)) void OnUnload() { orvel::ExitDll(); }
+__attribute__((constructor)) void OnLoad() {
+    orvel::InitDll();
+}
+__attribute__((destructor)) void OnUnload() {
+    orvel::ExitDll();
+}
 
 }  // namespace

@@ -59,7 +59,9 @@ void NotifyError(int code) {
     NotifyHost(kMsgChange, code, 0);
 }
 
-void DebugTrace(const char* text) { PlatTraceWindowAdd(text); }
+void DebugTrace(const char* text) {
+    PlatTraceWindowAdd(text);
+}
 
 void DebugTraceAndOutput(const char* text) {
     PlatDebugOutput(text);

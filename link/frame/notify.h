@@ -6,25 +6,27 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "link/frame/orvel_api.h"
+
 namespace orvel {
 
 // Message kinds (low byte of wParam).
 enum MessageKind : int {
-    kMsgChange = 0,
-    kMsgConnected = 1,
-    kMsgPressure = 2,
-    kMsgSettingsRead = 3,
-    kMsgSwitches = 4,
-    kMsgExternalInfo = 5,
-    kMsgHartSearchDone = 6,
-    kMsgHartSensorTrimDone = 7,
-    kMsgHartZeroTrimDone = 8,
-    kMsgHartInfoRead = 10,
-    kMsgDeviceError = 12,
+    kMsgChange = ORVEL_MSG_CHANGE,
+    kMsgConnected = ORVEL_MSG_CONNECTED,
+    kMsgPressure = ORVEL_MSG_PRESSURE,
+    kMsgSettingsRead = ORVEL_MSG_SETTINGS_READ,
+    kMsgSwitches = ORVEL_MSG_SWITCHES,
+    kMsgExternalInfo = ORVEL_MSG_EXTERNAL_INFO,
+    kMsgHartSearchDone = ORVEL_MSG_HART_SEARCH_DONE,
+    kMsgHartSensorTrimDone = ORVEL_MSG_HART_SENSOR_TRIM_DONE,
+    kMsgHartZeroTrimDone = ORVEL_MSG_HART_ZERO_TRIM_DONE,
+    kMsgHartInfoRead = ORVEL_MSG_HART_INFO_READ,
+    kMsgDeviceError = ORVEL_MSG_DEVICE_ERROR,
 };
 
 // The message the library sends to the host window: WM_USER + 1.
-constexpr uint32_t kHostMessage = 0x0400u + 1u;
+constexpr uint32_t kHostMessage = ORVEL_HOST_MESSAGE;
 
 // SendMessage(host, WM_USER+1, (detail << 16) | (kind & 0xFFFF), value).
 void NotifyHost(int kind, int detail, intptr_t value);

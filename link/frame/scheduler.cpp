@@ -38,7 +38,9 @@ void AppendHistory(Step step) {
     dev.historyIndex = (index + 1) % kHistoryLength;
 }
 
-void OnTimer(uint32_t now) { TimerProc(now); }
+void OnTimer(uint32_t now) {
+    TimerProc(now);
+}
 
 }  // namespace
 
@@ -70,7 +72,9 @@ void StartStep(Step step) {
     ScheduleStep(step, 1);
 }
 
-Step CurrentStep() { return g_current; }
+Step CurrentStep() {
+    return g_current;
+}
 
 void TimerProc(uint32_t now) {
     TDev& dev = Dev();

@@ -6,7 +6,9 @@ namespace {
 Continuations g_pairs;
 }
 
-Continuations& Pairs() { return g_pairs; }
+Continuations& Pairs() {
+    return g_pairs;
+}
 
 void ResetContinuations() {
     const TContinuation measBoth{Meas, Meas};

@@ -5,34 +5,36 @@
 
 #include <cstdint>
 
+#include "link/frame/orvel_api.h"
 #include "link/frame/scheduler.h"
 
 namespace orvel {
 
+// The published task codes (orvel_api.h) under the library's own names.
 enum TaskCode : uint32_t {
-    kTaskCheckArg = 0,
-    kTaskNothing = 1,
-    kTaskGetRecord = 2,
-    kTaskConnect = 3,
-    kTaskMeasure = 4,
-    kTaskMeasureSetpoint = 5,
-    kTaskControl = 6,
-    kTaskReadSettings = 7,
-    kTaskWriteSettings = 8,
-    kTaskSensorType = 9,
-    kTaskHartSearch = 10,
-    kTaskHartZeroTrim = 11,
-    kTaskHartReset = 12,
-    kTaskHartWriteAll = 13,
-    kTaskHartCurrentCheck = 14,
-    kTaskHartCurrentTune = 15,
-    kTaskHartSensorTrim = 16,
-    kTaskHartLeaveFixed = 17,
-    kTaskZeroAdjust = 18,
-    kTaskHartRecovery = 19,
-    kTaskHartCheck = 20,
-    kTaskVerify = 21,
-    kTaskStop = 22,
+    kTaskCheckArg = ORVEL_TASK_CHECK_ARG,
+    kTaskNothing = ORVEL_TASK_NOTHING,
+    kTaskGetRecord = ORVEL_TASK_GET_RECORD,
+    kTaskConnect = ORVEL_TASK_CONNECT,
+    kTaskMeasure = ORVEL_TASK_MEASURE,
+    kTaskMeasureSetpoint = ORVEL_TASK_MEASURE_SETPOINT,
+    kTaskControl = ORVEL_TASK_CONTROL,
+    kTaskReadSettings = ORVEL_TASK_READ_SETTINGS,
+    kTaskWriteSettings = ORVEL_TASK_WRITE_SETTINGS,
+    kTaskSensorType = ORVEL_TASK_SENSOR_TYPE,
+    kTaskHartSearch = ORVEL_TASK_HART_SEARCH,
+    kTaskHartZeroTrim = ORVEL_TASK_HART_ZERO_TRIM,
+    kTaskHartReset = ORVEL_TASK_HART_RESET,
+    kTaskHartWriteAll = ORVEL_TASK_HART_WRITE_ALL,
+    kTaskHartCurrentCheck = ORVEL_TASK_HART_CURRENT_CHECK,
+    kTaskHartCurrentTune = ORVEL_TASK_HART_CURRENT_TRIM,
+    kTaskHartSensorTrim = ORVEL_TASK_HART_SENSOR_TRIM,
+    kTaskHartLeaveFixed = ORVEL_TASK_HART_LEAVE_FIXED,
+    kTaskZeroAdjust = ORVEL_TASK_ZERO_ADJUST,
+    kTaskHartRecovery = ORVEL_TASK_HART_RECOVERY,
+    kTaskHartCheck = ORVEL_TASK_HART_CHECK,
+    kTaskVerify = ORVEL_TASK_VERIFY,
+    kTaskStop = ORVEL_TASK_STOP,
 };
 
 // The 25 continuation pairs, one per task, laid out one after another.

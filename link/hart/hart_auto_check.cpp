@@ -17,8 +17,9 @@ constexpr int kNoticeNoDevice = 1;
 constexpr int kNoticeCheckDone = 13;
 
 const StepNames kAutoCheckStepNames{
-    {Check_HART, "Check_HART"},     {Check_HART_1, "Check_HART_1"},     {Check_HART_2, "Check_HART_2"},
-    {Check_HART_3, "Check_HART_3"}, {Check_HART_fin, "Check_HART_fin"},
+    {Check_HART, "Check_HART"},         {Check_HART_1, "Check_HART_1"},
+    {Check_HART_2, "Check_HART_2"},     {Check_HART_3, "Check_HART_3"},
+    {Check_HART_fin, "Check_HART_fin"},
 };
 
 }  // namespace

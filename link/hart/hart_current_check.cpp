@@ -75,8 +75,8 @@ int32_t Hart_Check_I_Eval() {
             if (!check.included) continue;
             const float measured = dev.channelSignal[ch];
             check.measured[point] = measured;
-            check.deviation[point] = CurrentDeviation(measured, CheckPointCurrent(point), dev.dut[ch].outputLow,
-                                                      dev.dut[ch].outputHigh);
+            check.deviation[point] = CurrentDeviation(
+                measured, CheckPointCurrent(point), dev.dut[ch].outputLow, dev.dut[ch].outputHigh);
         }
     }
     NotifyHost(kMsgChange, 0, 0);

@@ -15,15 +15,26 @@ float CurrentDeviation(float measured, float expected, float outputLow, float ou
     return (measured - expected) / span * 100.0f;
 }
 
-OutputCoefficients CorrectOutputCoefficients(float k1, float k2, uint8_t outputType, float m1, float m2) {
+OutputCoefficients CorrectOutputCoefficients(float k1, float k2, uint8_t outputType, float m1,
+                                             float m2) {
     // Nominal currents (B at the lower, A at the upper end) of each output type.
     float b = 4.0f;
     float a = 20.0f;
     switch (outputType) {
-        case 0: b = 0.0f; a = 5.0f; break;
-        case 2: b = 5.0f; a = 0.0f; break;
-        case 3: b = 20.0f; a = 4.0f; break;
-        default: break;
+        case 0:
+            b = 0.0f;
+            a = 5.0f;
+            break;
+        case 2:
+            b = 5.0f;
+            a = 0.0f;
+            break;
+        case 3:
+            b = 20.0f;
+            a = 4.0f;
+            break;
+        default:
+            break;
     }
     float k1New = k1;
     if (m2 != m1 && k1 != 0.0f) k1New = k1 * std::fabs(a - b) / (m2 - m1);

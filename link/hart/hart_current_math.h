@@ -20,7 +20,8 @@ struct OutputCoefficients {
     float k1;
     float k2;
 };
-OutputCoefficients CorrectOutputCoefficients(float k1, float k2, uint8_t outputType, float m1, float m2);
+OutputCoefficients CorrectOutputCoefficients(float k1, float k2, uint8_t outputType, float m1,
+                                             float m2);
 
 }  // namespace orvel
 

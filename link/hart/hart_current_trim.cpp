@@ -21,9 +21,13 @@ constexpr uint32_t kReplyWait = 800;
 
 int g_trimChannel = 0;
 
-Step Fail() { return Pairs().hartCurrentTune.fail; }
+Step Fail() {
+    return Pairs().hartCurrentTune.fail;
+}
 
-const THartCurrentCheck& Check() { return Dev().currentCheck[g_trimChannel]; }
+const THartCurrentCheck& Check() {
+    return Dev().currentCheck[g_trimChannel];
+}
 
 // Between the fixed-current commands a refused reply costs only a pause:
 // the trim command that follows decides.
@@ -166,8 +170,9 @@ int32_t Hart_Tune_I_CoefWrite() {
         return 0;
     }
     const THartDev& block = *Hart_CurrentBlock();
-    const OutputCoefficients k = CorrectOutputCoefficients(block.outputCoefficients[0], block.outputCoefficients[1],
-                                                           block.outputType, Check().measured[0], Check().measured[2]);
+    const OutputCoefficients k =
+        CorrectOutputCoefficients(block.outputCoefficients[0], block.outputCoefficients[1],
+                                  block.outputType, Check().measured[0], Check().measured[2]);
     Hart_SendCmdTwoFloats(123, k.k1, k.k2);
     Hart_AwaitReply(Hart_Tune_I_ChDone, kReplyWait);
     return 0;

@@ -73,8 +73,12 @@ void Hart_DeviceTypeNames(uint16_t deviceTypeCode) {
     }
 }
 
-const char* Hart_ModelText() { return g_modelText; }
-const char* Hart_MakerText() { return g_makerText; }
+const char* Hart_ModelText() {
+    return g_modelText;
+}
+const char* Hart_MakerText() {
+    return g_makerText;
+}
 
 const char* Hart_ManufacturerText(int manufacturerCode) {
     for (const ManufacturerEntry& entry : kManufacturers) {

@@ -13,7 +13,9 @@ namespace {
 constexpr int kNoticeRecoveryImpossible = 9;
 constexpr uint32_t kReplyWait = 1000;
 
-void Advance() { Dev().hartProgress += 1; }
+void Advance() {
+    Dev().hartProgress += 1;
+}
 
 }  // namespace
 

@@ -30,7 +30,9 @@ size_t g_replyCount = 0;
 uint32_t g_replyDeadline = 0;
 bool g_earlyReads = true;
 
-void ForgetReply() { g_replyCount = 0; }
+void ForgetReply() {
+    g_replyCount = 0;
+}
 
 // Moves what the port has received into the reply bytes.
 void GatherReply() {
@@ -58,11 +60,15 @@ int SendData(int command, const HartData& data) {
     return WriteHartFrame(frame, length);
 }
 
-void Trace(const char* text) { DebugTraceAndOutput(text); }
+void Trace(const char* text) {
+    DebugTraceAndOutput(text);
+}
 
 }  // namespace
 
-THartDev* Hart_CurrentBlock() { return g_current; }
+THartDev* Hart_CurrentBlock() {
+    return g_current;
+}
 
 void Hart_SelectChannel(int ch) {
     if (ch < 0 || ch > 3) return;
@@ -93,9 +99,13 @@ int Hart_SendCmd0Short(int pollingAddress) {
     return WriteHartFrame(frame, length);
 }
 
-int Hart_SendCmd(int command) { return SendData(command, HartNoData()); }
+int Hart_SendCmd(int command) {
+    return SendData(command, HartNoData());
+}
 
-int Hart_SendCmdByte(int command, uint8_t value) { return SendData(command, HartByte(value)); }
+int Hart_SendCmdByte(int command, uint8_t value) {
+    return SendData(command, HartByte(value));
+}
 
 int Hart_SendCmdTwoBytes(int command, uint8_t first, uint8_t second) {
     return SendData(command, HartTwoBytes(first, second));
@@ -110,19 +120,22 @@ int Hart_SendCmdFloat(int command, float value) {
 
 int Hart_SendCmdTwoFloats(int command, float first, float second) {
     char text[96];
-    snprintf(text, sizeof text, "param1=%f\tparam2=%f", static_cast<double>(first), static_cast<double>(second));
+    snprintf(text, sizeof text, "param1=%f\tparam2=%f", static_cast<double>(first),
+             static_cast<double>(second));
     Trace(text);
     return SendData(command, HartTwoFloats(first, second));
 }
 
 int Hart_SendCmdByteTwoFloats(int command, uint8_t code, float first, float second) {
     char text[96];
-    snprintf(text, sizeof text, "param2=%f\tparam3=%f", static_cast<double>(first), static_cast<double>(second));
+    snprintf(text, sizeof text, "param2=%f\tparam3=%f", static_cast<double>(first),
+             static_cast<double>(second));
     Trace(text);
     return SendData(command, HartByteTwoFloats(code, first, second));
 }
 
-int Hart_SendCmdThreeBytesFloat(int command, uint8_t first, uint8_t second, uint8_t third, float value) {
+int Hart_SendCmdThreeBytesFloat(int command, uint8_t first, uint8_t second, uint8_t third,
+                                float value) {
     return SendData(command, HartThreeBytesFloat(first, second, third, value));
 }
 
@@ -165,6 +178,8 @@ bool Hart_StillWaiting() {
     return !Hart_ReplyComplete(g_reply, g_replyCount);
 }
 
-void Hart_SetEarlyReplyReads(bool on) { g_earlyReads = on; }
+void Hart_SetEarlyReplyReads(bool on) {
+    g_earlyReads = on;
+}
 
 }  // namespace orvel

@@ -40,7 +40,8 @@ int Hart_SendCmdTwoBytes(int command, uint8_t first, uint8_t second);
 int Hart_SendCmdFloat(int command, float value);
 int Hart_SendCmdTwoFloats(int command, float first, float second);
 int Hart_SendCmdByteTwoFloats(int command, uint8_t code, float first, float second);
-int Hart_SendCmdThreeBytesFloat(int command, uint8_t first, uint8_t second, uint8_t third, float value);
+int Hart_SendCmdThreeBytesFloat(int command, uint8_t first, uint8_t second, uint8_t third,
+                                float value);
 
 // 1 when a whole, checksum-correct reply with response code 0 has been
 // received and decoded into the current block, else 0. A refusal (non-zero

@@ -106,7 +106,8 @@ size_t Hart_UnpackAscii(const uint8_t* in, size_t count, char* out, size_t capac
     if (in == nullptr || out == nullptr) return 0;
     size_t written = 0;
     for (size_t i = 0; i + 3 <= count; i += 3) {
-        const uint32_t group = (static_cast<uint32_t>(in[i]) << 16) | (static_cast<uint32_t>(in[i + 1]) << 8) | in[i + 2];
+        const uint32_t group = (static_cast<uint32_t>(in[i]) << 16) |
+                               (static_cast<uint32_t>(in[i + 1]) << 8) | in[i + 2];
         for (int shift = 18; shift >= 0; shift -= 6) {
             if (written == capacity) return written;
             uint8_t c = static_cast<uint8_t>((group >> shift) & 0x3F);

@@ -11,9 +11,9 @@
 namespace orvel {
 
 // Results of Hart_ParseReply besides 0 and a device's response code.
-constexpr int kHartReplyMalformed = -1;   // nothing, no preamble, checksum
-constexpr int kHartReplyShort = -2;       // fewer bytes than the frame needs
-constexpr int kHartReplyNotIdentity = -2; // command 0 without its 254
+constexpr int kHartReplyMalformed = -1;    // nothing, no preamble, checksum
+constexpr int kHartReplyShort = -2;        // fewer bytes than the frame needs
+constexpr int kHartReplyNotIdentity = -2;  // command 0 without its 254
 
 // Parses received bytes into `block`'s reply area and, when the checksum
 // holds, decodes the data (Hart_DecodeReply). Returns 0 on success, the

@@ -72,7 +72,8 @@ int32_t Hart_Search() {
 
 int32_t Hart_Search_SelectHARTchRq() {
     TDev& dev = Dev();
-    for (int ch = 0; ch < 4; ++ch) dev.currentCheck[ch].included = dev.channelStatus[ch] == 0 ? 1 : 0;
+    for (int ch = 0; ch < 4; ++ch)
+        dev.currentCheck[ch].included = dev.channelStatus[ch] == 0 ? 1 : 0;
     if (Hart_NextChannel() < 0) {
         Hart_CopyAllToChannelRecords();
         NotifyHost(kMsgHartSearchDone, 0, 0);
@@ -104,7 +105,8 @@ int32_t Hart_Search_ID_Ac() {
         NotifyCode(kNoticeDeviceFound);
         dev.stateText = Hart_StateText(kStateReadingParameters);
         dev.hartProgress = 1;
-        RunTask(Pairs().hartDeviceInfo, Hart_Search_ToNextCh, Hart_Search_ToNextCh, Hart_ReadDeviceInfo);
+        RunTask(Pairs().hartDeviceInfo, Hart_Search_ToNextCh, Hart_Search_ToNextCh,
+                Hart_ReadDeviceInfo);
         return 0;
     }
     const int probed = dev.probeAddress;

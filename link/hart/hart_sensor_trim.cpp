@@ -26,7 +26,9 @@ constexpr uint8_t kUnitsKpa = 12;
 constexpr int32_t kReferenceCapacity = 3;
 constexpr int32_t kChannelCapacity = 5;
 
-Step Fail() { return Pairs().hartSensorTrim.fail; }
+Step Fail() {
+    return Pairs().hartSensorTrim.fail;
+}
 
 // Sets the target and starts every tracker afresh around it.
 void Hart_SetTrimPressure(float pressure) {
@@ -56,7 +58,9 @@ bool Hart_TrimReady() {
     return true;
 }
 
-void MeasurePass(Step then) { RunTask(Pairs().measurePass, then, Fail(), MeasControl_1); }
+void MeasurePass(Step then) {
+    RunTask(Pairs().measurePass, then, Fail(), MeasControl_1);
+}
 
 // The next included channel with a found device from hartChannel on;
 // selects it and returns true, or returns false when none is left.

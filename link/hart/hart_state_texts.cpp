@@ -39,7 +39,8 @@ bool g_ready = false;
 
 const char* Hart_StateText(int index) {
     if (!g_ready) {
-        for (int i = 0; i < kStateTextCount; ++i) HartRecordText(kStateTexts[i], g_texts[i], kCapacity);
+        for (int i = 0; i < kStateTextCount; ++i)
+            HartRecordText(kStateTexts[i], g_texts[i], kCapacity);
         g_ready = true;
     }
     if (index < 0 || index >= kStateTextCount) return g_texts[kStateEmpty];

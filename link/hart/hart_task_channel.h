@@ -18,7 +18,9 @@ inline int TaskArgChannel() {
     return ch;
 }
 
-inline bool ChannelIndexValid(int ch) { return ch >= 0 && ch <= 3; }
+inline bool ChannelIndexValid(int ch) {
+    return ch >= 0 && ch <= 3;
+}
 
 }  // namespace orvel
 

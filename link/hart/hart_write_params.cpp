@@ -20,10 +20,13 @@ void Advance() {
 }
 
 // The block of the channel selected when the task started.
-THartDev& Block() { return *Hart_CurrentBlock(); }
+THartDev& Block() {
+    return *Hart_CurrentBlock();
+}
 
 void ReadDeviceAgain() {
-    RunTask(Pairs().hartDeviceInfo, Hart_WriteAllParam_fin, Hart_WriteAllParam_fin, Hart_ReadDeviceInfo);
+    RunTask(Pairs().hartDeviceInfo, Hart_WriteAllParam_fin, Hart_WriteAllParam_fin,
+            Hart_ReadDeviceInfo);
 }
 
 }  // namespace

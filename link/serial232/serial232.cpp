@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "link/frame/notify.h"
-#include "platform/platform.h"
 #include "link/serial232/serial_link.h"
+#include "platform/platform.h"
 
 namespace orvel {
 
@@ -33,10 +33,13 @@ struct Slot {
 };
 Slot slots[kMaxOpenPorts];
 
-bool IsReal(ComHandle handle) { return handle != kNoHandle && handle != kInvalidHandle; }
+bool IsReal(ComHandle handle) {
+    return handle != kNoHandle && handle != kInvalidHandle;
+}
 
 ComHandle HandleOf(int index) {
-    return (static_cast<ComHandle>(slots[index].generation) << 16) | static_cast<ComHandle>(index + 1);
+    return (static_cast<ComHandle>(slots[index].generation) << 16) |
+           static_cast<ComHandle>(index + 1);
 }
 
 Slot* Find(ComHandle handle) {
@@ -240,8 +243,9 @@ int32_t SetPortMode(int32_t mode) {
     Slot* slot = Usable(handle);
     if (slot == nullptr) return -1;
     port.lineMode = mode;
-    const LinkStatus status = mode == kLineModeHart ? slot->link.ops->setLine(slot->link, 1200, kParityOdd)
-                                                    : slot->link.ops->setLine(slot->link, 9600, kParityNone);
+    const LinkStatus status = mode == kLineModeHart
+                                  ? slot->link.ops->setLine(slot->link, 1200, kParityOdd)
+                                  : slot->link.ops->setLine(slot->link, 9600, kParityNone);
     if (status != LinkStatus::kOk) {
         // The line is in no known mode; the next request tries again.
         port.lineMode = kLineModeUnset;

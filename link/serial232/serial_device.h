@@ -59,7 +59,7 @@ __declspec(dllexport)
 #else
 __attribute__((visibility("default")))
 #endif
-int SerialAttachDevice(int number, const SerialDevice* device);
+    int SerialAttachDevice(int number, const SerialDevice* device);
 
 #ifdef __cplusplus
 }

@@ -37,7 +37,7 @@ struct PortLinkOps {
 
 struct PortLink {
     const PortLinkOps* ops = nullptr;
-    int fd = -1;                            // termios ports
+    int fd = -1;                           // termios ports
     const SerialDevice* device = nullptr;  // attached devices
     // Two links with equal identity are the same port (ports are exclusive).
     uint64_t identity = 0;

@@ -57,25 +57,37 @@ bool PortsDirectory(char* out, size_t size) {
 
 // Errors after which the port is gone rather than merely busy.
 bool IsLossError(int error) {
-    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF ||
-           error == EPIPE;
+    return error == EIO || error == ENXIO || error == ENODEV || error == EBADF || error == EPIPE;
 }
 
-LinkStatus Failure(int error) { return IsLossError(error) ? LinkStatus::kLost : LinkStatus::kFailed; }
+LinkStatus Failure(int error) {
+    return IsLossError(error) ? LinkStatus::kLost : LinkStatus::kFailed;
+}
 
 speed_t SpeedFor(uint32_t baud) {
     switch (baud) {
-        case 300: return B300;
-        case 600: return B600;
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        default: return B0;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return B0;
     }
 }
 
@@ -142,7 +154,8 @@ LinkStatus Write(PortLink& link, const uint8_t* bytes, size_t count) {
         pollfd p{link.fd, POLLOUT, 0};
         const int ready = poll(&p, 1, static_cast<int>(budget - spent));
         if (ready < 0 && errno != EINTR) return Failure(errno);
-        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return LinkStatus::kLost;
+        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+            return LinkStatus::kLost;
     }
     while (tcdrain(link.fd) != 0) {
         if (errno != EINTR) return Failure(errno);
@@ -194,7 +207,7 @@ bool ResolveComPortPath(int number, char* path, size_t size) {
     char dir[512];
     if (PortsDirectory(dir, sizeof dir)) {
         const int n = snprintf(path, size, "%s/COM%d", dir, number);
-        struct stat st{};
+        struct stat st {};
         // An entry, even a dangling link, is the user's word on this number.
         if (n > 0 && static_cast<size_t>(n) < size && lstat(path, &st) == 0) return true;
     }
@@ -216,7 +229,7 @@ bool ResolveComPortPath(int number, char* path, size_t size) {
 bool OpenOsPortLink(int number, uint32_t baud, int parity, PortLink& link) {
     char path[600];
     if (!ResolveComPortPath(number, path, sizeof path)) return false;
-    struct stat st{};
+    struct stat st {};
     if (stat(path, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
     const uint64_t identity = (uint64_t{1} << 63) | static_cast<uint64_t>(st.st_rdev);
     if (PortIdentityInUse(identity)) return false;

@@ -2,10 +2,10 @@
 // device is driven exactly like a system port: opened, given its line,
 // purged, written with the write lasting as long as the device says the
 // bytes take on the line, and read from what it has queued.
-#include "platform/platform.h"
 #include "link/serial232/serial232.h"
 #include "link/serial232/serial_device.h"
 #include "link/serial232/serial_link.h"
+#include "platform/platform.h"
 
 namespace orvel::serial {
 namespace {
@@ -17,11 +17,14 @@ bool Present(const PortLink& link) {
     return d != nullptr && (d->present == nullptr || d->present(d->context, PlatTickCount()) != 0);
 }
 
-LinkStatus Check(PortLink& link) { return Present(link) ? LinkStatus::kOk : LinkStatus::kLost; }
+LinkStatus Check(PortLink& link) {
+    return Present(link) ? LinkStatus::kOk : LinkStatus::kLost;
+}
 
 LinkStatus SetLine(PortLink& link, uint32_t baud, int parity) {
     if (!Present(link)) return LinkStatus::kLost;
-    if (link.device->set_line != nullptr) link.device->set_line(link.device->context, baud, parity, 8, 2);
+    if (link.device->set_line != nullptr)
+        link.device->set_line(link.device->context, baud, parity, 8, 2);
     link.baud = baud;
     link.parity = parity;
     return LinkStatus::kOk;
@@ -47,7 +50,9 @@ LinkStatus Write(PortLink& link, const uint8_t* bytes, size_t count) {
 
 LinkStatus Queued(PortLink& link, size_t* count) {
     if (!Present(link)) return LinkStatus::kLost;
-    *count = link.device->queued != nullptr ? link.device->queued(link.device->context, PlatTickCount()) : 0;
+    *count = link.device->queued != nullptr
+                 ? link.device->queued(link.device->context, PlatTickCount())
+                 : 0;
     return LinkStatus::kOk;
 }
 
@@ -104,7 +109,8 @@ extern "C" int SerialAttachDevice(int number, const SerialDevice* device) {
     // pulled; its handle must not reach a detached object again.
     if (previous != nullptr) {
         bool stillAttached = false;
-        for (const SerialDevice* d : serial::attached) stillAttached = stillAttached || d == previous;
+        for (const SerialDevice* d : serial::attached)
+            stillAttached = stillAttached || d == previous;
         if (!stillAttached) serial::LoseDevicePorts(previous);
     }
     return 0;

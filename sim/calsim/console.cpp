@@ -32,17 +32,23 @@ std::string RunCommand(const std::string& line, sim::Bench& bench, const Console
     if (cmd == "status") {
         auto& p = bench.Pressure();
         std::string s;
-        std::snprintf(text, sizeof text, "gauge %.4f kPa, barometer %.3f kPa, rate %.3f kPa/s, mode %d, valves in=%d vent=%d, remote %d\n",
-                      p.Gauge(), p.Barometer(), p.RateKpaPerS(), static_cast<int>(p.Mode()), p.InputOpen() ? 1 : 0,
-                      p.VentOpen() ? 1 : 0, bench.Unit().Remote() ? 1 : 0);
+        std::snprintf(text, sizeof text,
+                      "gauge %.4f kPa, barometer %.3f kPa, rate %.3f kPa/s, mode %d, valves in=%d "
+                      "vent=%d, remote %d\n",
+                      p.Gauge(), p.Barometer(), p.RateKpaPerS(), static_cast<int>(p.Mode()),
+                      p.InputOpen() ? 1 : 0, p.VentOpen() ? 1 : 0, bench.Unit().Remote() ? 1 : 0);
         s = text;
         if (auto* velt = bench.Velt()) {
             const std::string hart =
-                velt->RoutedChannel() < 0 ? "not routed" : "on channel " + std::to_string(velt->RoutedChannel() + 1);
-            std::snprintf(text, sizeof text, "channels %.4f %.4f %.4f %.4f, relays 0x%02X, HART modem %s\n",
-                          static_cast<double>(velt->ReportedSignal(0)), static_cast<double>(velt->ReportedSignal(1)),
-                          static_cast<double>(velt->ReportedSignal(2)), static_cast<double>(velt->ReportedSignal(3)),
-                          velt->RelayWord(), hart.c_str());
+                velt->RoutedChannel() < 0
+                    ? "not routed"
+                    : "on channel " + std::to_string(velt->RoutedChannel() + 1);
+            std::snprintf(
+                text, sizeof text, "channels %.4f %.4f %.4f %.4f, relays 0x%02X, HART modem %s\n",
+                static_cast<double>(velt->ReportedSignal(0)),
+                static_cast<double>(velt->ReportedSignal(1)),
+                static_cast<double>(velt->ReportedSignal(2)),
+                static_cast<double>(velt->ReportedSignal(3)), velt->RelayWord(), hart.c_str());
             s += text;
         }
         return s;

@@ -23,12 +23,15 @@
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+    g_stop = 1;
+}
 
 uint32_t MonotonicMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
 void PrintHelp() {
@@ -78,18 +81,24 @@ int main(int argc, char** argv) {
         }
         const auto eq = arg.find('=');
         const std::string key = arg.substr(2, eq - 2), value = arg.substr(eq + 1);
-        if (key == "config") config_file = value;
-        else if (key == "ports-dir") ports_dir = value;
-        else if (key == "com") com = std::atoi(value.c_str());
-        else if (key == "tulm-com") tulm_com = std::atoi(value.c_str());
+        if (key == "config")
+            config_file = value;
+        else if (key == "ports-dir")
+            ports_dir = value;
+        else if (key == "com")
+            com = std::atoi(value.c_str());
+        else if (key == "tulm-com")
+            tulm_com = std::atoi(value.c_str());
         else if (key == "at") {
             const auto colon = value.find(':');
             if (colon == std::string::npos) {
                 std::fprintf(stderr, "calsim: --at needs SECONDS:COMMAND\n");
                 return 2;
             }
-            schedule.push_back({std::atof(value.substr(0, colon).c_str()), value.substr(colon + 1)});
-        } else overrides.emplace_back(key, value);
+            schedule.push_back(
+                {std::atof(value.substr(0, colon).c_str()), value.substr(colon + 1)});
+        } else
+            overrides.emplace_back(key, value);
     }
     if (com < 1 || com > 253 || tulm_com < 0 || tulm_com > 253) {
         std::fprintf(stderr, "calsim: COM numbers are 1..253\n");
@@ -132,16 +141,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool family_brask = config.calibrator.family == sim::Family::Brask;
-    std::printf("calsim: %s type %d on COM%d (%s)\n", family_brask ? "Brask" : "Orvel", config.calibrator.type_code,
-                com, main_pty.SlavePath().c_str());
+    std::printf("calsim: %s type %d on COM%d (%s)\n", family_brask ? "Brask" : "Orvel",
+                config.calibrator.type_code, com, main_pty.SlavePath().c_str());
     if (config.tulm.link == sim::TulmLink::OwnPort) {
         tulm_pty = std::make_unique<calsim::PtyPort>(ports_dir, tulm_com, &bench.ExternalPort());
         if (!tulm_pty->Open(&error)) {
             std::fprintf(stderr, "calsim: %s\n", error.c_str());
             return 1;
         }
-        std::printf("calsim: external module type %d at %u baud on COM%d (%s)\n", config.tulm.type_code,
-                    config.tulm.baud, tulm_com, tulm_pty->SlavePath().c_str());
+        std::printf("calsim: external module type %d at %u baud on COM%d (%s)\n",
+                    config.tulm.type_code, config.tulm.baud, tulm_com,
+                    tulm_pty->SlavePath().c_str());
     }
     std::printf("calsim: ports in %s\ncalsim: ready\n", ports_dir.c_str());
     std::fflush(stdout);
@@ -156,8 +166,11 @@ int main(int argc, char** argv) {
         auto* p = pty_of(tulm);
         if (p && !p->IsOpen()) {
             std::string e;
-            if (p->Open(&e)) std::printf("calsim: COM%d now %s\n", tulm ? tulm_com : com, p->SlavePath().c_str());
-            else std::printf("calsim: %s\n", e.c_str());
+            if (p->Open(&e))
+                std::printf("calsim: COM%d now %s\n", tulm ? tulm_com : com,
+                            p->SlavePath().c_str());
+            else
+                std::printf("calsim: %s\n", e.c_str());
         }
     };
     actions.quit = [&] { quit = true; };
@@ -200,7 +213,8 @@ int main(int argc, char** argv) {
                 size_t nl;
                 while ((nl = input.find('\n')) != std::string::npos) {
                     bench.AdvanceTo(MonotonicMs());
-                    std::fputs(calsim::RunCommand(input.substr(0, nl), bench, actions).c_str(), stdout);
+                    std::fputs(calsim::RunCommand(input.substr(0, nl), bench, actions).c_str(),
+                               stdout);
                     input.erase(0, nl + 1);
                 }
             }

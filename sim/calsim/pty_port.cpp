@@ -16,15 +16,24 @@ namespace {
 
 uint32_t BaudOf(speed_t speed) {
     switch (speed) {
-        case B1200: return 1200;
-        case B2400: return 2400;
-        case B4800: return 4800;
-        case B9600: return 9600;
-        case B19200: return 19200;
-        case B38400: return 38400;
-        case B57600: return 57600;
-        case B115200: return 115200;
-        default: return 0;
+        case B1200:
+            return 1200;
+        case B2400:
+            return 2400;
+        case B4800:
+            return 4800;
+        case B9600:
+            return 9600;
+        case B19200:
+            return 19200;
+        case B38400:
+            return 38400;
+        case B57600:
+            return 57600;
+        case B115200:
+            return 115200;
+        default:
+            return 0;
     }
 }
 
@@ -33,9 +42,12 @@ uint32_t BaudOf(speed_t speed) {
 std::string DefaultPortsDir() {
     if (const char* dir = std::getenv("ORVEL_PORTS_DIR"); dir && *dir) return dir;
     std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') base = xdg;  // relative ones are invalid
-    else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.config";
-    else base = "/tmp";
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        base = xdg;  // relative ones are invalid
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = "/tmp";
     return base + "/orvel/ports";
 }
 
@@ -56,9 +68,13 @@ bool MakeDirectories(const std::string& path, std::string* error) {
 PtyPort::PtyPort(std::string ports_dir, int com_number, sim::SimPort* port)
     : ports_dir_(std::move(ports_dir)), com_number_(com_number), port_(port) {}
 
-PtyPort::~PtyPort() { Close(true); }
+PtyPort::~PtyPort() {
+    Close(true);
+}
 
-std::string PtyPort::LinkPath() const { return ports_dir_ + "/COM" + std::to_string(com_number_); }
+std::string PtyPort::LinkPath() const {
+    return ports_dir_ + "/COM" + std::to_string(com_number_);
+}
 
 bool PtyPort::Open(std::string* error) {
     Close();
@@ -106,7 +122,8 @@ void PtyPort::Close(bool remove_link) {
         // Only our own link goes: another program may have re-pointed it.
         char target[256] = {};
         const ssize_t n = readlink(LinkPath().c_str(), target, sizeof target - 1);
-        if (n > 0 && slave_path_ == std::string(target, static_cast<size_t>(n))) unlink(LinkPath().c_str());
+        if (n > 0 && slave_path_ == std::string(target, static_cast<size_t>(n)))
+            unlink(LinkPath().c_str());
         slave_path_.clear();
     }
     if (master_ < 0) return;
@@ -125,18 +142,29 @@ void PtyPort::FollowLine() {
     if (tcgetattr(master_, &tio) != 0) return;
     sim::LineSettings line;
     line.baud = BaudOf(cfgetospeed(&tio));
-    if (tio.c_cflag & PARODD) line.parity = SERIAL_PARITY_ODD;
-    else if (tio.c_cflag & PARENB) line.parity = SERIAL_PARITY_EVEN;
-    else line.parity = SERIAL_PARITY_NONE;
+    if (tio.c_cflag & PARODD)
+        line.parity = SERIAL_PARITY_ODD;
+    else if (tio.c_cflag & PARENB)
+        line.parity = SERIAL_PARITY_EVEN;
+    else
+        line.parity = SERIAL_PARITY_NONE;
     switch (tio.c_cflag & CSIZE) {
-        case CS5: line.data_bits = 5; break;
-        case CS6: line.data_bits = 6; break;
-        case CS7: line.data_bits = 7; break;
-        default: line.data_bits = 8; break;
+        case CS5:
+            line.data_bits = 5;
+            break;
+        case CS6:
+            line.data_bits = 6;
+            break;
+        case CS7:
+            line.data_bits = 7;
+            break;
+        default:
+            line.data_bits = 8;
+            break;
     }
     line.stop_bits = (tio.c_cflag & CSTOPB) ? 2 : 1;
-    if (line.baud != line_.baud || line.parity != line_.parity || line.data_bits != line_.data_bits ||
-        line.stop_bits != line_.stop_bits) {
+    if (line.baud != line_.baud || line.parity != line_.parity ||
+        line.data_bits != line_.data_bits || line.stop_bits != line_.stop_bits) {
         line_ = line;
         port_->SetLine(line);
     }

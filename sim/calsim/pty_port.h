@@ -12,7 +12,7 @@
 namespace calsim {
 
 class PtyPort {
-public:
+  public:
     PtyPort(std::string ports_dir, int com_number, sim::SimPort* port);
     ~PtyPort();
     PtyPort(const PtyPort&) = delete;
@@ -34,7 +34,7 @@ public:
     // the device's arrived reply bytes back.
     void Service(uint32_t now_ms);
 
-private:
+  private:
     void FollowLine();
 
     std::string ports_dir_;

@@ -24,7 +24,7 @@ namespace {
 constexpr int kPort = 41;
 
 class Calsim {
-public:
+  public:
     Calsim() {
         char dir_template[] = "/tmp/orvel-calsim-XXXXXX";
         dir_ = mkdtemp(dir_template);
@@ -65,7 +65,7 @@ public:
     }
     const std::string& Dir() const { return dir_; }
 
-private:
+  private:
     std::string dir_;
     pid_t pid_ = -1;
     int out_ = -1;
@@ -95,7 +95,8 @@ TEST(CalsimLink, ConnectsAndMeasuresTenPasses) {
     dev.family = 0;
     dev.comPort = kPort;
     SetTask(3, nullptr);
-    for (int slice = 0; slice < 300 && !(g_connected > 0 && dev.connected == 1); ++slice) PlatPump(50);
+    for (int slice = 0; slice < 300 && !(g_connected > 0 && dev.connected == 1); ++slice)
+        PlatPump(50);
     ASSERT_EQ(dev.connected, 1);
     EXPECT_EQ(dev.foundComPort, kPort);
     EXPECT_EQ(dev.identityRead, 1);

@@ -92,10 +92,14 @@ TEST_F(SimTest, StatusReadSplitsTheWordAndTheNextReadCountsHealthyChannels) {
     bench.Velt()->ForceStatus(2, 2);
     bench.Velt()->ForceStatus(3, 0);
     ASSERT_EQ(bench.Velt()->StatusWord(), 0x0024);
-    orvel::RunTask(orvel::Pairs().channelErrorRead, orvel::Meas, orvel::Meas, orvel::Velt_ReadErrorOpenFile);
-    ASSERT_TRUE(RunUntil([&] { return dev().taskCode == 4 && orvel::CurrentStep() != orvel::Velt_ReadError_AcErr &&
-                                      dev().channelStatus[2] == 2; },
-                         5000));
+    orvel::RunTask(orvel::Pairs().channelErrorRead, orvel::Meas, orvel::Meas,
+                   orvel::Velt_ReadErrorOpenFile);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return dev().taskCode == 4 && orvel::CurrentStep() != orvel::Velt_ReadError_AcErr &&
+                   dev().channelStatus[2] == 2;
+        },
+        5000));
     EXPECT_EQ(dev().channelStatus[0], 0);
     EXPECT_EQ(dev().channelStatus[1], 1);
     EXPECT_EQ(dev().channelStatus[3], 0);
@@ -119,7 +123,8 @@ TEST_F(SimTest, TransmitterReadingGivesItsKnownError) {
     ASSERT_TRUE(Connect(5, 0));
     dev().setpoint = 300.0f;
     dev().controllerMode = 1;
-    ASSERT_TRUE(RunUntil([&] { return std::fabs(dev().referencePressure - 300.0f) < 0.05f; }, 60000));
+    ASSERT_TRUE(
+        RunUntil([&] { return std::fabs(dev().referencePressure - 300.0f) < 0.05f; }, 60000));
     Run(5000);
     bench.AdvanceTo(PlatTickCount());
     EXPECT_NEAR(dev().channels[0].deviation, 0.1f, 0.01f);
@@ -138,7 +143,8 @@ TEST_F(SimTest, VoltageInputIsWrittenAndScaledBack) {
     ASSERT_TRUE(RunUntil([&] { return bench.Velt()->SensorType() == 6; }, 5000));
     dev().setpoint = 300.0f;
     dev().controllerMode = 1;
-    ASSERT_TRUE(RunUntil([&] { return std::fabs(dev().referencePressure - 300.0f) < 0.05f; }, 60000));
+    ASSERT_TRUE(
+        RunUntil([&] { return std::fabs(dev().referencePressure - 300.0f) < 0.05f; }, 60000));
     Run(3000);
     // 0..10 V over 0..600 kPa; the module reports ten times the volts.
     EXPECT_NEAR(dev().channelSignal[0], 50.0f, 0.1f);
@@ -161,7 +167,8 @@ TEST_F(SimTest, FourZeroSignalsMarkTheDataInvalidButMeasuringGoesOn) {
 TEST_F(SimTest, SilentModuleIsDroppedAndTheLoopGoesOnWithoutIt) {
     sim::Bench& bench = Attach(5, sim::BenchConfig::Brask());
     ASSERT_TRUE(Connect(5, 0));
-    bench.MainPort().Faults().Add({sim::FaultKind::NoReply, -1, -1, 3, sim::Protocol::Calibrator, 0});
+    bench.MainPort().Faults().Add(
+        {sim::FaultKind::NoReply, -1, -1, 3, sim::Protocol::Calibrator, 0});
     ASSERT_TRUE(RunUntil([&] { return dev().connected == 0; }, 20000));
     EXPECT_GT(dev().repeatedRequests, 0);
     // The reconnection finds no module and measures without it.

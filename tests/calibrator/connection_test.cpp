@@ -6,8 +6,12 @@
 
 namespace {
 
-sim::BenchConfig OrvelBench() { return sim::BenchConfig::Orvel(); }
-sim::BenchConfig BraskBench() { return sim::BenchConfig::Brask(); }
+sim::BenchConfig OrvelBench() {
+    return sim::BenchConfig::Orvel();
+}
+sim::BenchConfig BraskBench() {
+    return sim::BenchConfig::Brask();
+}
 
 TEST_F(SimTest, BraskOnChosenPortConnectsAndMeasures) {
     sim::Bench& bench = Attach(5, BraskBench());
@@ -166,7 +170,8 @@ TEST_F(SimTest, UnloadingTriesFourTimesAtMost) {
     sim::Bench& bench = Attach(5, BraskBench());
     ASSERT_TRUE(Connect(5, 0));
     bench.ClearLog();
-    bench.MainPort().Faults().Add({sim::FaultKind::NoReply, -1, 8, 1, sim::Protocol::Calibrator, 0});
+    bench.MainPort().Faults().Add(
+        {sim::FaultKind::NoReply, -1, 8, 1, sim::Protocol::Calibrator, 0});
     orvel::ExitDll();
     const auto sent = Requests(5, 1, 8);
     ASSERT_EQ(sent.size(), 4u);

@@ -22,14 +22,15 @@ sim::BenchConfig BraskWithTulm(int type, uint32_t baud, int unit) {
 }
 
 class TulmTest : public SimTest {
-protected:
+  protected:
     sim::Bench& Start(const sim::BenchConfig& config) {
         sim::Bench& bench = Attach(5, config);
         AttachTulm(8, bench);
         EXPECT_TRUE(Connect(5, 0));
         dev().setpoint = 250.0f;
         dev().controllerMode = 1;
-        EXPECT_TRUE(RunUntil([&] { return std::fabs(dev().referencePressure - 250.0f) < 0.05f; }, 60000));
+        EXPECT_TRUE(
+            RunUntil([&] { return std::fabs(dev().referencePressure - 250.0f) < 0.05f; }, 60000));
         messages.clear();
         bench.ClearLog();
         // The host switches the module on.
@@ -40,7 +41,8 @@ protected:
     }
     int TulmRequests(sim::Bench& bench, int command) {
         int n = 0;
-        for (const sim::LoggedRequest& r : bench.Log()) n += (r.port == "tulm" && r.command == command) ? 1 : 0;
+        for (const sim::LoggedRequest& r : bench.Log())
+            n += (r.port == "tulm" && r.command == command) ? 1 : 0;
         return n;
     }
 };

@@ -16,7 +16,7 @@ std::string Hex(float value) {
 }
 
 class BraskLoopTest : public SimTest {
-protected:
+  protected:
     void SetUp() override {
         SimTest::SetUp();
         bench_ = &Attach(5, sim::BenchConfig::Brask());
@@ -59,7 +59,8 @@ TEST_F(BraskLoopTest, RegulationBringsThePressureToTheSetpoint) {
     dev().setpoint = 250.0f;
     dev().controllerMode = 1;
     Task(5);
-    ASSERT_TRUE(RunUntil([&] { return std::fabs(dev().referencePressure - 250.0f) < 0.05f; }, 60000));
+    ASSERT_TRUE(
+        RunUntil([&] { return std::fabs(dev().referencePressure - 250.0f) < 0.05f; }, 60000));
     EXPECT_EQ(bench_->Pressure().Mode(), sim::ControllerMode::Regulate);
     // The pressure statistics follow, and the record shows the display text.
     EXPECT_FLOAT_EQ(dev().pressureStats.last, dev().referencePressure);
@@ -82,7 +83,8 @@ TEST_F(BraskLoopTest, OutputStateIsSentOnlyWhenItChanges) {
 
 TEST_F(BraskLoopTest, UnansweredControlIsRepeatedTwiceAndTheLoopGoesOn) {
     bench_->ClearLog();
-    bench_->MainPort().Faults().Add({sim::FaultKind::NoReply, 3, 3, 1, sim::Protocol::Calibrator, 0});
+    bench_->MainPort().Faults().Add(
+        {sim::FaultKind::NoReply, 3, 3, 1, sim::Protocol::Calibrator, 0});
     dev().controllerMode = 1;
     Passes(3);
     // Three sends within one pass, then the pass goes on; the next pass
@@ -94,7 +96,8 @@ TEST_F(BraskLoopTest, UnansweredControlIsRepeatedTwiceAndTheLoopGoesOn) {
 
 TEST_F(BraskLoopTest, SilentCalibratorDropsTheLinkAfterTwoRepeats) {
     bench_->ClearLog();
-    bench_->MainPort().Faults().Add({sim::FaultKind::NoReply, -1, 1, 1, sim::Protocol::Calibrator, 0});
+    bench_->MainPort().Faults().Add(
+        {sim::FaultKind::NoReply, -1, 1, 1, sim::Protocol::Calibrator, 0});
     ASSERT_TRUE(RunUntil([&] { return dev().connected == 0; }, 10000));
     EXPECT_EQ(Requests(5, 1, 1).size(), 3u);
     EXPECT_TRUE(std::isnan(dev().referencePressure));
@@ -134,7 +137,7 @@ TEST_F(BraskLoopTest, ReconnectionRestoresTheCalibratorsSetpointAndMode) {
 }
 
 class OrvelLoopTest : public SimTest {
-protected:
+  protected:
     void SetUp() override {
         SimTest::SetUp();
         bench_ = &Attach(6, sim::BenchConfig::Orvel());
@@ -189,7 +192,8 @@ TEST_F(OrvelLoopTest, ExternalSourceAddsTheOffset) {
 TEST_F(OrvelLoopTest, DeviceErrorOnMeasurementRepeatsThePassAndKeepsTheLink) {
     bench_->ClearLog();
     messages.clear();
-    bench_->MainPort().Faults().Add({sim::FaultKind::DeviceError, 2, 1, 1, sim::Protocol::Calibrator, 11});
+    bench_->MainPort().Faults().Add(
+        {sim::FaultKind::DeviceError, 2, 1, 1, sim::Protocol::Calibrator, 11});
     ASSERT_TRUE(RunUntil([&] { return Count(2) >= 2; }, 10000));
     EXPECT_EQ(Count(12), 2);
     EXPECT_EQ(dev().connected, 1);

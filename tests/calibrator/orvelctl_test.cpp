@@ -1,12 +1,12 @@
 // orvelctl as a process: binds the built library from beside itself and
 // drives the built-in simulator on the virtual clock.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -64,7 +64,8 @@ TEST(OrvelctlProcess, VerifyPrintsTheResultTableAsCsv) {
         ASSERT_GE(channel, 0);
         ASSERT_LT(channel, 4);
         EXPECT_NEAR(std::stod(f[2]), percent * 6.0, 0.3) << lines[i];
-        EXPECT_NEAR(std::stod(f[8]), zero[channel] + span[channel] * percent / 100.0, 0.015) << lines[i];
+        EXPECT_NEAR(std::stod(f[8]), zero[channel] + span[channel] * percent / 100.0, 0.015)
+            << lines[i];
         EXPECT_EQ(f[10], "yes");
     }
 }
@@ -96,17 +97,18 @@ TEST(OrvelctlProcess, HartSearchFindsTheTransmitterOnEveryChannel) {
         const std::vector<std::string> f = Split(rows[c], '\t');
         ASSERT_EQ(f.size(), 9u) << rows[c];
         EXPECT_EQ(f[0], std::to_string(c + 1));
-        EXPECT_EQ(f[1], "0");                            // polling address
-        EXPECT_EQ(f[4], std::to_string(100001 + c));     // device id
-        EXPECT_NEAR(std::stod(f[6]), 600.0, 1e-3);      // upper range value
-        EXPECT_EQ(f[7], "кПа");                          // CP1251 unit text, printed as UTF-8
+        EXPECT_EQ(f[1], "0");                         // polling address
+        EXPECT_EQ(f[4], std::to_string(100001 + c));  // device id
+        EXPECT_NEAR(std::stod(f[6]), 600.0, 1e-3);    // upper range value
+        EXPECT_EQ(f[7], "кПа");                       // CP1251 unit text, printed as UTF-8
         EXPECT_EQ(f[8], "4-20 mA");
     }
 }
 
 TEST(OrvelctlProcess, HartWriteReadsTheWrittenValuesBack) {
     // The device is re-read after the write; the printed block is the device's.
-    const Result r = Orvelctl("--simulate brask --virtual-clock hart-write --channel 2 --damping 2 --range 0:400");
+    const Result r = Orvelctl(
+        "--simulate brask --virtual-clock hart-write --channel 2 --damping 2 --range 0:400");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("channel: 2\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("damping: 2.000 s"), std::string::npos) << r.out;
@@ -117,7 +119,8 @@ TEST(OrvelctlProcess, HartWriteReadsTheWrittenValuesBack) {
 TEST(OrvelctlProcess, HartWriteTheDeviceRefusesIsAFailure) {
     // A span below the transmitter's minimum span (30 kPa): the device keeps
     // its range, and that must not pass for written.
-    const Result r = Orvelctl("--simulate brask --virtual-clock hart-write --channel 1 --range 0:10");
+    const Result r =
+        Orvelctl("--simulate brask --virtual-clock hart-write --channel 1 --range 0:10");
     EXPECT_EQ(r.exitCode, 4) << r.out;
     EXPECT_NE(r.out.find("range: 0.0000 .. 600.0000"), std::string::npos) << r.out;
 }
@@ -137,22 +140,25 @@ TEST(OrvelctlProcess, HartCurrentCheckPrintsThreePointsPerChannel) {
         EXPECT_EQ(std::stod(f[1]), set[(i - 1) % 3]) << lines[i];
         EXPECT_NEAR(std::stod(f[2]), set[(i - 1) % 3], 0.01) << lines[i];
         // Deviation in % of the 16 mA span, consistent with the current.
-        EXPECT_NEAR(std::stod(f[3]), (std::stod(f[2]) - set[(i - 1) % 3]) / 16.0 * 100.0, 0.002) << lines[i];
+        EXPECT_NEAR(std::stod(f[3]), (std::stod(f[2]) - set[(i - 1) % 3]) / 16.0 * 100.0, 0.002)
+            << lines[i];
         EXPECT_LT(std::fabs(std::stod(f[3])), 0.1) << lines[i];
     }
 }
 
 TEST(OrvelctlProcess, HartCommandLineMistakes) {
     const char* const kBad[] = {
-        "hart-show",                                    // no --channel
+        "hart-show",  // no --channel
         "hart-zero --channel 5",
         "hart-write --channel 1 --transfer 2",
         "hart-write --channel 1 --address 64",
-        "hart-sensor-trim --pmin 0 --pmax 100",         // no --channels
+        "hart-sensor-trim --pmin 0 --pmax 100",  // no --channels
         "hart-sensor-trim --channels 1 --pmin 100 --pmax 0",
     };
     for (const char* arguments : kBad) {
-        EXPECT_EQ(Orvelctl(std::string("--simulate brask --virtual-clock ") + arguments).exitCode, 1) << arguments;
+        EXPECT_EQ(Orvelctl(std::string("--simulate brask --virtual-clock ") + arguments).exitCode,
+                  1)
+            << arguments;
     }
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 class RelayCheckTest : public SimTest {
-protected:
+  protected:
     void SetUp() override {
         SimTest::SetUp();
         sim::BenchConfig config = sim::BenchConfig::Brask();

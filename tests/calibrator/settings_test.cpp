@@ -130,7 +130,8 @@ TEST_F(SimTest, RejectedSettingsRepliesEndTheReadInsteadOfRepeatingForEver) {
     sim::Bench& bench = Attach(5, sim::BenchConfig::Brask());
     ASSERT_TRUE(Connect(5, 0));
     bench.ClearLog();
-    bench.MainPort().Faults().Add({sim::FaultKind::DeviceError, -1, 16, 1, sim::Protocol::Calibrator, 5});
+    bench.MainPort().Faults().Add(
+        {sim::FaultKind::DeviceError, -1, 16, 1, sim::Protocol::Calibrator, 5});
     messages.clear();
     Task(7);
     Run(5000);

@@ -28,7 +28,7 @@ struct HostMessage {
 };
 
 class SimTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         PlatUseVirtualClock(100000);
         orvel::ResetSerialPorts();
@@ -99,7 +99,8 @@ protected:
     std::vector<sim::LoggedRequest> Requests(int number, int address, int command) {
         std::vector<sim::LoggedRequest> out;
         for (const sim::LoggedRequest& r : Bench(number).Log()) {
-            if (r.protocol == sim::Protocol::Calibrator && r.address == address && r.command == command) {
+            if (r.protocol == sim::Protocol::Calibrator && r.address == address &&
+                r.command == command) {
                 out.push_back(r);
             }
         }
@@ -108,12 +109,13 @@ protected:
 
     std::vector<HostMessage> messages;
 
-private:
+  private:
     static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
         auto* self = static_cast<SimTest*>(w->context);
         if (msg == 0x401) {
-            self->messages.push_back({static_cast<int>(wparam & 0xFF), static_cast<int>((wparam >> 16) & 0xFFFF),
-                                      lparam, PlatTickCount()});
+            self->messages.push_back({static_cast<int>(wparam & 0xFF),
+                                      static_cast<int>((wparam >> 16) & 0xFFFF), lparam,
+                                      PlatTickCount()});
         }
         return 0;
     }

@@ -1,11 +1,11 @@
 // The 20-byte texts of the record: never written past their field.
+#include "link/calibrator/value_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
-
-#include "link/calibrator/value_text.h"
 
 namespace {
 
@@ -17,14 +17,11 @@ struct FormatCase {
 
 TEST(ValueText, FormattedValues) {
     const FormatCase cases[] = {
-        {250.0f, 3, "250.000"},
-        {-0.5f, 1, "-0.5"},
-        {12.345f, 0, "12"},
-        {1.5f, -2, "2"},                      // decimals below 0 taken as 0
-        {-1e31f, 2, "\t"},                    // the calibrator's blank
-        {NAN, 2, "- - - -"},
-        {1e20f, 3, "- - - -"},                // 24 characters: too long to show
-        {1e16f, 3, "- - - -"},                // a cut number would read as another value
+        {250.0f, 3, "250.000"},     {-0.5f, 1, "-0.5"},
+        {12.345f, 0, "12"},         {1.5f, -2, "2"},        // decimals below 0 taken as 0
+        {-1e31f, 2, "\t"},                                  // the calibrator's blank
+        {NAN, 2, "- - - -"},        {1e20f, 3, "- - - -"},  // 24 characters: too long to show
+        {1e16f, 3, "- - - -"},  // a cut number would read as another value
         {1048576.0f, 0, "1048576"},
     };
     for (const FormatCase& c : cases) {

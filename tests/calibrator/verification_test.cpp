@@ -1,9 +1,10 @@
 // Verification stepping: set-points, the acceptance rule, result rows and a
 // whole run on four simulated transmitters.
+#include "link/calibrator/verification.h"
+
 #include <cmath>
 #include <vector>
 
-#include "link/calibrator/verification.h"
 #include "tests/calibrator/sim_fixture.h"
 #include "tools/orvelctl/readiness.h"
 
@@ -24,7 +25,7 @@ TEST_F(SimTest, SetpointsArePercentsOfTheRunRange) {
 
 // A point where everything has settled; only the strict rule can refuse it.
 class AcceptanceTest : public SimTest {
-protected:
+  protected:
     void SetUp() override {
         SimTest::SetUp();
         dev().family = 0;
@@ -41,7 +42,8 @@ TEST_F(AcceptanceTest, StrictModeAcceptsUpToAllowedTimesFactor) {
     const struct {
         float error;
         bool ready;
-    } cases[] = {{0.0f, true}, {0.14f, true}, {-0.14f, true}, {0.1401f, false}, {-0.15f, false}, {NAN, false}};
+    } cases[] = {{0.0f, true},     {0.14f, true},   {-0.14f, true},
+                 {0.1401f, false}, {-0.15f, false}, {NAN, false}};
     for (const auto& c : cases) {
         dev().channels[0].deviation = c.error;
         EXPECT_EQ(orvel::VerifyReady(), c.ready) << c.error;
@@ -115,7 +117,7 @@ TEST_F(SimTest, UncertaintyCombinesReferenceAndDevice) {
 
 // Four transmitters of 0..600 kPa with known errors on a Brask.
 class VerificationRunTest : public SimTest {
-protected:
+  protected:
     static constexpr double kZero[4] = {0.05, -0.1, 0.2, 0.0};
     static constexpr double kSpan[4] = {0.0, 0.1, -0.05, 0.02};
 

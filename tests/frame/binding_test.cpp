@@ -27,8 +27,8 @@ TEST(Binding, LibraryHandsOutItsRecord) {
 TEST(Binding, LibraryExportsNothingButTheEntryPointAndTheEventLoopHooks) {
     void* library = PlatLoadLibrary(ORVEL_LIBRARY_PATH);
     ASSERT_NE(library, nullptr);
-    for (const char* name : {"SetTask", "PlatEventFd", "PlatDispatch", "PlatPump",
-                             "SerialAttachDevice"}) {
+    for (const char* name :
+         {"SetTask", "PlatEventFd", "PlatDispatch", "PlatPump", "SerialAttachDevice"}) {
         EXPECT_NE(PlatGetProcAddress(library, name), nullptr) << name;
     }
     for (const char* name : {"_ZN5orvel3DevEv", "InitDll", "_ZN5orvel7cRepeatE"}) {

@@ -1,10 +1,10 @@
+#include "link/frame/cp1251.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstring>
 #include <string>
-
-#include "link/frame/cp1251.h"
 
 using namespace orvel;
 

@@ -18,7 +18,7 @@ struct HostMessage {
 };
 
 class LibraryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         PlatUseVirtualClock(100000);
         orvel::InitDll();
@@ -33,7 +33,7 @@ protected:
 
     std::vector<HostMessage> messages;
 
-private:
+  private:
     static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
         auto* self = static_cast<LibraryTest*>(w->context);
         if (msg == 0x401) {

@@ -1,10 +1,11 @@
+#include "link/frame/notify.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "library_fixture.h"
 #include "link/frame/cp1251.h"
-#include "link/frame/notify.h"
 
 using namespace orvel;
 

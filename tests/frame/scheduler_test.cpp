@@ -1,9 +1,10 @@
+#include "link/frame/scheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "library_fixture.h"
-#include "link/frame/scheduler.h"
 
 using namespace orvel;
 
@@ -16,7 +17,9 @@ int32_t RecordingStep() {
     g_runs.push_back(PlatTickCount());
     return 0;
 }
-int32_t IdleStep() { return 0; }
+int32_t IdleStep() {
+    return 0;
+}
 int32_t OneShotStep() {
     g_runs.push_back(PlatTickCount());
     ScheduleStep(IdleStep, 100000);
@@ -24,13 +27,15 @@ int32_t OneShotStep() {
 }
 int32_t SecondChain() {
     g_runs.push_back(PlatTickCount());
-    if (--g_chainLeft > 0) ScheduleStep(SecondChain, 1000);
-    else ScheduleStep(IdleStep, 1000000);
+    if (--g_chainLeft > 0)
+        ScheduleStep(SecondChain, 1000);
+    else
+        ScheduleStep(IdleStep, 1000000);
     return 0;
 }
 
 class SchedulerTest : public LibraryTest {
-protected:
+  protected:
     void SetUp() override {
         LibraryTest::SetUp();
         g_runs.clear();

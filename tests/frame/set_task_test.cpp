@@ -23,8 +23,9 @@ TEST_F(SetTaskTest, ReturnCodesForEveryCodeAndBadArgument) {
     uint32_t word = 0;
     TDev* record = nullptr;
     const CodeCase cases[] = {
-        {0, false, -1}, {0, true, 0},  {1, false, 0},  {1, true, 0},   {2, false, -1},
-        {23, true, -1}, {24, true, -1}, {1000, false, -1}, {0xFFFFFFFFu, true, -1},
+        {0, false, -1}, {0, true, 0},      {1, false, 0},
+        {1, true, 0},   {2, false, -1},    {23, true, -1},
+        {24, true, -1}, {1000, false, -1}, {0xFFFFFFFFu, true, -1},
     };
     for (const CodeCase& c : cases) {
         uint32_t* arg = c.withArgument ? &word : nullptr;

@@ -8,7 +8,7 @@ using namespace orvel;
 namespace {
 
 class HartConfig : public HartSimTest {
-protected:
+  protected:
     // One transmitter on channel 1, found by a search; the log then starts
     // empty.
     void StartWithFoundDevice(const sim::TransmitterConfig& transmitter = {}) {
@@ -140,7 +140,8 @@ TEST_F(HartConfig, ARefusedZeroTrimShowsTheDevicesResponseText) {
     EXPECT_EQ(HartCommands(), (std::vector<int>{43}));
     EXPECT_EQ(dev().errorCode, 2);
     ASSERT_NE(dev().errorText, nullptr);
-    EXPECT_EQ(std::string(dev().errorText), RecordText("Ошибка прибора: Активен режим защиты от записи."));
+    EXPECT_EQ(std::string(dev().errorText),
+              RecordText("Ошибка прибора: Активен режим защиты от записи."));
     EXPECT_TRUE(HasMessage(kMsgChange, 0));
     EXPECT_TRUE(HasMessage(kMsgChange, 7));
 }

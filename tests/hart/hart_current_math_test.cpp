@@ -1,8 +1,8 @@
+#include "link/hart/hart_current_math.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "link/hart/hart_current_math.h"
 
 using namespace orvel;
 

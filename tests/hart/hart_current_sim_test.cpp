@@ -11,7 +11,7 @@ using namespace orvel;
 namespace {
 
 class HartCurrent : public HartSimTest {
-protected:
+  protected:
     // Transmitters on the given channels, found by a search; the log then
     // starts empty.
     void StartWithDevices(std::initializer_list<std::pair<int, sim::TransmitterConfig>> wiring) {
@@ -30,7 +30,8 @@ protected:
 
     static float HartFloat(const std::vector<uint8_t>& data) {
         if (data.size() < 4) return NAN;
-        const uint32_t bits = (uint32_t{data[0]} << 24) | (uint32_t{data[1]} << 16) | (uint32_t{data[2]} << 8) | data[3];
+        const uint32_t bits = (uint32_t{data[0]} << 24) | (uint32_t{data[1]} << 16) |
+                              (uint32_t{data[2]} << 8) | data[3];
         float value;
         memcpy(&value, &bits, sizeof value);
         return value;
@@ -48,7 +49,8 @@ protected:
     int ModuleReads() {
         int reads = 0;
         for (const sim::LoggedRequest& r : bench().Log()) {
-            reads += (r.protocol == sim::Protocol::Calibrator && r.address == 3 && r.command == 42 && r.data == "16");
+            reads += (r.protocol == sim::Protocol::Calibrator && r.address == 3 &&
+                      r.command == 42 && r.data == "16");
         }
         return reads;
     }
@@ -74,7 +76,8 @@ TEST_F(HartCurrent, CheckWithOnlyChannelThreeIncluded) {
     EXPECT_NEAR(check.measured[1], 12.08f, 0.01f);
     EXPECT_NEAR(check.deviation[1], 0.5f, 0.05f);
     EXPECT_NEAR(check.deviation[0], 0.5f, 0.05f);
-    EXPECT_TRUE(std::isnan(dev().currentCheck[0].measured[1]) || dev().currentCheck[0].measured[1] == 0.0f);
+    EXPECT_TRUE(std::isnan(dev().currentCheck[0].measured[1]) ||
+                dev().currentCheck[0].measured[1] == 0.0f);
     EXPECT_TRUE(HasMessage(kMsgChange, 1));
     EXPECT_FALSE(bench().Device(2)->FixedCurrent());
 }
@@ -84,7 +87,8 @@ TEST_F(HartCurrent, LeavingFixedCurrentReachesAUsableChannelWithoutADevice) {
     analogOnly.hart = false;
     StartWithDevices({{0, {}}, {1, analogOnly}});
     ASSERT_TRUE(RunTask(kTaskHartLeaveFixed, &Continuations::hartLeaveFixed, 30000));
-    EXPECT_EQ(FixedCurrents(), (std::vector<std::pair<int, float>>{{0, 0.0f}, {1, 0.0f}, {1, 0.0f}}));
+    EXPECT_EQ(FixedCurrents(),
+              (std::vector<std::pair<int, float>>{{0, 0.0f}, {1, 0.0f}, {1, 0.0f}}));
     // The silent channel's two refusals end in the fixed-current error.
     EXPECT_EQ(dev().errorCode, 4);
 }
@@ -99,7 +103,8 @@ TEST_F(HartCurrent, TrimWithTheStandardCommandsUsesTheFirstCheck) {
     // currents the first check measured (4 * 1.005 + 0.1 and 20 * 1.005 + 0.1).
     std::vector<HartExchange> trims;
     for (const HartExchange& x : HartLog()) {
-        if (x.command == 6 || x.command == 45 || x.command == 46 || x.command == 123) trims.push_back(x);
+        if (x.command == 6 || x.command == 45 || x.command == 46 || x.command == 123)
+            trims.push_back(x);
     }
     ASSERT_EQ(trims.size(), 3u);
     EXPECT_EQ(trims[0].command, 6);
@@ -123,7 +128,8 @@ TEST_F(HartCurrent, ADeviceRefusingTheZeroTrimIsTrimmedByItsCoefficients) {
     EXPECT_TRUE(endedOk);
     std::vector<int> trim;
     for (int command : HartCommands()) {
-        if (command == 45 || command == 46 || command == 128 || command == 122 || command == 123) trim.push_back(command);
+        if (command == 45 || command == 46 || command == 128 || command == 122 || command == 123)
+            trim.push_back(command);
     }
     EXPECT_EQ(trim, (std::vector<int>{45, 128, 122, 123}));
     EXPECT_NE(bench().Device(0)->K1(), 1.0f);

@@ -1,8 +1,9 @@
+#include "link/hart/hart_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "link/hart/hart_frame.h"
 #include "hart_reply_builder.h"
 
 using namespace orvel;
@@ -16,7 +17,8 @@ Bytes Frame(const uint8_t* bytes, int length) {
 TEST(ShortFrame, PollingAddressFive) {
     uint8_t out[16];
     const int length = Hart_BuildShortCmd0(out, sizeof out, 5);
-    EXPECT_EQ(Frame(out, length), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x85, 0x00, 0x00, 0x87, 0xFF}));
+    EXPECT_EQ(Frame(out, length),
+              (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x85, 0x00, 0x00, 0x87, 0xFF}));
 }
 
 TEST(ShortFrame, RefusesAddressesOutsidePollingRangeAndMissingBuffers) {
@@ -34,8 +36,8 @@ TEST(LongFrame, RangeWriteCarriesByteAndTwoFloatsMostSignificantFirst) {
     const uint8_t address[5] = {0xA6, 0x0D, 0x00, 0x15, 0x11};
     const HartData data = HartByteTwoFloats(12, 100.0f, 0.0f);
     const int length = Hart_BuildLongFrame(out, sizeof out, address, 35, data.bytes, data.count);
-    Bytes expected = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6, 0x0D, 0x00, 0x15, 0x11, 35, 9,
-                      12,   0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    Bytes expected = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6, 0x0D, 0x00, 0x15, 0x11,
+                      35,   9,    12,   0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     expected.push_back(Hart_Checksum(expected.data() + 5, expected.size() - 5));
     expected.push_back(0xFF);
     EXPECT_EQ(Frame(out, length), expected);

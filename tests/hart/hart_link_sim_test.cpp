@@ -9,7 +9,7 @@ using namespace orvel;
 namespace {
 
 class HartLink : public HartSimTest {
-protected:
+  protected:
     void SetUp() override {
         sim::BenchConfig config = sim::BenchConfig::Brask();
         Start(config);
@@ -36,7 +36,8 @@ TEST_F(HartLink, ARefusalOfATrimPointWriteRaisesErrorTwoWithItsText) {
     EXPECT_EQ(dev().hart[0].responseCode, 17);
     EXPECT_EQ(dev().errorCode, 2);
     EXPECT_EQ(std::string(dev().errorText),
-              RecordText("Ошибка прибора: Переменная, для которой запрошены точки подстройки, отсутствует в приборе."));
+              RecordText("Ошибка прибора: Переменная, для которой запрошены точки подстройки, "
+                         "отсутствует в приборе."));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, kMsgChange);
 }

@@ -42,8 +42,18 @@ inline Bytes LongReply(uint8_t command, const Bytes& data, uint8_t code = 0) {
 
 // Command-0 data of a HART 5 device: 12 bytes.
 inline Bytes IdentityHart5(uint8_t manufacturer, uint8_t type, uint32_t id) {
-    return Bytes{254, manufacturer, type, 5, 5, 3, 9, 0x1A, 0x01, static_cast<uint8_t>(id >> 16),
-                 static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+    return Bytes{254,
+                 manufacturer,
+                 type,
+                 5,
+                 5,
+                 3,
+                 9,
+                 0x1A,
+                 0x01,
+                 static_cast<uint8_t>(id >> 16),
+                 static_cast<uint8_t>(id >> 8),
+                 static_cast<uint8_t>(id)};
 }
 
 #endif

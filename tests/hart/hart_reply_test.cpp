@@ -1,19 +1,20 @@
+#include "link/hart/hart_reply.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "link/hart/hart_reply.h"
-#include "link/hart/hart_tables.h"
 #include "hart_reply_builder.h"
 #include "hart_test_text.h"
+#include "link/hart/hart_tables.h"
 
 using namespace orvel;
 
 namespace {
 
 class ReplyParse : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetHartBlock(block); }
     int Parse(const Bytes& bytes) {
         return Hart_ParseReply(bytes.data(), static_cast<int>(bytes.size()), &block);
@@ -46,11 +47,13 @@ TEST_F(ReplyParse, FramingCases) {
     const Bytes good = LongReply(1, {12, 0x42, 0xC8, 0x00, 0x00});
     const FramingCase cases[] = {
         {"plain", good, 0},
-        {"garbage and many preambles first", Concat({0x00, 0x13, 0x86, 0xFF, 0xFF, 0xFF, 0xFF}, good), 0},
+        {"garbage and many preambles first",
+         Concat({0x00, 0x13, 0x86, 0xFF, 0xFF, 0xFF, 0xFF}, good), 0},
         {"trailing bytes ignored", Concat(good, {0x55, 0xAA}), 0},
         {"no preamble at all", Bytes(good.begin() + 5, good.end()), kHartReplyMalformed},
         {"only preambles", Bytes(8, 0xFF), kHartReplyMalformed},
-        {"long address cut below ten bytes", Bytes(good.begin(), good.begin() + 5 + 9), kHartReplyMalformed},
+        {"long address cut below ten bytes", Bytes(good.begin(), good.begin() + 5 + 9),
+         kHartReplyMalformed},
         {"data cut short", Bytes(good.begin(), good.end() - 2), kHartReplyShort},
         {"checksum wrong", CorruptChecksum(good), kHartReplyMalformed},
         {"byte count 1 wraps", WithByteCount(good, 1), kHartReplyShort},
@@ -62,7 +65,8 @@ TEST_F(ReplyParse, FramingCases) {
     }
     EXPECT_EQ(Hart_ParseReply(good.data(), 0, &block), kHartReplyMalformed);
     EXPECT_EQ(Hart_ParseReply(nullptr, 5, &block), kHartReplyMalformed);
-    EXPECT_EQ(Hart_ParseReply(good.data(), static_cast<int>(good.size()), nullptr), kHartReplyMalformed);
+    EXPECT_EQ(Hart_ParseReply(good.data(), static_cast<int>(good.size()), nullptr),
+              kHartReplyMalformed);
 }
 
 TEST_F(ReplyParse, ByteCountBelowTwoLeavesAWrappedDataCount) {
@@ -104,7 +108,8 @@ TEST_F(ReplyParse, Hart5IdentityFillsIdentityAndAddressOnly) {
     EXPECT_EQ(block.signalingCode, 2);     // 0x1A & 7
     EXPECT_EQ(block.flags, 1);
     EXPECT_EQ(block.deviceId, 0x0A0B0Cu);
-    EXPECT_EQ(Bytes(block.longAddress, block.longAddress + 5), (Bytes{0x91, 0x04, 0x0A, 0x0B, 0x0C}));
+    EXPECT_EQ(Bytes(block.longAddress, block.longAddress + 5),
+              (Bytes{0x91, 0x04, 0x0A, 0x0B, 0x0C}));
     EXPECT_STREQ(block.modelName, "FMU861");
     EXPECT_STREQ(block.makerName, "Endress & Hauser");
     EXPECT_EQ(block.responsePreambles, 0);

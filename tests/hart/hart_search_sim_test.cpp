@@ -20,7 +20,8 @@ sim::TransmitterConfig Transmitter(uint32_t id, uint8_t pollingAddress = 0, int 
 sim::BenchConfig Bench(std::initializer_list<std::pair<int, sim::TransmitterConfig>> wiring) {
     sim::BenchConfig config = sim::BenchConfig::Brask();
     for (auto& channel : config.channels) channel.clear();
-    for (const auto& [channel, transmitter] : wiring) config.channels[channel].push_back(transmitter);
+    for (const auto& [channel, transmitter] : wiring)
+        config.channels[channel].push_back(transmitter);
     return config;
 }
 
@@ -122,7 +123,8 @@ TEST_P(HartIdentity, Hart5KeepsTheHart7FieldsAtZero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Revisions, HartIdentity, testing::Values(Revision{5, 5, 0}, Revision{7, 7, 5}),
+INSTANTIATE_TEST_SUITE_P(Revisions, HartIdentity,
+                         testing::Values(Revision{5, 5, 0}, Revision{7, 7, 5}),
                          [](const testing::TestParamInfo<Revision>& p) {
                              return "Hart" + std::to_string(p.param.revision);
                          });

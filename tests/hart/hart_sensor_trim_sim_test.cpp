@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kPassMs = 200;
 
 class HartSensorTrim : public HartSimTest {
-protected:
+  protected:
     void StartWithDevices() {
         sim::BenchConfig config = sim::BenchConfig::Brask();
         for (auto& channel : config.channels) channel.clear();
@@ -44,8 +44,10 @@ protected:
         StatAdd(d.pressureStats, d.setpoint);
         for (int ch = 0; ch < 4; ++ch) {
             float value = d.setpoint;
-            if (ch == shaky && passesAtSetpoint_ < steadyFrom) value += (passesAtSetpoint_ % 2) ? 1.0f : -1.0f;
-            if (ch == shaky && passesAtSetpoint_ == steadyFrom) steadySince.push_back(PlatTickCount());
+            if (ch == shaky && passesAtSetpoint_ < steadyFrom)
+                value += (passesAtSetpoint_ % 2) ? 1.0f : -1.0f;
+            if (ch == shaky && passesAtSetpoint_ == steadyFrom)
+                steadySince.push_back(PlatTickCount());
             StatAdd(d.channels[ch].statA, value);
         }
         ScheduleStep(Pairs().measurePass.ok, kPassMs);
@@ -73,7 +75,8 @@ protected:
         std::vector<TrimWrite> out;
         int channel = -1;
         for (const sim::LoggedRequest& r : bench().Log()) {
-            if (r.protocol == sim::Protocol::Calibrator && r.address == 3 && r.command == 5) channel = std::stoi(r.data);
+            if (r.protocol == sim::Protocol::Calibrator && r.address == 3 && r.command == 5)
+                channel = std::stoi(r.data);
             if (r.protocol != sim::Protocol::Hart || r.command != 82) continue;
             TrimWrite w{r.tick, channel, {}};
             for (size_t i = 0; i + 1 < r.data.size(); i += 2) {
@@ -88,7 +91,7 @@ protected:
     int steadyFrom = 0;
     std::vector<uint32_t> steadySince;
 
-private:
+  private:
     static inline bool s_ended = false;
     static int32_t Ended() {
         s_ended = true;

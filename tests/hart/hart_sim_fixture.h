@@ -37,7 +37,7 @@ struct HartExchange {
 };
 
 class HartSimTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kComPort = 7;
 
     // Called by each test with the bench it needs.
@@ -123,7 +123,7 @@ protected:
     std::vector<HostMessage> messages;
     bool endedOk = false;
 
-private:
+  private:
     static inline int s_ended = 0;
     static int32_t EndedOk() {
         s_ended = 1;
@@ -138,7 +138,8 @@ private:
     static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t) {
         auto* self = static_cast<HartSimTest*>(w->context);
         if (msg == 0x401) {
-            self->messages.push_back({static_cast<int>(wparam & 0xFF), static_cast<int>((wparam >> 16) & 0xFFFF)});
+            self->messages.push_back(
+                {static_cast<int>(wparam & 0xFF), static_cast<int>((wparam >> 16) & 0xFFFF)});
         }
         return 0;
     }

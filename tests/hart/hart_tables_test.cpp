@@ -1,8 +1,9 @@
+#include "link/hart/hart_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "link/hart/hart_tables.h"
 #include "hart_test_text.h"
 
 using namespace orvel;
@@ -25,15 +26,20 @@ TEST_P(ResponseText, ComposesPrefixEntryOrFallback) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ResponseText,
     testing::Values(
-        ResponseCase{35, 9, "Ошибка прибора: Значнеие минимума преобразования основной переменной слишком велико."},
-        ResponseCase{35, 8, "Предупреждение: Установите значение равным ближайшему возможному значению."},
+        ResponseCase{
+            35, 9,
+            "Ошибка прибора: Значнеие минимума преобразования основной переменной слишком велико."},
+        ResponseCase{35, 8,
+                     "Предупреждение: Установите значение равным ближайшему возможному значению."},
         ResponseCase{0, 5, "Ошибка HART-команды 0   Код ошибки: 5"},
         ResponseCase{82, 64, "команда 82 не\tподдерживается"},
         // Bit 7 marks a communication error: never a table text.
         ResponseCase{40, 136, "Ошибка HART-команды 40   Код ошибки: 136"},
         // Ranges in the command lists are inclusive at both ends.
-        ResponseCase{44, 2, "Ошибка прибора: Один из кодов запрошенных переменных прибора не верен."},
-        ResponseCase{47, 2, "Ошибка прибора: Один из кодов запрошенных переменных прибора не верен."},
+        ResponseCase{44, 2,
+                     "Ошибка прибора: Один из кодов запрошенных переменных прибора не верен."},
+        ResponseCase{47, 2,
+                     "Ошибка прибора: Один из кодов запрошенных переменных прибора не верен."},
         ResponseCase{48, 2, "Ошибка HART-команды 48   Код ошибки: 2"},
         ResponseCase{146, 6, "Ошибка прибора: Ошибка чтения/записи параметра в приборе."},
         ResponseCase{127, 6, "Ошибка HART-команды 127   Код ошибки: 6"},
@@ -42,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
         ResponseCase{82, 36, "Ошибка прибора: Конфликт в механизме задержанного ответа."},
         ResponseCase{3, 1, "Ошибка HART-команды 3   Код ошибки: 1"}),
     [](const testing::TestParamInfo<ResponseCase>& param) {
-        return "Command" + std::to_string(param.param.command) + "Code" + std::to_string(param.param.code);
+        return "Command" + std::to_string(param.param.command) + "Code" +
+               std::to_string(param.param.code);
     });
 
 TEST(ResponseTextBuffer, EveryCallOverwritesTheSharedText) {
@@ -88,7 +95,8 @@ TEST(TableText, DispatchesByKind) {
     EXPECT_STREQ(Hart_TableText(3, 0x26), "Rosemount");
     EXPECT_STREQ(Hart_TableText(3, 0x00), "n/a");
     EXPECT_EQ(std::string(Hart_TableText(50, (35 << 8) | 9)),
-              RecordText("Ошибка прибора: Значнеие минимума преобразования основной переменной слишком велико."));
+              RecordText("Ошибка прибора: Значнеие минимума преобразования основной переменной "
+                         "слишком велико."));
 }
 
 }  // namespace

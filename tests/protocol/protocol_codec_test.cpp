@@ -1,12 +1,13 @@
 // Checksum, value encodings and request frames against published and
 // hand-checked values.
+#include "link/calibrator/protocol_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "link/calibrator/protocol_codec.h"
 #include "link/calibrator/protocol_crc.h"
 #include "reply_frames.h"
 
@@ -48,11 +49,8 @@ TEST(RequestText, AddressAndCommandTakeTheirLowByte) {
         const char* data;
         const char* text;
     } cases[] = {
-        {1, 0, nullptr, "1;0;"},
-        {3, 43, "01AB", "3;43;01AB;"},
-        {257, 300, nullptr, "1;44;"},
-        {-1, 8, "1", "255;8;1;"},
-        {0, 5, "", "0;5;;"},
+        {1, 0, nullptr, "1;0;"},  {3, 43, "01AB", "3;43;01AB;"}, {257, 300, nullptr, "1;44;"},
+        {-1, 8, "1", "255;8;1;"}, {0, 5, "", "0;5;;"},
     };
     for (const auto& c : cases) {
         char text[64];
@@ -67,7 +65,8 @@ TEST(HexEncoding, FloatsTravelInMemoryOrder) {
         float value;
         const char* hex;
     } cases[] = {
-        {100.0f, "0000C842"}, {1.0f, "0000803F"}, {0.0f, "00000000"}, {-2.5f, "000020C0"}, {6000.0f, "0080BB45"},
+        {100.0f, "0000C842"}, {1.0f, "0000803F"},    {0.0f, "00000000"},
+        {-2.5f, "000020C0"},  {6000.0f, "0080BB45"},
     };
     for (const auto& c : cases) {
         char hex[9];

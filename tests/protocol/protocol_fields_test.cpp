@@ -1,5 +1,7 @@
 // Field accessors on reply payloads: every kind of field, missing fields,
 // short hex fields and destinations too small.
+#include "link/calibrator/protocol_fields.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,16 +9,18 @@
 #include <cstring>
 #include <string>
 
-#include "link/calibrator/protocol_fields.h"
-
 using namespace orvel;
 
 namespace {
 
 const std::string kPayload = "84;0000C842;-12;1.5;abc;78563412;;+7;";
 
-const char* text() { return kPayload.c_str(); }
-size_t length() { return kPayload.size(); }
+const char* text() {
+    return kPayload.c_str();
+}
+size_t length() {
+    return kPayload.size();
+}
 
 TEST(PayloadFields, Text) {
     const struct {
@@ -25,8 +29,8 @@ TEST(PayloadFields, Text) {
         int32_t result;
         const char* value;
     } cases[] = {
-        {0, 16, 0, "84"},  {4, 16, 0, "abc"}, {6, 16, 0, ""},   {7, 16, 0, "+7"}, {8, 16, -2, ""},
-        {1, 5, 0, "0000"}, {1, 1, 0, ""},     {-1, 16, -1, ""},
+        {0, 16, 0, "84"}, {4, 16, 0, "abc"}, {6, 16, 0, ""}, {7, 16, 0, "+7"},
+        {8, 16, -2, ""},  {1, 5, 0, "0000"}, {1, 1, 0, ""},  {-1, 16, -1, ""},
     };
     for (const auto& c : cases) {
         char dest[16] = "junk";
@@ -81,13 +85,15 @@ TEST(PayloadFields, Float) {
         int32_t result;
         float value;
     } cases[] = {
-        {"1.5;", 0, 0, 1.5f},       {"-0.25;", 0, 0, -0.25f},   {"+2.5E3;", 0, 0, 2500.0f},
-        {"101.325kPa;", 0, 0, 101.325f}, {"84;", 0, 0, 84.0f},  {"x1;", 0, -1, 7.0f},
+        {"1.5;", 0, 0, 1.5f},       {"-0.25;", 0, 0, -0.25f},
+        {"+2.5E3;", 0, 0, 2500.0f}, {"101.325kPa;", 0, 0, 101.325f},
+        {"84;", 0, 0, 84.0f},       {"x1;", 0, -1, 7.0f},
         {"1;", 1, -1, 7.0f},        {";", 0, -1, 7.0f},
     };
     for (const auto& c : cases) {
         float value = 7.0f;
-        EXPECT_EQ(PayloadFieldFloat(c.payload, strlen(c.payload), c.index, &value), c.result) << c.payload;
+        EXPECT_EQ(PayloadFieldFloat(c.payload, strlen(c.payload), c.index, &value), c.result)
+            << c.payload;
         EXPECT_FLOAT_EQ(value, c.value) << c.payload;
     }
 }

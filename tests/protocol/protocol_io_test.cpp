@@ -22,10 +22,12 @@ namespace {
 
 constexpr int kCom = 4;
 
-int32_t FailStep() { return 0; }
+int32_t FailStep() {
+    return 0;
+}
 
 class ProtocolTest : public LibraryTest {
-protected:
+  protected:
     void SetUp() override {
         setenv("ORVEL_PORTS_AUTO", "0", 1);
         setenv("ORVEL_PORTS_DIR", "/nonexistent", 1);
@@ -56,7 +58,7 @@ protected:
     FakeSerialDevice calibrator;
     std::vector<std::string> debugOutput;
 
-private:
+  private:
     static void Sink(const char* text, void* context) {
         static_cast<ProtocolTest*>(context)->debugOutput.emplace_back(text);
     }
@@ -73,8 +75,8 @@ TEST_F(ProtocolTest, SendersBuildTheirFrames) {
     SendRequestBytes(43, bytes, 2);
     SendRequestInt(300, -5);
     const std::vector<std::string> expected = {
-        Request("1;0;"),      Request("1;17;1;2;3;"),   Request("1;8;1;"),     Request("1;3;1;0;"),
-        Request("1;2;0000C842;"), Request("3;43;01AB;"), Request("3;44;-5;"),
+        Request("1;0;"),          Request("1;17;1;2;3;"), Request("1;8;1;"),   Request("1;3;1;0;"),
+        Request("1;2;0000C842;"), Request("3;43;01AB;"),  Request("3;44;-5;"),
     };
     EXPECT_EQ(calibrator.writes, expected);
     EXPECT_EQ(calibrator.writes[0], std::string("\xFF:1;0;50730\r"));
@@ -193,7 +195,7 @@ TEST_F(ProtocolTest, PayloadBytesDecodeTheWholePayload) {
     memcpy(values, out, sizeof values);
     EXPECT_EQ(values[0], 100.0f);
     EXPECT_EQ(values[1], 1.0f);
-    EXPECT_EQ(out[8], 0x5A);  // 9 bytes in the payload, capacity 8
+    EXPECT_EQ(out[8], 0x5A);                   // 9 bytes in the payload, capacity 8
     EXPECT_EQ(ReplyPayloadBytes(out, 8), -1);  // nothing more came
     EXPECT_EQ(ReplyPayloadBytes(nullptr, 8), -1);
 }

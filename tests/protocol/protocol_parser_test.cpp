@@ -1,12 +1,13 @@
 // The reply parser, fed captured-style frames: good, with an error field,
 // with a bad checksum, behind garbage, two in one read, malformed.
+#include "link/calibrator/protocol_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "link/calibrator/protocol_errors.h"
-#include "link/calibrator/protocol_parser.h"
 #include "reply_frames.h"
 
 using namespace orvel;
@@ -30,7 +31,7 @@ std::string Corrupt(std::string frame) {
 }
 
 class ReplyParserTest : public ::testing::TestWithParam<ParseCase> {
-protected:
+  protected:
     ReplyParserTest() { ReplyParserInit(parser, buffer, sizeof buffer); }
     TReplyParser parser{};
     char buffer[1024];
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, ReplyParserTest,
     ::testing::Values(
         ParseCase{"OneField", kGood, true, 0, 1, "84;"},
-        ParseCase{"SeveralFields", Reply("1;0000C842;abc;-1.5E+3;"), true, 0, 1, "0000C842;abc;-1.5E+3;"},
+        ParseCase{"SeveralFields", Reply("1;0000C842;abc;-1.5E+3;"), true, 0, 1,
+                  "0000C842;abc;-1.5E+3;"},
         ParseCase{"LongAddress", Reply("112;7;"), true, 0, 112, "7;"},
         ParseCase{"ErrorField", Reply("1;$3;"), true, 3, 1, ""},
         ParseCase{"ErrorFieldAndPayload", Reply("3;$12;5;"), true, 12, 3, "5;"},
@@ -75,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LetterInAddress", Reply("1A;84;"), false, kReplyFramingError, 0, ""},
         ParseCase{"EmptyAddress", Reply(";84;"), false, kReplyFramingError, 0, ""},
         ParseCase{"LetterInErrorCode", Reply("1;$X;"), false, kReplyFramingError, 0, ""},
-        ParseCase{"NoStart", "1;84;" + std::to_string(Crc16Modbus("1;84;", 5)) + "\r", false, 0, 0, ""}),
+        ParseCase{"NoStart", "1;84;" + std::to_string(Crc16Modbus("1;84;", 5)) + "\r", false, 0, 0,
+                  ""}),
     [](const ::testing::TestParamInfo<ParseCase>& p) { return std::string(p.param.name); });
 
 TEST(ReplyParser, ErrorFieldSetsTheCp1251Text) {
@@ -84,7 +87,8 @@ TEST(ReplyParser, ErrorFieldSetsTheCp1251Text) {
     ReplyParserInit(parser, buffer, sizeof buffer);
     EXPECT_STREQ(parser.errorText, DeviceErrorText(0));
     const std::string frame = Reply("1;$3;");
-    ASSERT_NE(ReplyParserFeed(parser, reinterpret_cast<const uint8_t*>(frame.data()), frame.size()), 0u);
+    ASSERT_NE(ReplyParserFeed(parser, reinterpret_cast<const uint8_t*>(frame.data()), frame.size()),
+              0u);
     EXPECT_EQ(parser.errorText, DeviceErrorText(3));
 }
 
@@ -98,12 +102,14 @@ TEST(ReplyParser, NeverWritesPastItsBuffer) {
     TReplyParser parser{};
     ReplyParserInit(parser, memory.buffer, sizeof memory.buffer);
     const std::string frame = Reply("1;" + std::string(40, '7') + ";");
-    EXPECT_EQ(ReplyParserFeed(parser, reinterpret_cast<const uint8_t*>(frame.data()), frame.size()), 0u);
+    EXPECT_EQ(ReplyParserFeed(parser, reinterpret_cast<const uint8_t*>(frame.data()), frame.size()),
+              0u);
     EXPECT_EQ(parser.errorCode, kReplyFramingError);
     for (char g : memory.guard) EXPECT_EQ(g, 0x5A);
     // A reply that fits, checksum digits included, still completes.
     const std::string fits = Reply("1;12345;");
-    EXPECT_NE(ReplyParserFeed(parser, reinterpret_cast<const uint8_t*>(fits.data()), fits.size()), 0u);
+    EXPECT_NE(ReplyParserFeed(parser, reinterpret_cast<const uint8_t*>(fits.data()), fits.size()),
+              0u);
 }
 
 TEST(ReplyParser, ReportsWhereTheFrameEnded) {
@@ -120,14 +126,17 @@ TEST(ReplyParser, ByteClasses) {
         uint8_t byte;
         ReplyByteClass cls;
     } cases[] = {
-        {'!', kByteStart},     {'0', kByteNumber},     {'9', kByteNumber},      {'+', kByteNumber},
-        {'-', kByteNumber},    {'.', kByteNumber},     {'E', kByteNumber},      {'e', kByteNumber},
-        {'A', kByteHexLetter}, {'D', kByteHexLetter},  {'F', kByteHexLetter},   {'f', kByteHexLetter},
-        {';', kByteSeparator}, {'$', kByteErrorMark},  {'\r', kByteEnd},        {'"', kBytePrintable},
-        {'G', kBytePrintable}, {0x7F, kBytePrintable}, {0xFF, kBytePrintable},  {' ', kByteControl},
-        {'\n', kByteControl},  {0, kByteControl},
+        {'!', kByteStart},      {'0', kByteNumber},    {'9', kByteNumber},
+        {'+', kByteNumber},     {'-', kByteNumber},    {'.', kByteNumber},
+        {'E', kByteNumber},     {'e', kByteNumber},    {'A', kByteHexLetter},
+        {'D', kByteHexLetter},  {'F', kByteHexLetter}, {'f', kByteHexLetter},
+        {';', kByteSeparator},  {'$', kByteErrorMark}, {'\r', kByteEnd},
+        {'"', kBytePrintable},  {'G', kBytePrintable}, {0x7F, kBytePrintable},
+        {0xFF, kBytePrintable}, {' ', kByteControl},   {'\n', kByteControl},
+        {0, kByteControl},
     };
-    for (const auto& c : cases) EXPECT_EQ(ClassifyReplyByte(c.byte), c.cls) << static_cast<int>(c.byte);
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyReplyByte(c.byte), c.cls) << static_cast<int>(c.byte);
 }
 
 TEST(DeviceErrorTexts, CodesAndTheirTexts) {
@@ -151,7 +160,7 @@ TEST(DeviceErrorTexts, CodesAndTheirTexts) {
     // The exposed form is Windows-1251: one byte a letter, 'ё' as 0xB8.
     const char* cp = DeviceErrorText(50);
     EXPECT_EQ(strlen(cp), 20u);
-    EXPECT_EQ(static_cast<uint8_t>(cp[0]), 0xCE);  // О
+    EXPECT_EQ(static_cast<uint8_t>(cp[0]), 0xCE);   // О
     EXPECT_EQ(static_cast<uint8_t>(cp[10]), 0xB8);  // ё
 }
 

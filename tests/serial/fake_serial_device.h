@@ -12,7 +12,7 @@
 #include "link/serial232/serial_device.h"
 
 class FakeSerialDevice {
-public:
+  public:
     FakeSerialDevice() {
         device_.context = this;
         device_.present = [](void* c, uint32_t) { return self(c)->present ? 1 : 0; };
@@ -55,15 +55,15 @@ public:
     const SerialDevice* device() const { return &device_; }
 
     bool present = true;
-    uint32_t lineMs = 0;           // what a write takes on the line
-    std::string incoming;          // bytes waiting for the host
+    uint32_t lineMs = 0;              // what a write takes on the line
+    std::string incoming;             // bytes waiting for the host
     std::deque<std::string> replies;  // one is queued after each write
     std::vector<std::string> writes;
     int opens = 0, closes = 0, purges = 0, lineChanges = 0;
     uint32_t baud = 0;
     int parity = -1, dataBits = 0, stopBits = 0;
 
-private:
+  private:
     static FakeSerialDevice* self(void* c) { return static_cast<FakeSerialDevice*>(c); }
     SerialDevice device_{};
 };

@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 
 class SerialTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         PlatUseVirtualClock(5000);
         char pattern[] = "/tmp/orvel-ports-XXXXXX";
@@ -31,7 +31,8 @@ protected:
     void TearDown() override {
         PlatSetDebugSink(nullptr, nullptr);
         orvel::ResetSerialPorts();
-        for (int n = orvel::kFirstComNumber; n <= orvel::kLastComNumber; ++n) SerialAttachDevice(n, nullptr);
+        for (int n = orvel::kFirstComNumber; n <= orvel::kLastComNumber; ++n)
+            SerialAttachDevice(n, nullptr);
         std::filesystem::remove_all(portsDir);
         unsetenv("ORVEL_PORTS_DIR");
         unsetenv("ORVEL_PORTS_AUTO");
@@ -45,7 +46,7 @@ protected:
     std::string portsDir;
     std::vector<std::string> debugOutput;
 
-private:
+  private:
     static void Sink(const char* text, void* context) {
         static_cast<SerialTest*>(context)->debugOutput.emplace_back(text);
     }

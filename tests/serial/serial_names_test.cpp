@@ -12,7 +12,7 @@ using orvel::serial::ResolveComPortPath;
 namespace {
 
 class PortNamesTest : public SerialTest {
-protected:
+  protected:
     std::string resolve(int number) {
         char path[600];
         return ResolveComPortPath(number, path, sizeof path) ? path : "-";
@@ -32,9 +32,16 @@ TEST_F(PortNamesTest, FixedNumberingOfTheSystemDevices) {
         int number;
         const char* path;
     } cases[] = {
-        {1, "/dev/ttyS0"},     {32, "/dev/ttyS31"},   {33, "/dev/ttyUSB0"}, {34, "/dev/ttyUSB1"},
-        {96, "/dev/ttyUSB63"}, {97, "/dev/ttyACM0"},  {160, "/dev/ttyACM63"}, {161, "-"},
-        {253, "-"},            {0, "-"},
+        {1, "/dev/ttyS0"},
+        {32, "/dev/ttyS31"},
+        {33, "/dev/ttyUSB0"},
+        {34, "/dev/ttyUSB1"},
+        {96, "/dev/ttyUSB63"},
+        {97, "/dev/ttyACM0"},
+        {160, "/dev/ttyACM63"},
+        {161, "-"},
+        {253, "-"},
+        {0, "-"},
     };
     for (const auto& c : cases) EXPECT_EQ(resolve(c.number), c.path) << c.number;
 }

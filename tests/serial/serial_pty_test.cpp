@@ -21,7 +21,7 @@ namespace {
 constexpr int kCom = 200;
 
 class PtyTest : public SerialTest {
-protected:
+  protected:
     void SetUp() override {
         SerialTest::SetUp();
         char name[128];
@@ -149,7 +149,8 @@ TEST_F(PtyTest, AnythingButATerminalIsNoPort) {
     link(kCom + 2, "/dev/null");
     link(kCom + 3, portsDir);  // a directory
     link(kCom + 4, portsDir + "/missing");
-    for (int n = kCom + 2; n <= kCom + 4; ++n) EXPECT_EQ(OpenComPort(n, 9600, kParityNone), kInvalidHandle) << n;
+    for (int n = kCom + 2; n <= kCom + 4; ++n)
+        EXPECT_EQ(OpenComPort(n, 9600, kParityNone), kInvalidHandle) << n;
 }
 
 TEST_F(PtyTest, TheScanFindsTheTerminalThroughTheDirectory) {

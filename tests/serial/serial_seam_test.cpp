@@ -12,7 +12,7 @@ using namespace orvel;
 namespace {
 
 class SeamTest : public SerialTest {
-protected:
+  protected:
     ComHandle openMain(int number, FakeSerialDevice& d) {
         EXPECT_EQ(SerialAttachDevice(number, d.device()), 0);
         mainPort.handle = OpenComPort(number, 9600, kParityNone);
@@ -147,7 +147,8 @@ TEST_P(SeamReadTest, TakesAtMostCapacityLessTwoAndLeavesTheRestQueued) {
 
 INSTANTIATE_TEST_SUITE_P(Reads, SeamReadTest,
                          ::testing::Values(ReadCase{0, 1024, 0, 0}, ReadCase{10, 1024, 10, 0},
-                                           ReadCase{1500, 1024, 1022, 478}, ReadCase{1024, 1024, 1022, 2},
+                                           ReadCase{1500, 1024, 1022, 478},
+                                           ReadCase{1024, 1024, 1022, 2},
                                            ReadCase{1022, 1024, 1022, 0}, ReadCase{5, 2, 0, 0},
                                            ReadCase{5, 1, 0, 0}));
 

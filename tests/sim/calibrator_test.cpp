@@ -15,8 +15,8 @@ TEST(SimCalibrator, BraskSettingsWrittenAreReadBackAndDriveTheController) {
     ASSERT_TRUE(host.Ask("1;8;1;"));
     // type 1 (gauge), unit 2 (bar), 4 decimals, auto range, averaging 7,
     // regulate, set-point 250 kPa, corridors 0.05 and 0.1 %.
-    const std::string settings = "1;2;4;1;7;1;" + simtest::FloatToHex(250.0f) + ";" + simtest::FloatToHex(0.05f) +
-                                 ";" + simtest::FloatToHex(0.1f);
+    const std::string settings = "1;2;4;1;7;1;" + simtest::FloatToHex(250.0f) + ";" +
+                                 simtest::FloatToHex(0.05f) + ";" + simtest::FloatToHex(0.1f);
     auto w = host.Ask("1;17;" + settings + ";");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->error, 0);

@@ -3,6 +3,7 @@
 // Waits are for events (the program's "ready" line, bytes on the line), each
 // bounded so a broken program fails the test instead of hanging it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -10,15 +11,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
 
 namespace {
 
 class CalsimProcess {
-public:
+  public:
     explicit CalsimProcess(std::vector<std::string> args) {
         char dir_template[] = "/tmp/calsim-test-XXXXXX";
         dir_ = mkdtemp(dir_template);
@@ -78,7 +77,7 @@ public:
     }
     std::string Port(int n) const { return dir_ + "/COM" + std::to_string(n); }
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1, in_ = -1;
     std::string dir_, seen_;
@@ -122,7 +121,9 @@ std::string ReadUntil(int fd, bool (*done)(const std::string&)) {
     return got;
 }
 
-bool EndsWithCr(const std::string& s) { return !s.empty() && s.back() == '\r'; }
+bool EndsWithCr(const std::string& s) {
+    return !s.empty() && s.back() == '\r';
+}
 
 TEST(Calsim, AnswersIdentificationOnItsPseudoTerminal) {
     CalsimProcess calsim({"--com=7", "--no-console", "--family=brask", "--type=85"});
@@ -155,7 +156,8 @@ TEST(Calsim, FollowsTheHostsLineSettingsAndSurvivesUnplugging) {
     SetLine(fd, B1200, true);
     const unsigned char hart[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, 0x82, 0xFF};
     write(fd, hart, sizeof hart);
-    const std::string answer = ReadUntil(fd, [](const std::string& s) { return s.size() >= 5 + 1 + 1 + 1 + 1 + 24 + 1; });
+    const std::string answer =
+        ReadUntil(fd, [](const std::string& s) { return s.size() >= 5 + 1 + 1 + 1 + 1 + 24 + 1; });
     ASSERT_GE(answer.size(), 8u);
     EXPECT_EQ(static_cast<unsigned char>(answer[5]), 0x06);  // a slave's short-frame reply
     EXPECT_EQ(static_cast<unsigned char>(answer[9]), 0);     // response code

@@ -47,9 +47,10 @@ TEST(SimBenchConfig, BadSettingsAreNamedNotGuessed) {
         const char* key;
         const char* value;
     };
-    for (const auto& bad : {Case{"colour", "red"}, Case{"range", "600:0"}, Case{"tulm_rate", "4800"},
-                            Case{"ch1", "hart,addr=64"}, Case{"ch5", "hart"}, Case{"model", "ORVEL 600"},
-                            Case{"serial", "12;3"}, Case{"fault", "explode"}}) {
+    for (const auto& bad :
+         {Case{"colour", "red"}, Case{"range", "600:0"}, Case{"tulm_rate", "4800"},
+          Case{"ch1", "hart,addr=64"}, Case{"ch5", "hart"}, Case{"model", "ORVEL 600"},
+          Case{"serial", "12;3"}, Case{"fault", "explode"}}) {
         sim::BenchConfig c;
         std::string error;
         EXPECT_FALSE(sim::ApplyBenchSettings({{bad.key, bad.value}}, &c, &error)) << bad.key;
@@ -66,7 +67,9 @@ TEST(SimBenchConfig, ShippedExamplesLoad) {
     for (const char* name : {"brask-verification.conf", "orvel-external.conf"}) {
         std::vector<std::pair<std::string, std::string>> settings;
         std::string error;
-        ASSERT_TRUE(sim::ReadSettingsFile(std::string(SIM_EXAMPLES_DIR) + "/" + name, &settings, &error)) << error;
+        ASSERT_TRUE(
+            sim::ReadSettingsFile(std::string(SIM_EXAMPLES_DIR) + "/" + name, &settings, &error))
+            << error;
         sim::BenchConfig c;
         EXPECT_TRUE(sim::ApplyBenchSettings(settings, &c, &error)) << name << ": " << error;
         sim::Bench bench(c);  // and a bench can be built from it

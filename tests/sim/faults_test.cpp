@@ -17,7 +17,8 @@ TEST(SimLineTiming, RealTimingTakesElevenBitsPerByteAndRevealsRepliesByteByByte)
     const std::string frame = simtest::RequestFrame("1;0;");  // 12 bytes
     const uint32_t t0 = host.Now();
     dev->write(dev->context, reinterpret_cast<const uint8_t*>(frame.data()), frame.size(), t0);
-    const std::string reply = "!1;84;" + std::to_string(simtest::ModbusCrc("1;84;")) + "\r";  // 12 bytes
+    const std::string reply =
+        "!1;84;" + std::to_string(simtest::ModbusCrc("1;84;")) + "\r";  // 12 bytes
     // 12 bytes x 11 bits at 9600 baud = 13.75 ms on the line.
     EXPECT_EQ(dev->queued(dev->context, t0 + 14), 0u);
     // The reply starts 5 ms after the request has arrived (18.75 ms), and
@@ -69,20 +70,22 @@ TEST_P(SimFaults, NextReplyIsSpoiledThenTheLineRecovers) {
     EXPECT_EQ(next->fields[0], "84");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SimFaults,
-                         ::testing::Values(FaultCase{"NoReply", sim::FaultKind::NoReply, 0, false},
-                                           FaultCase{"PartialFrame", sim::FaultKind::PartialFrame, 0, false},
-                                           FaultCase{"WrongChecksum", sim::FaultKind::WrongChecksum, 0, false},
-                                           FaultCase{"GarbageBefore", sim::FaultKind::GarbageBefore, 8, true},
-                                           FaultCase{"DeviceError", sim::FaultKind::DeviceError, 11, true}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimFaults,
+    ::testing::Values(FaultCase{"NoReply", sim::FaultKind::NoReply, 0, false},
+                      FaultCase{"PartialFrame", sim::FaultKind::PartialFrame, 0, false},
+                      FaultCase{"WrongChecksum", sim::FaultKind::WrongChecksum, 0, false},
+                      FaultCase{"GarbageBefore", sim::FaultKind::GarbageBefore, 8, true},
+                      FaultCase{"DeviceError", sim::FaultKind::DeviceError, 11, true}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SimFaults, SlowReplyArrivesLateAndFaultsCanBeLimitedToOneCommand) {
     sim::Bench bench(sim::BenchConfig::Brask());
     Host host(bench.CalibratorPort());
-    bench.MainPort().Faults().Add(sim::Fault{sim::FaultKind::SlowReply, -1, 1, -1, sim::Protocol::Any, 300});
-    EXPECT_TRUE(host.Ask("1;0;"));             // command 0 is not affected
-    EXPECT_FALSE(host.Ask("1;1;", 299));       // not yet
+    bench.MainPort().Faults().Add(
+        sim::Fault{sim::FaultKind::SlowReply, -1, 1, -1, sim::Protocol::Any, 300});
+    EXPECT_TRUE(host.Ask("1;0;"));        // command 0 is not affected
+    EXPECT_FALSE(host.Ask("1;1;", 299));  // not yet
     EXPECT_TRUE(simtest::ParseCalAnswer(host.Send(std::string(), 1)));
     bench.MainPort().Faults().Clear();
     EXPECT_TRUE(host.Ask("1;1;"));
@@ -93,7 +96,8 @@ TEST(SimFaults, HartBusyCodeIsInjectedIntoTheDevicesReply) {
     Host host(bench.CalibratorPort());
     host.Ask("3;5;0;");
     host.HartMode();
-    bench.MainPort().Faults().Add(sim::Fault{sim::FaultKind::DeviceError, 1, -1, -1, sim::Protocol::Hart, 32});
+    bench.MainPort().Faults().Add(
+        sim::Fault{sim::FaultKind::DeviceError, 1, -1, -1, sim::Protocol::Hart, 32});
     auto busy = host.AskHart(simtest::HartShortFrame(0, 0), 50);
     ASSERT_TRUE(busy);
     EXPECT_EQ(busy->response_code, 32);

@@ -16,7 +16,7 @@ using simtest::HartShortFrame;
 using simtest::Host;
 
 class SimHart : public ::testing::Test {
-protected:
+  protected:
     explicit SimHart(sim::BenchConfig config = sim::BenchConfig::Brask())
         : bench(config), host(bench.CalibratorPort()) {}
 
@@ -89,7 +89,8 @@ TEST_F(SimHart, TagIsPackedAsciiAndUnknownCommandsGet64) {
     // Unpacked here by hand: 6-bit groups, values below 0x20 get 0x40.
     std::string text;
     for (size_t i = 0; i < 6; i += 3) {
-        const uint32_t g = uint32_t{tag->data[i]} << 16 | uint32_t{tag->data[i + 1]} << 8 | tag->data[i + 2];
+        const uint32_t g =
+            uint32_t{tag->data[i]} << 16 | uint32_t{tag->data[i + 1]} << 8 | tag->data[i + 2];
         for (int s = 18; s >= 0; s -= 6) {
             uint32_t c = g >> s & 0x3F;
             text.push_back(static_cast<char>(c < 0x20 ? c + 0x40 : c));
@@ -155,7 +156,8 @@ TEST_F(SimHart, SensorTrimRemovesTheKnownErrorAndWriteProtectRefuses) {
 
     device.SetWriteProtect(true);
     EXPECT_EQ(trim(300.0, 1), 7);
-    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 42), 50)->response_code, 0);  // a reset is not a write
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 42), 50)->response_code,
+              0);  // a reset is not a write
 }
 
 TEST_F(SimHart, MakerCoefficientsCorrectTheOutputAsTheHostComputesThem) {
@@ -227,7 +229,8 @@ TEST_F(SimHartMaintenance, FactoryRestoreNeedsItsTwoStepsAndUndoesTheRange) {
     EXPECT_DOUBLE_EQ(bench.Device(0)->UpperRangeKpa(), 300.0);
 
     EXPECT_EQ(host.AskHart(HartLongFrame(addr, 136, {0, 1}), 50)->response_code, 8);  // not armed
-    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 136, {0, 7}), 50)->response_code, 9);  // no such action
+    EXPECT_EQ(host.AskHart(HartLongFrame(addr, 136, {0, 7}), 50)->response_code,
+              9);  // no such action
     EXPECT_EQ(host.AskHart(HartLongFrame(addr, 136, {0, 0}), 50)->response_code, 0);
     EXPECT_EQ(host.AskHart(HartLongFrame(addr, 136, {0, 1}), 50)->response_code, 0);
     EXPECT_DOUBLE_EQ(bench.Device(0)->UpperRangeKpa(), 600.0);
@@ -287,24 +290,21 @@ std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) 
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SimHartWrites,
-    ::testing::Values(WriteCase{"Address5", 6, {5, 0}, 0},
-                      WriteCase{"Address64", 6, {64, 0}, 2},
-                      WriteCase{"LoopModeTwo", 6, {0, 2}, 12},
-                      WriteCase{"NoAddressByte", 6, {}, 5},
-                      WriteCase{"Damping2s", 34, BeFloat(2.0f), 0},
-                      WriteCase{"DampingTooLong", 34, BeFloat(100.0f), 3},
-                      WriteCase{"DampingNegative", 34, BeFloat(-1.0f), 4},
-                      WriteCase{"UnitsBar", 44, {7}, 0},
-                      WriteCase{"UnitsLitres", 44, {41}, 2},
-                      WriteCase{"SquareRoot", 47, {1}, 0},
-                      WriteCase{"NoSuchTransfer", 47, {2}, 2},
-                      WriteCase{"RangeLowerAboveSensor", 35, Cat(Cat({12}, BeFloat(600.0f)), BeFloat(900.0f)), 9},
-                      WriteCase{"RangeSpanTooSmall", 35, Cat(Cat({12}, BeFloat(1.0f)), BeFloat(0.0f)), 29},
-                      WriteCase{"RangeUnitsNotPressure", 35, Cat(Cat({41}, BeFloat(600.0f)), BeFloat(0.0f)), 18},
-                      WriteCase{"TrimVariable1", 82, Cat({1, 1, 12}, BeFloat(0.0f)), 17},
-                      WriteCase{"TrimBeyondSensor", 82, Cat({0, 2, 12}, BeFloat(5000.0f)), 9},
-                      WriteCase{"ZeroNearZero", 43, {}, 0},
-                      WriteCase{"CoefficientsNonsense", 123, Cat(BeFloat(0.0f), BeFloat(0.0f)), 6}),
+    ::testing::Values(
+        WriteCase{"Address5", 6, {5, 0}, 0}, WriteCase{"Address64", 6, {64, 0}, 2},
+        WriteCase{"LoopModeTwo", 6, {0, 2}, 12}, WriteCase{"NoAddressByte", 6, {}, 5},
+        WriteCase{"Damping2s", 34, BeFloat(2.0f), 0},
+        WriteCase{"DampingTooLong", 34, BeFloat(100.0f), 3},
+        WriteCase{"DampingNegative", 34, BeFloat(-1.0f), 4}, WriteCase{"UnitsBar", 44, {7}, 0},
+        WriteCase{"UnitsLitres", 44, {41}, 2}, WriteCase{"SquareRoot", 47, {1}, 0},
+        WriteCase{"NoSuchTransfer", 47, {2}, 2},
+        WriteCase{"RangeLowerAboveSensor", 35, Cat(Cat({12}, BeFloat(600.0f)), BeFloat(900.0f)), 9},
+        WriteCase{"RangeSpanTooSmall", 35, Cat(Cat({12}, BeFloat(1.0f)), BeFloat(0.0f)), 29},
+        WriteCase{"RangeUnitsNotPressure", 35, Cat(Cat({41}, BeFloat(600.0f)), BeFloat(0.0f)), 18},
+        WriteCase{"TrimVariable1", 82, Cat({1, 1, 12}, BeFloat(0.0f)), 17},
+        WriteCase{"TrimBeyondSensor", 82, Cat({0, 2, 12}, BeFloat(5000.0f)), 9},
+        WriteCase{"ZeroNearZero", 43, {}, 0},
+        WriteCase{"CoefficientsNonsense", 123, Cat(BeFloat(0.0f), BeFloat(0.0f)), 6}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

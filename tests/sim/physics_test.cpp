@@ -25,7 +25,7 @@ std::vector<float> Record(Host& host, uint32_t total_ms, uint32_t step_ms) {
 }
 
 class BraskRegulation : public ::testing::Test {
-protected:
+  protected:
     BraskRegulation() : bench(sim::BenchConfig::Brask()), host(bench.CalibratorPort()) {
         host.Ask("1;8;1;");
         host.Ask("1;2;" + simtest::FloatToHex(300.0f) + ";");
@@ -44,7 +44,8 @@ TEST_F(BraskRegulation, RampsAtItsRateThenSettlesWithSmallOvershoot) {
     EXPECT_GT(peak, 300.0f);
     EXPECT_LT(peak, 306.0f);  // under 2 % of the step
     // The last ten seconds sit within 0.01 % of the 600 kPa span.
-    for (size_t i = p.size() - 100; i < p.size(); ++i) EXPECT_NEAR(p[i], 300.0f + 0.02f, 0.06f) << i;
+    for (size_t i = p.size() - 100; i < p.size(); ++i)
+        EXPECT_NEAR(p[i], 300.0f + 0.02f, 0.06f) << i;
 }
 
 TEST_F(BraskRegulation, VentsToAtmosphereAndHoldsInMeasureMode) {
@@ -105,7 +106,7 @@ TEST(SimPhysics, OrvelValvesConnectSourceAndAtmosphereAndShowInStatus) {
     EXPECT_NEAR(HexToFloat(m->fields[0]), 250.0f, 0.05f);
     EXPECT_NEAR(std::stod(m->fields[1]), 250.0, 0.05);  // display text, kPa, 3 decimals
     EXPECT_EQ(m->fields[1].size() - m->fields[1].find('.'), 4u);
-    EXPECT_EQ(m->fields[4], "5");        // input valve (bit 2) + sensor 1 (bit 0)
+    EXPECT_EQ(m->fields[4], "5");  // input valve (bit 2) + sensor 1 (bit 0)
 
     host.Ask("1;3;0;1;");
     host.Wait(20000);

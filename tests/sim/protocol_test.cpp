@@ -66,21 +66,23 @@ TEST_P(SimDeviceErrors, UnitAnswersAsARealOneWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SimDeviceErrors,
-    ::testing::Values(ErrorCase{"UnknownCommand", "1;77;", 1},                   // unknown command
-                      ErrorCase{"OrvelOnlyCommandOnBrask", "1;5;", 1},                    // Orvel-only command on a Brask
-                      ErrorCase{"BadFormat", "1;8;yes;", 2},                // bad format
-                      ErrorCase{"OutOfRange", "1;8;3;", 6},                  // out of range
-                      ErrorCase{"ControlOutsideRemote", "1;3;1;", 4},                  // control refused outside remote mode
-                      ErrorCase{"ControlInRemote", "R:1;3;1;", 0},                // accepted in remote mode
-                      ErrorCase{"NoSuchControllerMode", "R:1;3;7;", 6},                // no such controller mode
-                      ErrorCase{"SetPointInRange", "R:1;2;0000C842;", 0},         // set-point 100 kPa
-                      ErrorCase{"SetPointAboveRange", "R:1;2;00002C44;", 6},         // 688 kPa, above the 600 kPa range
-                      ErrorCase{"ShortFloat", "R:1;2;0000C8;", 2},           // a short float
-                      ErrorCase{"TooFewSettings", "R:1;17;1;0;3;1;5;0;", 2},     // too few settings fields
-                      ErrorCase{"SettingsUnitOutOfRange", "R:1;17;1;9;3;1;5;0;00000000;CDCC4C3D;CDCCCC3D;", 6},  // unit 9
-                      ErrorCase{"BadChecksum", "bad-crc", 50},                // reception error
-                      ErrorCase{"NobodyAtAddress2", "2;0;", -1},                   // nobody at address 2
-                      ErrorCase{"ModuleAtAddress3", "3;0;", 0}),                   // the module at address 3
+    ::testing::Values(
+        ErrorCase{"UnknownCommand", "1;77;", 1},             // unknown command
+        ErrorCase{"OrvelOnlyCommandOnBrask", "1;5;", 1},     // Orvel-only command on a Brask
+        ErrorCase{"BadFormat", "1;8;yes;", 2},               // bad format
+        ErrorCase{"OutOfRange", "1;8;3;", 6},                // out of range
+        ErrorCase{"ControlOutsideRemote", "1;3;1;", 4},      // control refused outside remote mode
+        ErrorCase{"ControlInRemote", "R:1;3;1;", 0},         // accepted in remote mode
+        ErrorCase{"NoSuchControllerMode", "R:1;3;7;", 6},    // no such controller mode
+        ErrorCase{"SetPointInRange", "R:1;2;0000C842;", 0},  // set-point 100 kPa
+        ErrorCase{"SetPointAboveRange", "R:1;2;00002C44;", 6},  // 688 kPa, above the 600 kPa range
+        ErrorCase{"ShortFloat", "R:1;2;0000C8;", 2},            // a short float
+        ErrorCase{"TooFewSettings", "R:1;17;1;0;3;1;5;0;", 2},  // too few settings fields
+        ErrorCase{"SettingsUnitOutOfRange", "R:1;17;1;9;3;1;5;0;00000000;CDCC4C3D;CDCCCC3D;",
+                  6},                               // unit 9
+        ErrorCase{"BadChecksum", "bad-crc", 50},    // reception error
+        ErrorCase{"NobodyAtAddress2", "2;0;", -1},  // nobody at address 2
+        ErrorCase{"ModuleAtAddress3", "3;0;", 0}),  // the module at address 3
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SimProtocol, CalibratorFramesAreUnderstoodOnlyAt9600WithoutParity) {

@@ -52,9 +52,11 @@ std::optional<CalAnswer> ParseCalAnswer(const std::string& bytes) {
 
 float HexToFloat(const std::string& hex) {
     uint8_t b[4];
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(std::stoul(hex.substr(static_cast<size_t>(2 * i), 2), nullptr, 16));
-    uint32_t w = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-                 static_cast<uint32_t>(b[3]) << 24;
+    for (int i = 0; i < 4; ++i)
+        b[i] = static_cast<uint8_t>(
+            std::stoul(hex.substr(static_cast<size_t>(2 * i), 2), nullptr, 16));
+    uint32_t w = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
     float f;
     std::memcpy(&f, &w, 4);
     return f;
@@ -64,7 +66,8 @@ std::string FloatToHex(float value) {
     uint32_t w;
     std::memcpy(&w, &value, 4);
     char out[9];
-    std::snprintf(out, sizeof out, "%02X%02X%02X%02X", w & 0xFF, (w >> 8) & 0xFF, (w >> 16) & 0xFF, w >> 24);
+    std::snprintf(out, sizeof out, "%02X%02X%02X%02X", w & 0xFF, (w >> 8) & 0xFF, (w >> 16) & 0xFF,
+                  w >> 24);
     return out;
 }
 
@@ -79,10 +82,13 @@ std::vector<uint8_t> WithChecksum(std::vector<uint8_t> frame, size_t delimiter_a
 }  // namespace
 
 std::vector<uint8_t> HartShortFrame(uint8_t polling_address, uint8_t command) {
-    return WithChecksum({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, static_cast<uint8_t>(0x80 | polling_address), command, 0}, 5);
+    return WithChecksum({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02,
+                         static_cast<uint8_t>(0x80 | polling_address), command, 0},
+                        5);
 }
 
-std::vector<uint8_t> HartLongFrame(const std::vector<uint8_t>& a, uint8_t command, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> HartLongFrame(const std::vector<uint8_t>& a, uint8_t command,
+                                   const std::vector<uint8_t>& data) {
     std::vector<uint8_t> f{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82};
     f.insert(f.end(), a.begin(), a.end());
     f.push_back(command);
@@ -118,12 +124,13 @@ std::optional<HartAnswer> ParseHartAnswer(const std::string& s) {
 std::vector<uint8_t> BeFloat(float value) {
     uint32_t w;
     std::memcpy(&w, &value, 4);
-    return {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 8),
-            static_cast<uint8_t>(w)};
+    return {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
+            static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
 }
 
 float BeFloatAt(const std::vector<uint8_t>& d, size_t at) {
-    const uint32_t w = static_cast<uint32_t>(d.at(at)) << 24 | static_cast<uint32_t>(d.at(at + 1)) << 16 |
+    const uint32_t w = static_cast<uint32_t>(d.at(at)) << 24 |
+                       static_cast<uint32_t>(d.at(at + 1)) << 16 |
                        static_cast<uint32_t>(d.at(at + 2)) << 8 | d.at(at + 3);
     float f;
     std::memcpy(&f, &w, 4);
@@ -140,8 +147,12 @@ void Host::Line(uint32_t baud, int parity) {
     device_->purge(device_->context, now_);
 }
 
-void Host::CalibratorMode() { Line(9600, SERIAL_PARITY_NONE); }
-void Host::HartMode() { Line(1200, SERIAL_PARITY_ODD); }
+void Host::CalibratorMode() {
+    Line(9600, SERIAL_PARITY_NONE);
+}
+void Host::HartMode() {
+    Line(1200, SERIAL_PARITY_ODD);
+}
 
 std::string Host::Send(const std::vector<uint8_t>& bytes, uint32_t settle_ms) {
     last_write_ms = device_->write(device_->context, bytes.data(), bytes.size(), now_);

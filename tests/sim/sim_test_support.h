@@ -26,7 +26,7 @@ struct CalAnswer {
 // The first complete, checksum-correct '!' frame in `bytes`.
 std::optional<CalAnswer> ParseCalAnswer(const std::string& bytes);
 
-float HexToFloat(const std::string& hex);    // memory order, least significant first
+float HexToFloat(const std::string& hex);  // memory order, least significant first
 std::string FloatToHex(float value);
 
 // HART master frames and the slave's answer.
@@ -48,7 +48,7 @@ float BeFloatAt(const std::vector<uint8_t>& data, size_t at);
 // Plays the host: opens the device, sets the line, writes requests and
 // collects what has arrived, on its own millisecond clock.
 class Host {
-public:
+  public:
     explicit Host(const SerialDevice* device, uint32_t start_ms = 1000);
     void CalibratorMode();  // 9600 8N2
     void HartMode();        // 1200 8O2
@@ -68,7 +68,7 @@ public:
 
     uint32_t last_write_ms = 0;
 
-private:
+  private:
     const SerialDevice* device_;
     uint32_t now_;
 };

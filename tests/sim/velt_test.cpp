@@ -28,8 +28,8 @@ std::array<float, 4> Signals(Host& host) {
     std::array<float, 4> s{};
     if (b.size() == 16)
         for (size_t i = 0; i < 4; ++i) {
-            uint32_t w = uint32_t{b[4 * i]} | uint32_t{b[4 * i + 1]} << 8 | uint32_t{b[4 * i + 2]} << 16 |
-                         uint32_t{b[4 * i + 3]} << 24;
+            uint32_t w = uint32_t{b[4 * i]} | uint32_t{b[4 * i + 1]} << 8 |
+                         uint32_t{b[4 * i + 2]} << 16 | uint32_t{b[4 * i + 3]} << 24;
             std::memcpy(&s[i], &w, 4);
         }
     return s;
@@ -58,14 +58,15 @@ TEST_P(SimVeltSignal, ChannelCarriesTheTransmitterOutput) {
     EXPECT_NEAR(Signals(host)[1], c.expected_ma, 0.003);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SimVeltSignal,
-                         ::testing::Values(OutputCase{"Linear4to20", 1, 0, 300.0, 12.0},   // 4-20 mA, half range
-                                           OutputCase{"SquareRoot", 1, 1, 150.0, 12.0},   // square root: x = sqrt(0.25)
-                                           OutputCase{"Range0to5", 0, 0, 600.0, 5.0},    // 0-5 mA
-                                           OutputCase{"Range5to0", 2, 0, 0.0, 5.0},      // 5-0 mA
-                                           OutputCase{"Range20to4", 3, 0, 150.0, 16.0},   // 20-4 mA
-                                           OutputCase{"SaturatedHigh", 1, 0, 700.0, 20.5}),  // saturated high
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimVeltSignal,
+    ::testing::Values(OutputCase{"Linear4to20", 1, 0, 300.0, 12.0},  // 4-20 mA, half range
+                      OutputCase{"SquareRoot", 1, 1, 150.0, 12.0},   // square root: x = sqrt(0.25)
+                      OutputCase{"Range0to5", 0, 0, 600.0, 5.0},     // 0-5 mA
+                      OutputCase{"Range5to0", 2, 0, 0.0, 5.0},       // 5-0 mA
+                      OutputCase{"Range20to4", 3, 0, 150.0, 16.0},   // 20-4 mA
+                      OutputCase{"SaturatedHigh", 1, 0, 700.0, 20.5}),  // saturated high
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SimVelt, StatusWordMarksOpenInputsAndVoltageModeScalesByTen) {
     auto config = sim::BenchConfig::Brask();
@@ -99,11 +100,11 @@ TEST(SimVelt, MemoryOutsideTheMapAndReadOnlyPlacesAreRefused) {
     sim::Bench bench(sim::BenchConfig::Brask());
     Host host(bench.CalibratorPort());
     ASSERT_TRUE(host.Ask("3;41;100;0;"));
-    EXPECT_EQ(host.Ask("3;42;2;")->error, 3);        // no such parameter
+    EXPECT_EQ(host.Ask("3;42;2;")->error, 3);  // no such parameter
     ASSERT_TRUE(host.Ask("3;41;16;0;"));
-    EXPECT_EQ(host.Ask("3;42;17;")->error, 6);       // beyond the signals
-    EXPECT_EQ(host.Ask("3;43;00000000;")->error, 4); // signals are read-only
-    EXPECT_EQ(host.Ask("3;5;4;")->error, 6);         // no channel 5
+    EXPECT_EQ(host.Ask("3;42;17;")->error, 6);        // beyond the signals
+    EXPECT_EQ(host.Ask("3;43;00000000;")->error, 4);  // signals are read-only
+    EXPECT_EQ(host.Ask("3;5;4;")->error, 6);          // no channel 5
 }
 
 TEST(SimVelt, PressureSwitchSwitchesWithHysteresisOnTheRelayWord) {

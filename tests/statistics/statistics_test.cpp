@@ -1,10 +1,11 @@
+#include "link/calibrator/statistics.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "link/calibrator/statistics.h"
 #include "platform/platform.h"
 
 using namespace orvel;
@@ -12,7 +13,7 @@ using namespace orvel;
 namespace {
 
 class StatTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         PlatUseVirtualClock(50000);
         StatClear(b);

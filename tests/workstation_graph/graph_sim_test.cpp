@@ -1,8 +1,12 @@
 // The graph recording what the link library measures on a simulated Brask
 // with four transmitters while the controller steps through the points of
 // a verification, one sample per second of the virtual clock.
-#include "frame_mode_6_graph.h"
+#include <QChartView>
+#include <QtTest>
+#include <cmath>
+#include <memory>
 
+#include "frame_mode_6_graph.h"
 #include "link/calibrator/calibrator_state.h"
 #include "link/frame/library.h"
 #include "link/frame/orvel_api.h"
@@ -11,12 +15,6 @@
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
-
-#include <QChartView>
-#include <QtTest>
-
-#include <cmath>
-#include <memory>
 
 namespace {
 
@@ -36,13 +34,15 @@ sim::BenchConfig FourTransmitters() {
     return config;
 }
 
-intptr_t IgnoreMessages(PlatWindow*, uint32_t, uintptr_t, intptr_t) { return 0; }
+intptr_t IgnoreMessages(PlatWindow*, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
 
 }  // namespace
 
 class GraphSimTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void recordsARegulatedRunOfFourTransmitters();
 };
 
@@ -73,7 +73,8 @@ void GraphSimTest::recordsARegulatedRunOfFourTransmitters() {
         dut.kpaFactor = 1.0f;
     }
 
-    arm::TFrame_Mode_6_Graph view(dev, [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); });
+    arm::TFrame_Mode_6_Graph view(dev,
+                                  [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); });
     view.Timer1.stop();  // the virtual clock drives the sampling
     view.resize(1000, 600);
 
@@ -89,11 +90,13 @@ void GraphSimTest::recordsARegulatedRunOfFourTransmitters() {
         }
         // At the end of each hold the reference sits on the point and every
         // transmitter shows its own zero error.
-        QVERIFY2(std::fabs(dev.referencePressureUnit - target) < 1.0f, qPrintable(QString::number(dev.referencePressureUnit)));
+        QVERIFY2(std::fabs(dev.referencePressureUnit - target) < 1.0f,
+                 qPrintable(QString::number(dev.referencePressureUnit)));
         const std::size_t last = view.Record().Count() - 1;
         for (int i = 0; i < 4; ++i) {
             const float error = view.Record().Value(arm::kErrorSeries + i, last);
-            QVERIFY2(std::fabs(error - static_cast<float>(kZeroError[i])) < 0.05f, qPrintable(QString::number(error)));
+            QVERIFY2(std::fabs(error - static_cast<float>(kZeroError[i])) < 0.05f,
+                     qPrintable(QString::number(error)));
             const float current = view.Record().Value(arm::kSignalSeries + i, last);
             QVERIFY(std::fabs(current - (4.0f + 16.0f * target / 600.0f)) < 0.1f);
         }

@@ -1,12 +1,5 @@
 // The measurement graph: sampling, time labels, gaps, quantity and channel
 // selection, the tool bar's arithmetic, print and export.
-#include "frame_mode_6_graph.h"
-
-#include "link/frame/tdev.h"
-#include "support/button_panel.h"
-#include "support/dialogs.h"
-#include "support/text_codec.h"
-
 #include <QChart>
 #include <QChartView>
 #include <QFile>
@@ -18,9 +11,14 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <cmath>
 #include <memory>
+
+#include "frame_mode_6_graph.h"
+#include "link/frame/tdev.h"
+#include "support/button_panel.h"
+#include "support/dialogs.h"
+#include "support/text_codec.h"
 
 using arm::TFrame_Mode_6_Graph;
 
@@ -94,7 +92,7 @@ double MaxDrawn(const TFrame_Mode_6_Graph& view, const QString& seriesName) {
 
 class GraphViewTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void timeLabels_data();
     void timeLabels();
     void savingWritesBitmapAndTableBesideIt();
@@ -174,16 +172,22 @@ void GraphViewTest::savingWritesBitmapAndTableBesideIt() {
     QVERIFY(bytes.contains("Err4\r\n\r\n"));
 
     const QStringList lines = ReadTable(txt);
-    QCOMPARE(lines[0], QStringLiteral(" Время\t Эталон\t P1\t P2\t P3\t P4\t I1\t I2\t I3\t I4\t Err1\t Err2\t Err3\t Err4"));
+    QCOMPARE(
+        lines[0],
+        QStringLiteral(
+            " Время\t Эталон\t P1\t P2\t P3\t P4\t I1\t I2\t I3\t I4\t Err1\t Err2\t Err3\t Err4"));
     QCOMPARE(lines[1], QString());
-    QCOMPARE(lines.size(), 2 + 3 + 1);  // header, empty line, 3 rows, nothing after the last line end
+    QCOMPARE(lines.size(),
+             2 + 3 + 1);  // header, empty line, 3 rows, nothing after the last line end
     for (int row = 0; row < 3; ++row) {
         const QStringList cells = lines[2 + row].split(QLatin1Char('\t'));
         QCOMPARE(cells.size(), 1 + 13 + 1);  // label, 13 values, empty after the closing tab
         QCOMPARE(cells.last(), QString());
     }
-    QCOMPARE(lines[2], QStringLiteral("0.00\t101.500\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t"));
-    QCOMPARE(lines[3], QStringLiteral("0.01\t102.250\t50.000\t51.000\t52.000\t53.000\t4.000\t5.000\t6.000\t7.000\t0.000\t0.100\t0.200\t0.300\t"));
+    QCOMPARE(lines[2], QStringLiteral("0.00\t101.500\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0."
+                                      "000\t0.000\t0.000\t0.000\t0.000\t0.000\t"));
+    QCOMPARE(lines[3], QStringLiteral("0.01\t102.250\t50.000\t51.000\t52.000\t53.000\t4.000\t5."
+                                      "000\t6.000\t7.000\t0.000\t0.100\t0.200\t0.300\t"));
     QCOMPARE(lines[4].section(QLatin1Char('\t'), 0, 2), QStringLiteral("0.03\t0.000\t51.000"));
 }
 
@@ -266,7 +270,8 @@ void GraphViewTest::afterHidingChannelSeriesOnlyReferenceIsDrawn() {
 
     QVERIFY(v.DrawnPoints(arm::kReferenceSeries) > 0);
     for (int s = 1; s < 13; ++s) QCOMPARE(v.DrawnPoints(s), 0);
-    for (auto* w : {v.pn_sw_P, v.pn_sw_I, v.pn_sw_E, v.pn_E, v.pn_ch[0], v.pn_ch[3]}) QVERIFY(w->isHidden());
+    for (auto* w : {v.pn_sw_P, v.pn_sw_I, v.pn_sw_E, v.pn_E, v.pn_ch[0], v.pn_ch[3]})
+        QVERIFY(w->isHidden());
     for (auto* label : v.labP) QVERIFY(label->isHidden());
     QVERIFY(!v.labEtl->isHidden());
     // All series keep recording.
@@ -315,7 +320,8 @@ void GraphViewTest::toolBarSteps() {
     // New samples no longer move a fixed scale; "100%" gives it back.
     bench.Sample(200.0f);
     bench.view->FlushRedraw();
-    QVERIFY(qFuzzyCompare(horizontal ? bench.view->BottomAxis().max : bench.view->LeftAxis().max, max));
+    QVERIFY(
+        qFuzzyCompare(horizontal ? bench.view->BottomAxis().max : bench.view->LeftAxis().max, max));
     bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGNoZoom"));
     bench.view->FlushRedraw();
     QVERIFY(bench.view->BottomAxis().automatic && bench.view->LeftAxis().automatic);
@@ -334,7 +340,8 @@ void GraphViewTest::clearRemovesAllPoints() {
     bench.Sample(2.0f);
     QTemporaryDir dir;
     QVERIFY(bench.view->SaveTo(dir.filePath(QStringLiteral("c.bmp"))));
-    QCOMPARE(ReadTable(dir.filePath(QStringLiteral("c.txt")))[2].section(QLatin1Char('\t'), 0, 1), QStringLiteral("0.00\t2.000"));
+    QCOMPARE(ReadTable(dir.filePath(QStringLiteral("c.txt")))[2].section(QLatin1Char('\t'), 0, 1),
+             QStringLiteral("0.00\t2.000"));
 }
 
 // However many samples or commands arrive between two throttle ticks, the
@@ -365,13 +372,15 @@ void GraphViewTest::signalCaptionFollowsSignalType() {
 void GraphViewTest::aDayOfSamplesIsDrawnDecimatedWithSpikesKept() {
     Bench bench;
     constexpr int kDay = 86400;
-    for (int i = 0; i < kDay; ++i) bench.Sample(i == 40000 ? 900.0f : 100.0f + static_cast<float>(i % 7), 50.0f);
+    for (int i = 0; i < kDay; ++i)
+        bench.Sample(i == 40000 ? 900.0f : 100.0f + static_cast<float>(i % 7), 50.0f);
     bench.view->show();
     bench.view->FlushRedraw();
     const int width = static_cast<int>(bench.view->Chart()->chart()->plotArea().width());
     QVERIFY(width > 100);
     const int drawn = bench.view->DrawnPoints(arm::kReferenceSeries);
-    QVERIFY2(drawn <= 2 * width + 4, qPrintable(QStringLiteral("%1 points for %2 columns").arg(drawn).arg(width)));
+    QVERIFY2(drawn <= 2 * width + 4,
+             qPrintable(QStringLiteral("%1 points for %2 columns").arg(drawn).arg(width)));
     QVERIFY(drawn >= width);
     // The one-second spike survives the reduction.
     QCOMPARE(MaxDrawn(*bench.view, QStringLiteral("Series1")), 900.0);
@@ -420,8 +429,10 @@ void GraphViewTest::screenshotAfterPressureRamp() {
             p += (target - p) * 0.2f;
             bench.dev->referencePressureUnit = p;
             for (int i = 0; i < 4; ++i) {
-                const float err = 0.05f * static_cast<float>(i + 1) * std::sin(static_cast<float>(s) * 0.2f + static_cast<float>(i));
-                bench.dev->channels[i].pressureKpa = p * (1.0f + err / 100.0f) + static_cast<float>(i) * 3.0f;
+                const float err = 0.05f * static_cast<float>(i + 1) *
+                                  std::sin(static_cast<float>(s) * 0.2f + static_cast<float>(i));
+                bench.dev->channels[i].pressureKpa =
+                    p * (1.0f + err / 100.0f) + static_cast<float>(i) * 3.0f;
                 bench.dev->channels[i].pressure = bench.dev->channels[i].pressureKpa;
                 bench.dev->channels[i].signal = 4.0f + 16.0f * p / 600.0f;
                 bench.dev->channels[i].deviation = err;

@@ -1,9 +1,14 @@
 // The settings views driving the real link library against the simulated
 // calibrator: what the operator writes reaches the calibrator, and the
 // read that follows shows it.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
 #include "frame_mode_7_setings_brask.h"
 #include "frame_mode_7_setings_orvel.h"
-
 #include "link/calibrator/calibrator_state.h"
 #include "link/frame/library.h"
 #include "link/frame/orvel_api.h"
@@ -14,13 +19,6 @@
 #include "sim/bench.h"
 #include "support/button_panel.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QtTest>
-
-#include <functional>
-#include <memory>
-
 namespace {
 
 constexpr int kPort = 5;
@@ -28,8 +26,9 @@ constexpr int kPort = 5;
 // The library on the virtual clock with one simulated bench, and a host
 // window that hands every message to the view as the main window does.
 class Station {
-public:
-    explicit Station(const sim::BenchConfig& config) : bench_(std::make_unique<sim::Bench>(config)) {
+  public:
+    explicit Station(const sim::BenchConfig& config)
+        : bench_(std::make_unique<sim::Bench>(config)) {
         PlatUseVirtualClock(100000);
         orvel::ResetSerialPorts();
         orvel::ResetCalibratorTasks();
@@ -71,16 +70,18 @@ public:
         Dev().family = family;
         Dev().comPort = kPort;
         SetTask(3, nullptr);
-        return RunUntil([&] { return reads_ > 0 && Dev().connected == 1 && Dev().taskCode == 4; }, 15000);
+        return RunUntil([&] { return reads_ > 0 && Dev().connected == 1 && Dev().taskCode == 4; },
+                        15000);
     }
 
-private:
+  private:
     static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
         auto* self = static_cast<Station*>(w->context);
         if (msg != PLAT_WM_USER + 1) return 0;
         const int kind = static_cast<int>(wparam & 0xFF);
         if (kind == 3) ++self->reads_;
-        if (self->view_ != nullptr) self->view_->OnLibraryEvent(kind, static_cast<int>((wparam >> 16) & 0xFFFF), lparam);
+        if (self->view_ != nullptr)
+            self->view_->OnLibraryEvent(kind, static_cast<int>((wparam >> 16) & 0xFFFF), lparam);
         return 0;
     }
 
@@ -94,14 +95,15 @@ private:
 
 class SettingsSimTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void braskWriteReachesCalibratorAndReadShowsIt();
     void orvelWriteReachesCalibratorAndReadShowsIt();
 };
 
 void SettingsSimTest::braskWriteReachesCalibratorAndReadShowsIt() {
     Station station(sim::BenchConfig::Brask());
-    auto view = std::make_unique<arm::TFrame_Mode_7_Setings_Brask>(Station::Dev(), Station::SetTaskFn());
+    auto view =
+        std::make_unique<arm::TFrame_Mode_7_Setings_Brask>(Station::Dev(), Station::SetTaskFn());
     station.SetView(view.get());
     QVERIFY(station.Connect(0));
     QCOMPARE(view->eb_I_sn->text(), QString::fromStdString(station.Bench().Unit().Config().serial));
@@ -135,7 +137,8 @@ void SettingsSimTest::braskWriteReachesCalibratorAndReadShowsIt() {
 
 void SettingsSimTest::orvelWriteReachesCalibratorAndReadShowsIt() {
     Station station(sim::BenchConfig::Orvel());
-    auto view = std::make_unique<arm::TFrame_Mode_7_Setings_Orvel>(Station::Dev(), Station::SetTaskFn());
+    auto view =
+        std::make_unique<arm::TFrame_Mode_7_Setings_Orvel>(Station::Dev(), Station::SetTaskFn());
     station.SetView(view.get());
     QVERIFY(station.Connect(1));
     QCOMPARE(view->eb_Model->text(), QString::fromStdString(station.Bench().Unit().Config().model));
@@ -147,7 +150,8 @@ void SettingsSimTest::orvelWriteReachesCalibratorAndReadShowsIt() {
     // The write task follows the settings with the set-point command, which
     // the simulated Orvel refuses; the task then ends without its read-back,
     // so the operator reads by hand.
-    QVERIFY(Station::RunUntil([&] { return station.Bench().Unit().Settings().averaging == 7; }, 5000));
+    QVERIFY(
+        Station::RunUntil([&] { return station.Bench().Unit().Settings().averaging == 7; }, 5000));
     QCOMPARE(station.Bench().Unit().Settings().unit, 7);
     QVERIFY(Station::RunUntil([] { return Station::Dev().taskCode == 4; }, 5000));
 

@@ -1,22 +1,20 @@
 // The calibrator settings views of both families against a shared record
 // that a fake library fills the way the real one does after a read.
-#include "frame_mode_7_setings_brask.h"
-#include "frame_mode_7_setings_orvel.h"
-#include "settings_texts.h"
-
-#include "link/frame/tdev.h"
-#include "support/button_panel.h"
-#include "support/dialogs.h"
-#include "support/model_catalog.h"
-#include "support/text_codec.h"
-
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-
 #include <memory>
 #include <vector>
+
+#include "frame_mode_7_setings_brask.h"
+#include "frame_mode_7_setings_orvel.h"
+#include "link/frame/tdev.h"
+#include "settings_texts.h"
+#include "support/button_panel.h"
+#include "support/dialogs.h"
+#include "support/model_catalog.h"
+#include "support/text_codec.h"
 
 using arm::TFrame_Mode_7_Setings_Brask;
 using arm::TFrame_Mode_7_Setings_Orvel;
@@ -60,7 +58,8 @@ struct Calibrator {
         if (family == 0) {
             d.model.brask.modelCode = 600;
         } else {
-            ws::SetFieldText(d.model.modelText, sizeof d.model.modelText, QStringLiteral("Orvel-2"));
+            ws::SetFieldText(d.model.modelText, sizeof d.model.modelText,
+                             QStringLiteral("Orvel-2"));
         }
         model.vpCont = 1;
         model.gauge1[0] = 600.0f;
@@ -80,7 +79,9 @@ struct Calibrator {
 
     arm::SettingsViewLinks Links() {
         arm::SettingsViewLinks links;
-        links.modelInfo = [this]() -> const ws::ModelInfo* { return modelLoaded ? &model : nullptr; };
+        links.modelInfo = [this]() -> const ws::ModelInfo* {
+            return modelLoaded ? &model : nullptr;
+        };
         links.showSetpointText = [this](const QString& text) { setpointTexts << text; };
         links.restartGraph = [this] { ++graphRestarts; };
         links.refreshChannelLimits = [this] { ++channelLimitRefreshes; };
@@ -105,13 +106,15 @@ QStringList Items(const QComboBox* combo) {
     return items;
 }
 
-bool Enabled(const QWidget* w) { return w->isEnabled(); }
+bool Enabled(const QWidget* w) {
+    return w->isEnabled();
+}
 
 }  // namespace
 
 class SettingsViewTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void cleanup() { ws::ShowMessageText(QString()), ws::ZDialog()->hide(); }
 
     void braskReadShowsSettingsAndIdentity();
@@ -289,7 +292,8 @@ void SettingsViewTest::zeroAdjustmentOnlyWhileVenting() {
         int source;
         bool offered;
     };
-    for (const Case k : {Case{0, 0, false}, Case{1, 0, false}, Case{2, 0, true}, Case{2, 3, false}}) {
+    for (const Case k :
+         {Case{0, 0, false}, Case{1, 0, false}, Case{2, 0, true}, Case{2, 3, false}}) {
         Calibrator c(0);
         TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
         c.dev->controllerMode = k.controllerMode;
@@ -413,7 +417,9 @@ void SettingsViewTest::orvelOneSensorWithExternalModule() {
     c.dev->pressureSource = 3;
     TFrame_Mode_7_Setings_Orvel view(*c.dev, c.SetTask(), c.Links());
     c.ReadDone(view);
-    QCOMPARE(Items(view.cbS_Sensor), (QStringList{QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1"), QStringLiteral("Внешний Tulm")}));
+    QCOMPARE(Items(view.cbS_Sensor),
+             (QStringList{QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1"),
+                          QStringLiteral("Внешний Tulm")}));
     QCOMPARE(view.cbS_Sensor->currentIndex(), 2);
     QCOMPARE(view.SensorCode(2), 3);
     QVERIFY(!view.cbClassExtTulm->isHidden());
@@ -452,8 +458,9 @@ void SettingsViewTest::orvelSubRangesAndModuleTexts() {
     c.dev->accuracyClass1 = 2;
     TFrame_Mode_7_Setings_Orvel view(*c.dev, c.SetTask(), c.Links());
     c.ReadDone(view);
-    QCOMPARE(Items(view.cbS_SubRange), (QStringList{QStringLiteral("Автовыбор"), QStringLiteral("-100...250 кПа"),
-                                                    QStringLiteral("-100...100 кПа"), QStringLiteral("-25...25 кПа")}));
+    QCOMPARE(Items(view.cbS_SubRange),
+             (QStringList{QStringLiteral("Автовыбор"), QStringLiteral("-100...250 кПа"),
+                          QStringLiteral("-100...100 кПа"), QStringLiteral("-25...25 кПа")}));
     QCOMPARE(view.cbS_SubRange->currentIndex(), 2);
     QCOMPARE(view.labSubRange->text(), QStringLiteral("Поддиапазон"));
     QCOMPARE(view.cbS_TypePress->currentText(), QStringLiteral("Избыточное-разрежение"));
@@ -479,9 +486,10 @@ void SettingsViewTest::orvelSubRangesAndModuleTexts() {
     two.abs1[0] = 1100.0f;
     two.gauge2[0] = 60.0f;
     two.abs2[0] = 160.0f;
-    for (const Text t : {Text{0, 1, " 0..1100 кПа  'ДА' класс A0"}, Text{0, 2, " 0..160 кПа  'ДА'  класс A0"},
-                         Text{1, 1, " 0..1000 кПа  'ДИ'  класс A0"}, Text{3, 2, " -60..60 кПа 'ДИВ'  класс A0"},
-                         Text{8, 1, " -100..1000 кПа 'ДИВ' / 0..1100 кПа 'ДА'  класс A0"}}) {
+    for (const Text t :
+         {Text{0, 1, " 0..1100 кПа  'ДА' класс A0"}, Text{0, 2, " 0..160 кПа  'ДА'  класс A0"},
+          Text{1, 1, " 0..1000 кПа  'ДИ'  класс A0"}, Text{3, 2, " -60..60 кПа 'ДИВ'  класс A0"},
+          Text{8, 1, " -100..1000 кПа 'ДИВ' / 0..1100 кПа 'ДА'  класс A0"}}) {
         two.vpCont = t.property;
         QCOMPARE(arm::OrvelModuleRangeText(two, t.module, 0), QString::fromUtf8(t.text));
     }
@@ -530,10 +538,12 @@ void SettingsViewTest::orvelLostLinkEmptiesControls() {
     QVERIFY(!view.eb_I_sn->text().isEmpty());
     c.dev->linkState = 0;
     view.OnLibraryEvent(1, 1, 0);
-    for (QComboBox* combo : {view.cbS_TypePress, view.cbS_Unuts, view.cbS_cDigits, view.cbS_cAvatge, view.cbS_Sensor, view.cbS_SubRange}) {
+    for (QComboBox* combo : {view.cbS_TypePress, view.cbS_Unuts, view.cbS_cDigits, view.cbS_cAvatge,
+                             view.cbS_Sensor, view.cbS_SubRange}) {
         QCOMPARE(combo->currentIndex(), -1);
     }
-    for (QLineEdit* edit : {view.ebS_rdyPrc_1, view.eb_I_sn, view.eb_I_date, view.edExtInfo, view.eb_diap1, view.eb_diap2, view.eb_Model}) {
+    for (QLineEdit* edit : {view.ebS_rdyPrc_1, view.eb_I_sn, view.eb_I_date, view.edExtInfo,
+                            view.eb_diap1, view.eb_diap2, view.eb_Model}) {
         QVERIFY(edit->text().isEmpty());
     }
     QVERIFY(!Enabled(view.Panel_Set));

@@ -14,7 +14,7 @@ namespace shelltest {
 
 class BindingTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void refusedLibraryEndsTheProgram_data() {
         QTest::addColumn<QString>("library");
         QTest::addColumn<int>("result");
@@ -24,8 +24,8 @@ private slots:
         QTest::newRow("record size") << FAKE_BAD_SIZE << -3 << "Size of struct TDev incorrect !";
         // Differs only in letter case, and the message shows the record's
         // own text.
-        QTest::newRow("signature") << FAKE_BAD_SIGNATURE << -4
-                                   << "Singature of struct TDev incorrect !  (tdev)";
+        QTest::newRow("signature")
+            << FAKE_BAD_SIGNATURE << -4 << "Singature of struct TDev incorrect !  (tdev)";
     }
     void refusedLibraryEndsTheProgram() {
         QFETCH(QString, library);
@@ -37,10 +37,9 @@ private slots:
         arm::LinkBinding binding;
         PlatWindow window{};
         const QByteArray path = library.toLocal8Bit();
-        const int code = arm::BindLinkLibrary(binding, &window, 0, {path.constData(), ""},
-                                              [&](const std::string& t) {
-                                                  direct << QString::fromStdString(t);
-                                              });
+        const int code = arm::BindLinkLibrary(
+            binding, &window, 0, {path.constData(), ""},
+            [&](const std::string& t) { direct << QString::fromStdString(t); });
         QCOMPARE(code, result);
         QCOMPARE(direct, QStringList{message});
         QVERIFY(!binding.Bound());
@@ -56,11 +55,10 @@ private slots:
         QStringList shown;
         arm::LinkBinding binding;
         PlatWindow window{};
-        QCOMPARE(arm::BindLinkLibrary(binding, &window, 1, {"/nonexistent/liborvel.so", FAKE_GOOD},
-                                      [&](const std::string& t) {
-                                          shown << QString::fromStdString(t);
-                                      }),
-                 0);
+        QCOMPARE(
+            arm::BindLinkLibrary(binding, &window, 1, {"/nonexistent/liborvel.so", FAKE_GOOD},
+                                 [&](const std::string& t) { shown << QString::fromStdString(t); }),
+            0);
         QVERIFY(shown.isEmpty());
         QCOMPARE(binding.dev->family, 1);
         QCOMPARE(binding.dev->hostWindow, &window);
@@ -81,7 +79,8 @@ private slots:
         QFETCH(bool, regulation);
         FakeLibrary fake;
         QTemporaryDir folder;
-        auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr, FAKE_GOOD, family));
+        auto form =
+            StartForm(TestOptions(folder.path(), folder.path(), nullptr, FAKE_GOOD, family));
         QVERIFY(!form->BindingFailed());
         QVERIFY(!ws::GetProgramVersion().isEmpty());
         QCOMPARE(form->windowTitle(), caption + ws::GetProgramVersion());
@@ -93,7 +92,8 @@ private slots:
 
     void fileVersionIsCutToTwoParts() {
         QCOMPARE(ws::ShortVersion("1.9.0.0"), QString("1.9"));
-        QCOMPARE(ws::GetProgramVersion(), QString("%1.%2").arg(ARM_VERSION_MAJOR).arg(ARM_VERSION_MINOR));
+        QCOMPARE(ws::GetProgramVersion(),
+                 QString("%1.%2").arg(ARM_VERSION_MAJOR).arg(ARM_VERSION_MINOR));
     }
 
     void closeStopsAndUnloadsTheLibrary() {

@@ -55,12 +55,18 @@ __attribute__((visibility("default"))) int32_t SetTask(uint32_t code, uint32_t* 
 }
 #endif
 
-__attribute__((visibility("default"))) int PlatEventFd(void) { return -1; }
+__attribute__((visibility("default"))) int PlatEventFd(void) {
+    return -1;
+}
 __attribute__((visibility("default"))) void PlatDispatch(void) {}
-__attribute__((visibility("default"))) int PlatClockIsVirtual(void) { return 1; }
+__attribute__((visibility("default"))) int PlatClockIsVirtual(void) {
+    return 1;
+}
 
 // ---- for the tests ----
-__attribute__((visibility("default"))) void FakeReset(void) { Reset(); }
+__attribute__((visibility("default"))) void FakeReset(void) {
+    Reset();
+}
 __attribute__((visibility("default"))) int FakeTasks(uint32_t* out, int capacity) {
     const int n = taskCount < capacity ? taskCount : capacity;
     for (int i = 0; i < n; ++i) out[i] = taskLog[i];

@@ -12,7 +12,9 @@
 namespace shelltest {
 
 namespace {
-QColor PanelColor(const QWidget* panel) { return panel->palette().color(QPalette::Window); }
+QColor PanelColor(const QWidget* panel) {
+    return panel->palette().color(QPalette::Window);
+}
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -34,7 +36,7 @@ class MainWindowTest : public QObject {
         fake_.Notify(1);
     }
 
-private slots:
+  private slots:
     void cleanup() { form_.reset(); }
 
     void modePanelSelectsItsView() {

@@ -55,7 +55,7 @@ class MeasurementViewTest : public QObject {
         dev_->decimals = decimals;
     }
 
-private slots:
+  private slots:
     void cleanup() { form_.reset(); }
 
     void gaugeScale_data() {

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "com_port_menu.h"
-#include "port_list.h"
 #include "link/frame/tdev.h"
+#include "port_list.h"
 #include "shell_fixture.h"
 #include "test_registry.h"
 
@@ -21,7 +21,7 @@ class PortMenuTest : public QObject {
     QTemporaryDir ports_;
     PseudoTerminal first_, second_, busy_, later_;
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(QFile::link(first_.SlavePath(), ports_.filePath("COM1")));
         QVERIFY(QFile::link(second_.SlavePath(), ports_.filePath("COM3")));

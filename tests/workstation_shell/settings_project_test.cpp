@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "com_port_menu.h"
-#include "program_settings.h"
 #include "link/frame/tdev.h"
+#include "program_settings.h"
 #include "shell_fixture.h"
 #include "test_registry.h"
 
@@ -25,7 +25,7 @@ class SettingsProjectTest : public QObject {
     QTemporaryDir ports_;
     PseudoTerminal port_;
 
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(QFile::link(port_.SlavePath(), ports_.filePath("COM4"))); }
     void init() { fake_.Reset(); }
 

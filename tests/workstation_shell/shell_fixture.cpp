@@ -25,7 +25,9 @@ FakeLibrary::~FakeLibrary() {
     if (handle_) dlclose(handle_);
 }
 
-void FakeLibrary::Reset() const { reset_(); }
+void FakeLibrary::Reset() const {
+    reset_();
+}
 
 std::vector<uint32_t> FakeLibrary::Tasks() const {
     std::vector<uint32_t> codes(256);

@@ -17,7 +17,7 @@ namespace shelltest {
 // The recording stand-in, opened a second time by the test so that it can
 // read the task log and send notifications as the library would.
 class FakeLibrary {
-public:
+  public:
     FakeLibrary();
     ~FakeLibrary();
     void Reset() const;
@@ -25,7 +25,7 @@ public:
     int CountOf(uint32_t code) const;
     void Notify(int kind, int detail = 0, intptr_t value = 0) const;
 
-private:
+  private:
     void* handle_ = nullptr;
     void (*reset_)() = nullptr;
     int (*tasks_)(uint32_t*, int) = nullptr;
@@ -43,7 +43,7 @@ std::unique_ptr<arm::TFormMain> StartForm(const arm::WorkstationOptions& options
 
 // A pseudo-terminal: the test holds the master; the slave is the "port".
 class PseudoTerminal {
-public:
+  public:
     PseudoTerminal();
     ~PseudoTerminal();
     QString SlavePath() const { return slave_; }
@@ -51,7 +51,7 @@ public:
     // mode and a lock.
     void HoldExclusively();
 
-private:
+  private:
     int master_ = -1;
     int held_ = -1;
     QString slave_;

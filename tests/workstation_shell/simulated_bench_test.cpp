@@ -2,6 +2,8 @@
 // library, the simulated calibrator behind a COM number, the operator's
 // actions through the widgets. The library runs on its virtual clock, so
 // minutes of regulation take milliseconds.
+#include "simulated_bench.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -12,7 +14,6 @@
 
 #include "form_main.h"
 #include "link/frame/tdev.h"
-#include "simulated_bench.h"
 #include "support/dialogs.h"
 #include "workstation_options.h"
 
@@ -37,7 +38,7 @@ class SimulatedBenchTest : public QObject {
     }
     float Pressure() const { return dev_->referencePressure; }
 
-private slots:
+  private slots:
     void initTestCase() {
         arm::UseBuildVersion();
         arm::WorkstationOptions options;

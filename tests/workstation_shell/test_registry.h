@@ -18,7 +18,9 @@ inline std::vector<TestFactory>& TestClasses() {
 
 template <typename T>
 struct RegisterTest {
-    RegisterTest() { TestClasses().push_back([] { return std::make_unique<T>(); }); }
+    RegisterTest() {
+        TestClasses().push_back([] { return std::make_unique<T>(); });
+    }
 };
 
 }  // namespace shelltest

@@ -1,16 +1,15 @@
 // Utilities over the shared record: readiness set-up of the statistics
 // windows, HART progress dots, display formatting.
-#include "support/device_utils.h"
-
 #include <QTest>
-
 #include <cstring>
 #include <limits>
 #include <memory>
 
+#include "support/device_utils.h"
+
 class DeviceUtilsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void readinessSettingsReachPressureAndEnabledChannels();
     void readinessWindowsStayWithinTheRing();
     void progressDots_data();
@@ -21,13 +20,13 @@ private slots:
 void DeviceUtilsTest::readinessSettingsReachPressureAndEnabledChannels() {
     auto dev = std::make_unique<orvel::TDev>();
     std::memset(dev.get(), 0, sizeof(orvel::TDev));
-    dev->rangeSpan = 600.0f;          // S
-    dev->readyTime = 5;               // T
-    dev->readyCorridor = 0.05f;       // K
-    dev->analysisFactor = 0.7f;       // F
-    dev->readinessCorridor1 = 0.1f;   // B
-    dev->averaging = 4;               // C
-    dev->setpoint = 250.0f;           // SP
+    dev->rangeSpan = 600.0f;         // S
+    dev->readyTime = 5;              // T
+    dev->readyCorridor = 0.05f;      // K
+    dev->analysisFactor = 0.7f;      // F
+    dev->readinessCorridor1 = 0.1f;  // B
+    dev->averaging = 4;              // C
+    dev->setpoint = 250.0f;          // SP
     dev->dut[0].enabled = 1;
     dev->dut[0].allowedError = 0.5f;
     dev->dut[2].enabled = 1;
@@ -35,7 +34,7 @@ void DeviceUtilsTest::readinessSettingsReachPressureAndEnabledChannels() {
     dev->dut[1].allowedError = 1.0f;  // disabled: its window is left alone
     dev->channels[1].statA.center = -7.0f;
     dev->channels[1].statA.capacity = 9;
-    dev->pressureStats.count = 3;     // data of the window is not touched
+    dev->pressureStats.count = 3;  // data of the window is not touched
 
     ws::ApplyReadinessSettings(*dev);
 

@@ -1,22 +1,22 @@
 // The message dialog and the voltage-range dialog, answered through the
 // modal-runner seam instead of a blocking event loop.
-#include "support/button_panel.h"
-#include "support/dialogs.h"
-
 #include <QLineEdit>
 #include <QTest>
 
+#include "support/button_panel.h"
+#include "support/dialogs.h"
 #include "type_text.h"
 
 namespace {
 
 // Installs a runner for the lifetime of a test and restores the previous one.
 class RunnerScope {
-public:
-    explicit RunnerScope(ws::ModalRunner runner) : previous_(ws::SetModalRunner(std::move(runner))) {}
+  public:
+    explicit RunnerScope(ws::ModalRunner runner)
+        : previous_(ws::SetModalRunner(std::move(runner))) {}
     ~RunnerScope() { ws::SetModalRunner(std::move(previous_)); }
 
-private:
+  private:
     ws::ModalRunner previous_;
 };
 
@@ -41,7 +41,7 @@ void Press(QDialog& dialog, const char* name) {
 
 class DialogsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void yesGivesOneAndNoGivesTwo();
     void closingTheWindowIsNotYes();
     void noticeShowsOnlyOkAndDoesNotBlock();

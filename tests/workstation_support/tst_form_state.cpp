@@ -1,10 +1,5 @@
 // Form-state persistence: what a view's controls hold goes into the INI
 // file under the owner-derived section and comes back the same.
-#include "support/form_state.h"
-#include "support/ini_file.h"
-#include "support/labeled_edit.h"
-#include "support/radio_group.h"
-
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -26,8 +21,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-
 #include <memory>
+
+#include "support/form_state.h"
+#include "support/ini_file.h"
+#include "support/labeled_edit.h"
+#include "support/radio_group.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ W* Make(QWidget* parent, const char* name) {
 // A line edit with a class name of its own: not one of the stored kinds.
 class SpecialEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     using QLineEdit::QLineEdit;
 };
 
@@ -79,7 +78,7 @@ struct Form {
     Form() {
         main->setObjectName(QStringLiteral("FormMain"));
         view = Make<QWidget>(main.get(), "Frame_Mode_3_Param1");  // an owner by its name
-        auto* box = Make<QGroupBox>(view, "GroupBox1");  // layout only, not an owner
+        auto* box = Make<QGroupBox>(view, "GroupBox1");           // layout only, not an owner
         edTemp = Make<QLineEdit>(box, "ed_Temp");
         labeled = Make<ws::LabeledEdit>(box, "amp_D1_SH_NUM");
         spin = Make<QSpinBox>(box, "edRelay_speed");
@@ -87,7 +86,8 @@ struct Form {
         doubleSpin = Make<QDoubleSpinBox>(box, "ed_Factor");
         doubleSpin->setDecimals(3);
         combo = Make<QComboBox>(box, "cb_Class_Brask");
-        combo->addItems({QStringLiteral("A0"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        combo->addItems(
+            {QStringLiteral("A0"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
         list = Make<QListWidget>(box, "lb_Methods");
         list->addItems({QStringLiteral("МП 1"), QStringLiteral("МП 2"), QStringLiteral("МП 3")});
         slider = Make<QSlider>(box, "tb_Speed");
@@ -111,7 +111,8 @@ struct Form {
         special->setObjectName(QStringLiteral("ed_Special"));
         auto* pointsFrame = Make<QWidget>(view, "Frame_Points1");
         for (int i = 0; i < 3; ++i) {
-            points[i] = Make<QRadioButton>(pointsFrame, qPrintable(QStringLiteral("rb_%1").arg(i + 1)));
+            points[i] =
+                Make<QRadioButton>(pointsFrame, qPrintable(QStringLiteral("rb_%1").arg(i + 1)));
         }
         points[0]->setChecked(true);
 
@@ -182,7 +183,7 @@ ws::IniFile Reread(const ws::IniFile& ini) {
 
 class FormStateTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void sectionsFollowOwners();
     void controlsInsideToolkitContainersAreStored();
     void savedStateRestoresTheSameControls();
@@ -198,7 +199,7 @@ private slots:
     void portMenuItemsAreRadioItems();
     void damagedFileRestoresDefaults();
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
@@ -236,15 +237,20 @@ void FormStateTest::controlsInsideToolkitContainersAreStored() {
 
     ws::IniFile ini;
     ws::SaveLoadComponent(ini, ws::kSaveState, f.view);
-    QCOMPARE(ini.ReadString(kParamSection, QStringLiteral("ed_OnPage"), {}), QStringLiteral("on page"));
-    QCOMPARE(ini.ReadString(kParamSection, QStringLiteral("ed_InScroll"), {}), QStringLiteral("in scroll"));
-    QCOMPARE(ini.ReadString(QStringLiteral("_FormMain_Frame_Mode_3_Param1_Frame_ParamDevGrid1_ListView1_"),
-                            QStringLiteral("ListView_Edit"), {}),
+    QCOMPARE(ini.ReadString(kParamSection, QStringLiteral("ed_OnPage"), {}),
+             QStringLiteral("on page"));
+    QCOMPARE(ini.ReadString(kParamSection, QStringLiteral("ed_InScroll"), {}),
+             QStringLiteral("in scroll"));
+    QCOMPARE(ini.ReadString(
+                 QStringLiteral("_FormMain_Frame_Mode_3_Param1_Frame_ParamDevGrid1_ListView1_"),
+                 QStringLiteral("ListView_Edit"), {}),
              QStringLiteral("cell"));
-    QVERIFY(ini.ValueExists(QStringLiteral("_FormMain_Frame_Mode_3_Param1_pn_Marked_"), QStringLiteral("cb_InMarked")));
+    QVERIFY(ini.ValueExists(QStringLiteral("_FormMain_Frame_Mode_3_Param1_pn_Marked_"),
+                            QStringLiteral("cb_InMarked")));
     QVERIFY(inMarked != nullptr);
     for (const QString& section : ini.Sections()) {
-        for (const QString& key : ini.Keys(section)) QVERIFY2(!key.startsWith(QLatin1String("qt_")), qPrintable(key));
+        for (const QString& key : ini.Keys(section))
+            QVERIFY2(!key.startsWith(QLatin1String("qt_")), qPrintable(key));
     }
     onPage->clear();
     inScroll->clear();
@@ -292,18 +298,28 @@ void FormStateTest::keysAreTheControlNames() {
     ws::SaveLoadComponent(ini, ws::kSaveState, f.view);
     QStringList keys = ini.Keys(kParamSection);
     keys.sort();
-    QStringList expected = {QStringLiteral("amp_CD_ADDRESS_str0"), QStringLiteral("amp_CD_ADDRESS_str1"),
-                            QStringLiteral("amp_D1_SH_NUM"),       QStringLiteral("cbRelay_1"),
-                            QStringLiteral("cb_Class_Brask"),      QStringLiteral("ed_Factor"),
-                            QStringLiteral("ed_Temp"),             QStringLiteral("edRelay_speed"),
-                            QStringLiteral("lb_Methods"),          QStringLiteral("pc_Mode"),
-                            QStringLiteral("RadioButton1"),        QStringLiteral("rb_IsPeriodic"),
-                            QStringLiteral("rg_Digits"),           QStringLiteral("tb_Speed")};
+    QStringList expected = {QStringLiteral("amp_CD_ADDRESS_str0"),
+                            QStringLiteral("amp_CD_ADDRESS_str1"),
+                            QStringLiteral("amp_D1_SH_NUM"),
+                            QStringLiteral("cbRelay_1"),
+                            QStringLiteral("cb_Class_Brask"),
+                            QStringLiteral("ed_Factor"),
+                            QStringLiteral("ed_Temp"),
+                            QStringLiteral("edRelay_speed"),
+                            QStringLiteral("lb_Methods"),
+                            QStringLiteral("pc_Mode"),
+                            QStringLiteral("RadioButton1"),
+                            QStringLiteral("rb_IsPeriodic"),
+                            QStringLiteral("rg_Digits"),
+                            QStringLiteral("tb_Speed")};
     expected.sort();
     QCOMPARE(keys, expected);
-    QCOMPARE(ini.ReadString(kParamSection, QStringLiteral("rb_IsPeriodic"), {}), QStringLiteral("1"));
-    QCOMPARE(ini.ReadString(kParamSection, QStringLiteral("RadioButton1"), {}), QStringLiteral("0"));
-    QCOMPARE(ini.Keys(kPointsSection), (QStringList{QStringLiteral("rb_1"), QStringLiteral("rb_2"), QStringLiteral("rb_3")}));
+    QCOMPARE(ini.ReadString(kParamSection, QStringLiteral("rb_IsPeriodic"), {}),
+             QStringLiteral("1"));
+    QCOMPARE(ini.ReadString(kParamSection, QStringLiteral("RadioButton1"), {}),
+             QStringLiteral("0"));
+    QCOMPARE(ini.Keys(kPointsSection),
+             (QStringList{QStringLiteral("rb_1"), QStringLiteral("rb_2"), QStringLiteral("rb_3")}));
     QCOMPARE(ini.Sections(), (QStringList{kParamSection, kPointsSection}));
 }
 
@@ -372,7 +388,8 @@ void FormStateTest::memoShrinkingLeavesOnlyItsLines() {
     }
     ws::IniFile ini(path);
     QStringList memoKeys = ini.Keys(kParamSection).filter(QStringLiteral("amp_CD_ADDRESS"));
-    QCOMPARE(memoKeys, (QStringList{QStringLiteral("amp_CD_ADDRESS_str0"), QStringLiteral("amp_CD_ADDRESS_str1")}));
+    QCOMPARE(memoKeys, (QStringList{QStringLiteral("amp_CD_ADDRESS_str0"),
+                                    QStringLiteral("amp_CD_ADDRESS_str1")}));
     f.memo->setPlainText(QStringLiteral("something else"));
     ws::SaveLoadComponent(ini, ws::kLoadState, f.view);
     QCOMPARE(f.memo->toPlainText(), QStringLiteral("first\nsecond"));
@@ -397,7 +414,8 @@ void FormStateTest::memoWithoutKeysKeepsItsLines() {
     Form f;
     f.memo->setPlainText(QStringLiteral("design text"));
     ws::IniFile ini;
-    ini.WriteString(kParamSection, QStringLiteral("amp_CD_ADDRESS_str1"), QStringLiteral("orphan line"));
+    ini.WriteString(kParamSection, QStringLiteral("amp_CD_ADDRESS_str1"),
+                    QStringLiteral("orphan line"));
     ws::SaveLoadControl(ini, ws::kLoadState, f.memo, kParamSection);
     QCOMPARE(f.memo->toPlainText(), QStringLiteral("design text"));
 }
@@ -410,11 +428,13 @@ void FormStateTest::skippedNamesUntouchedBothWays() {
     f.pages->setCurrentIndex(1);
     ws::IniFile ini;
     ws::SaveLoadComponent(ini, ws::kSaveState, f.view);
-    for (const QString& key : {QStringLiteral("amp_CD_DATE"), QStringLiteral("ed_StepValue"), QStringLiteral("Pages"),
-                               QStringLiteral("lv_Steps"), QStringLiteral("ed_Special")}) {
+    for (const QString& key :
+         {QStringLiteral("amp_CD_DATE"), QStringLiteral("ed_StepValue"), QStringLiteral("Pages"),
+          QStringLiteral("lv_Steps"), QStringLiteral("ed_Special")}) {
         QVERIFY2(!ini.ValueExists(kParamSection, key), qPrintable(key));
     }
-    for (const QString& key : ini.Keys(kParamSection)) QVERIFY2(!key.startsWith(QLatin1String("qt_")), qPrintable(key));
+    for (const QString& key : ini.Keys(kParamSection))
+        QVERIFY2(!key.startsWith(QLatin1String("qt_")), qPrintable(key));
     ini.WriteString(kParamSection, QStringLiteral("amp_CD_DATE"), QStringLiteral("01.01.2000"));
     ini.WriteString(kParamSection, QStringLiteral("ed_StepValue"), QStringLiteral("changed"));
     ini.WriteString(kParamSection, QStringLiteral("ed_Special"), QStringLiteral("changed"));
@@ -431,7 +451,8 @@ void FormStateTest::portMenuItemsAreRadioItems() {
     f.ports[0]->setChecked(true);
     ws::IniFile settings;
     ws::SaveLoadComponent(settings, ws::kSaveState, f.portMenu);
-    QCOMPARE(settings.ReadString(kPortsSection, QStringLiteral("menuAll_item"), {}), QStringLiteral("1"));
+    QCOMPARE(settings.ReadString(kPortsSection, QStringLiteral("menuAll_item"), {}),
+             QStringLiteral("1"));
     QCOMPARE(settings.ReadString(kPortsSection, QStringLiteral("COM3"), {}), QStringLiteral("0"));
     QVERIFY(!settings.ValueExists(kPortsSection, QStringLiteral("menuExtTulm_isOn")));
 
@@ -464,7 +485,8 @@ void FormStateTest::damagedFileRestoresDefaults() {
         QRandomGenerator rng(7);
         for (char& c : bytes) c = static_cast<char>(rng.bounded(256));
         // A section that parses, with values that do not.
-        bytes += "\r\n[" + kParamSection.toLatin1() + "]\r\nedRelay_speed=fast\r\ncbRelay_1=\xFF\r\ncb_Class_Brask=2x\r\n";
+        bytes += "\r\n[" + kParamSection.toLatin1() +
+                 "]\r\nedRelay_speed=fast\r\ncbRelay_1=\xFF\r\ncb_Class_Brask=2x\r\n";
         file.write(bytes);
     }
     Form f;

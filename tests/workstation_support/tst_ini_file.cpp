@@ -1,12 +1,12 @@
 // The INI file: Windows-1251 on disk, other sections kept, Windows-style
 // case-insensitive names, and damaged files read without harm.
-#include "support/ini_file.h"
-#include "support/text_codec.h"
-
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "support/ini_file.h"
+#include "support/text_codec.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ ws::IniFile Reread(const ws::IniFile& ini) {
 
 class IniFileTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void writesWindows1251AndReadsItBack();
     void keepsOtherSectionsKeysAndOrder();
     void namesAreCaseInsensitive();
@@ -34,7 +34,7 @@ private slots:
     void utf8FileWithMarkIsRead();
     void deleteAndErase();
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
@@ -42,8 +42,8 @@ void IniFileTest::writesWindows1251AndReadsItBack() {
     const QString path = dir_.filePath(QStringLiteral("cp1251.ini"));
     {
         ws::IniFile ini(path);
-        ini.WriteString(QStringLiteral("_FormMain_Frame_Mode_3_Param1_"), QStringLiteral("amp_CD_ORG"),
-                        QStringLiteral("ООО «Поверка», г. Москва"));
+        ini.WriteString(QStringLiteral("_FormMain_Frame_Mode_3_Param1_"),
+                        QStringLiteral("amp_CD_ORG"), QStringLiteral("ООО «Поверка», г. Москва"));
         QVERIFY(ini.UpdateFile());
     }
     QFile file(path);
@@ -54,7 +54,8 @@ void IniFileTest::writesWindows1251AndReadsItBack() {
     QVERIFY(!bytes.contains("\xD0\x9E"));
     QVERIFY(bytes.contains("\r\n"));
     ws::IniFile again(path);
-    QCOMPARE(again.ReadString(QStringLiteral("_FormMain_Frame_Mode_3_Param1_"), QStringLiteral("amp_CD_ORG"), {}),
+    QCOMPARE(again.ReadString(QStringLiteral("_FormMain_Frame_Mode_3_Param1_"),
+                              QStringLiteral("amp_CD_ORG"), {}),
              QStringLiteral("ООО «Поверка», г. Москва"));
     // A character the code page lacks is stored as "?", never as a control
     // byte.
@@ -78,7 +79,8 @@ void IniFileTest::keepsOtherSectionsKeysAndOrder() {
         "P=0\r\n";
     ws::IniFile ini;
     ini.SetContent(original);
-    ini.WriteString(QStringLiteral("XmlTemplate"), QStringLiteral("XmlTemplateName"), QStringLiteral("protocol.xls"));
+    ini.WriteString(QStringLiteral("XmlTemplate"), QStringLiteral("XmlTemplateName"),
+                    QStringLiteral("protocol.xls"));
     ini.WriteInteger(QStringLiteral("Device_ch_0"), QStringLiteral("enabled"), 0);
     ini.WriteString(QStringLiteral("New"), QStringLiteral("Key"), QStringLiteral("v"));
     const QByteArray expected =
@@ -100,7 +102,8 @@ void IniFileTest::keepsOtherSectionsKeysAndOrder() {
         "Key=v\r\n"
         "\r\n";
     QCOMPARE(ini.Content(), expected);
-    QCOMPARE(ini.ReadString(QStringLiteral("Device_ch_0"), QStringLiteral("Name"), {}), QStringLiteral("Давление"));
+    QCOMPARE(ini.ReadString(QStringLiteral("Device_ch_0"), QStringLiteral("Name"), {}),
+             QStringLiteral("Давление"));
     // Written content parses to the same content again.
     ws::IniFile reread;
     reread.SetContent(ini.Content());
@@ -116,14 +119,16 @@ void IniFileTest::namesAreCaseInsensitive() {
     QCOMPARE(ini.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), -1), 20);
     ws::IniFile cyr;
     cyr.WriteString(QStringLiteral("Раздел"), QStringLiteral("Ключ"), QStringLiteral("x"));
-    QCOMPARE(cyr.ReadString(QStringLiteral("РАЗДЕЛ"), QStringLiteral("ключ"), {}), QStringLiteral("x"));
+    QCOMPARE(cyr.ReadString(QStringLiteral("РАЗДЕЛ"), QStringLiteral("ключ"), {}),
+             QStringLiteral("x"));
 }
 
 void IniFileTest::valuesReadBackExactly() {
     // What the program writes, it reads back unchanged: blanks around a
     // value, "=" inside it, an empty value, semicolons.
-    const QStringList values = {QStringLiteral("  ул. Ленина, д. 5  "), QStringLiteral("a=b=c"), QString(),
-                                QStringLiteral(";not a comment"), QStringLiteral("[not a section]")};
+    const QStringList values = {QStringLiteral("  ул. Ленина, д. 5  "), QStringLiteral("a=b=c"),
+                                QString(), QStringLiteral(";not a comment"),
+                                QStringLiteral("[not a section]")};
     ws::IniFile ini;
     for (int i = 0; i < values.size(); ++i) {
         ini.WriteString(QStringLiteral("S"), QStringLiteral("k") + QString::number(i), values[i]);
@@ -131,7 +136,8 @@ void IniFileTest::valuesReadBackExactly() {
     ws::IniFile reread;
     reread.SetContent(ini.Content());
     for (int i = 0; i < values.size(); ++i) {
-        QCOMPARE(reread.ReadString(QStringLiteral("S"), QStringLiteral("k") + QString::number(i), QStringLiteral("?")),
+        QCOMPARE(reread.ReadString(QStringLiteral("S"), QStringLiteral("k") + QString::number(i),
+                                   QStringLiteral("?")),
                  values[i]);
     }
     // A line break cannot be stored; it must not split the entry.
@@ -144,15 +150,19 @@ void IniFileTest::valuesReadBackExactly() {
     const float values32[] = {0.1f, 0.4f, 101.325f, -1e-7f, 6000.0f, 3.4e38f};
     for (const float v : values32) {
         ini.WriteFloat(QStringLiteral("S"), QStringLiteral("f"), v);
-        QCOMPARE(static_cast<float>(Reread(ini).ReadFloat(QStringLiteral("S"), QStringLiteral("f"), 0)), v);
+        QCOMPARE(
+            static_cast<float>(Reread(ini).ReadFloat(QStringLiteral("S"), QStringLiteral("f"), 0)),
+            v);
     }
     ini.WriteFloat(QStringLiteral("S"), QStringLiteral("f"), 0.4f);
     QCOMPARE(ini.ReadString(QStringLiteral("S"), QStringLiteral("f"), {}), QStringLiteral("0.4"));
     ini.WriteDouble(QStringLiteral("S"), QStringLiteral("d"), 0.1);
     QCOMPARE(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("d"), 0), 0.1);
     // A float in the older long form reads as the same single value.
-    ini.WriteString(QStringLiteral("S"), QStringLiteral("old"), QStringLiteral("0.400000005960464"));
-    QCOMPARE(static_cast<float>(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("old"), 0)), 0.4f);
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("old"),
+                    QStringLiteral("0.400000005960464"));
+    QCOMPARE(static_cast<float>(ini.ReadFloat(QStringLiteral("S"), QStringLiteral("old"), 0)),
+             0.4f);
 }
 
 void IniFileTest::typedReadsFallBackToDefaults_data() {
@@ -184,7 +194,8 @@ void IniFileTest::missingFileReadsEmpty() {
     ws::IniFile ini(dir_.filePath(QStringLiteral("nothing_here.ini")));
     QVERIFY(ini.Sections().isEmpty());
     QCOMPARE(ini.ReadInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 339), 339);
-    QCOMPARE(ini.ReadString(QStringLiteral("Path"), QStringLiteral("ProjectFileName"), QStringLiteral("d")),
+    QCOMPARE(ini.ReadString(QStringLiteral("Path"), QStringLiteral("ProjectFileName"),
+                            QStringLiteral("d")),
              QStringLiteral("d"));
 }
 
@@ -195,7 +206,8 @@ void IniFileTest::readOnlyFileIsNotWritten() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[A]\r\nk=1\r\n");
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     QVERIFY(ws::IsReadOnlyFile(path));
     ws::IniFile ini(path);
     ini.WriteInteger(QStringLiteral("A"), QStringLiteral("k"), 2);
@@ -214,13 +226,15 @@ void IniFileTest::damagedInputNeverCrashes_data() {
     QTest::newRow("binary garbage") << garbage << 339;
     QTest::newRow("truncated mid-line") << QByteArray("[MainForm]\r\nLeft=12\r\nTop=1") << 12;
     QTest::newRow("truncated section header") << QByteArray("[MainForm]\r\nLeft=12\r\n[Pa") << 12;
-    QTest::newRow("zero bytes inside") << (QByteArray("[MainForm]\r\nLe") + QByteArray(1, '\0') + "ft=5\r\nLeft=7\r\n") << 7;
+    QTest::newRow("zero bytes inside")
+        << (QByteArray("[MainForm]\r\nLe") + QByteArray(1, '\0') + "ft=5\r\nLeft=7\r\n") << 7;
     QTest::newRow("no sections") << QByteArray("Left=5\nTop=6\n") << 339;
     QTest::newRow("lone CR line ends") << QByteArray("[MainForm]\rLeft=15\rTop=2") << 15;
     QTest::newRow("key without name") << QByteArray("[MainForm]\n=5\nLeft=3\n") << 3;
     QTest::newRow("empty") << QByteArray() << 339;
     QTest::newRow("UTF-8 without mark") << QByteArray("[MainForm]\nLeft=8\n[Путь]\nФайл=x\n") << 8;
-    QTest::newRow("huge line") << (QByteArray("[MainForm]\nLeft=4\nX=") + QByteArray(1 << 20, 'x')) << 4;
+    QTest::newRow("huge line") << (QByteArray("[MainForm]\nLeft=4\nX=") + QByteArray(1 << 20, 'x'))
+                               << 4;
 }
 
 void IniFileTest::damagedInputNeverCrashes() {
@@ -243,8 +257,10 @@ void IniFileTest::damagedInputNeverCrashes() {
 
 void IniFileTest::utf8FileWithMarkIsRead() {
     ws::IniFile ini;
-    ini.SetContent(QByteArray("\xEF\xBB\xBF[Path]\r\nProjectFileName=") + QStringLiteral("Проект.aip").toUtf8());
-    QCOMPARE(ini.ReadString(QStringLiteral("Path"), QStringLiteral("ProjectFileName"), {}), QStringLiteral("Проект.aip"));
+    ini.SetContent(QByteArray("\xEF\xBB\xBF[Path]\r\nProjectFileName=") +
+                   QStringLiteral("Проект.aip").toUtf8());
+    QCOMPARE(ini.ReadString(QStringLiteral("Path"), QStringLiteral("ProjectFileName"), {}),
+             QStringLiteral("Проект.aip"));
     // Written back in the program's own code page.
     QVERIFY(ini.Content().contains(ws::ToCp1251(QStringLiteral("Проект.aip"))));
 }

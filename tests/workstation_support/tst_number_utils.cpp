@@ -1,20 +1,19 @@
 // Number formatting, parsing and the number-key filter: the tables the
 // views rely on.
+#include <QLineEdit>
+#include <QTest>
+#include <clocale>
+#include <cmath>
+#include <limits>
+
 #include "support/number_format.h"
 #include "support/number_keys.h"
 #include "support/program_info.h"
 #include "support/text_codec.h"
 
-#include <QLineEdit>
-#include <QTest>
-
-#include <clocale>
-#include <cmath>
-#include <limits>
-
 class NumberUtilsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void formatValue_data();
     void formatValue();
     void formatGeneral_data();
@@ -41,7 +40,8 @@ void NumberUtilsTest::formatValue_data() {
     QTest::newRow("beyond 1e27 is no value") << 2e27f << 3 << " ";
     QTest::newRow("below -1e27 is no value") << -2e27f << 3 << " ";
     QTest::newRow("NaN is no value") << nan << 2 << " ";
-    QTest::newRow("exactly 1e27 is shown") << 1e27f << 0 << QString::asprintf("%.0f", double(1e27f));
+    QTest::newRow("exactly 1e27 is shown")
+        << 1e27f << 0 << QString::asprintf("%.0f", double(1e27f));
     QTest::newRow("zero decimals") << 101.325f << 0 << "101";
     QTest::newRow("pads with zeros") << 2.5f << 4 << "2.5000";
     QTest::newRow("negative") << -0.75f << 1 << "-0.8";
@@ -96,7 +96,8 @@ void NumberUtilsTest::filterNumberKey_data() {
     QTest::addColumn<QChar>("key");
     QTest::addColumn<QChar>("expected");
     const QChar dropped;
-    for (char c = '0'; c <= '9'; ++c) QTest::addRow("digit %c", c) << QChar(QLatin1Char(c)) << QChar(QLatin1Char(c));
+    for (char c = '0'; c <= '9'; ++c)
+        QTest::addRow("digit %c", c) << QChar(QLatin1Char(c)) << QChar(QLatin1Char(c));
     QTest::newRow("backspace") << QChar(8) << QChar(8);
     QTest::newRow("minus") << QChar(u'-') << QChar(u'-');
     QTest::newRow("point") << QChar(u'.') << QChar(u'.');
@@ -137,8 +138,9 @@ void NumberUtilsTest::filterNumberKeyCp1251MatchesUnicode() {
     const struct {
         unsigned char code;
         unsigned char expected;
-    } cases[] = {{225, '.'}, {193, '.'}, {254, '.'}, {222, '.'}, {243, 'e'}, {211, 'e'}, {',', '.'},
-                 {'/', '.'}, {'7', '7'}, {8, 8},      {'-', '-'}, {'x', 0},   {224, 0},   {'E', 'e'}};
+    } cases[] = {{225, '.'}, {193, '.'}, {254, '.'}, {222, '.'}, {243, 'e'},
+                 {211, 'e'}, {',', '.'}, {'/', '.'}, {'7', '7'}, {8, 8},
+                 {'-', '-'}, {'x', 0},   {224, 0},   {'E', 'e'}};
     for (const auto& c : cases) QCOMPARE(ws::FilterNumberKey1251(c.code), c.expected);
 }
 
@@ -194,10 +196,14 @@ void NumberUtilsTest::textToFloat() {
 void NumberUtilsTest::shortVersion_data() {
     QTest::addColumn<QString>("fileVersion");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("file version") << "1.9.0.0" << "1.9";
-    QTest::newRow("three parts") << "2.1.3" << "2";
-    QTest::newRow("no version") << "" << "";
-    QTest::newRow("one point") << "1.9" << "";
+    QTest::newRow("file version") << "1.9.0.0"
+                                  << "1.9";
+    QTest::newRow("three parts") << "2.1.3"
+                                 << "2";
+    QTest::newRow("no version") << ""
+                                << "";
+    QTest::newRow("one point") << "1.9"
+                               << "";
 }
 
 void NumberUtilsTest::shortVersion() {

@@ -1,10 +1,4 @@
 // Operations over widget trees, number entry in edits and button panels.
-#include "support/button_panel.h"
-#include "support/labeled_edit.h"
-#include "support/number_format.h"
-#include "support/number_keys.h"
-#include "support/widget_tree.h"
-
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,11 +6,16 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "support/button_panel.h"
+#include "support/labeled_edit.h"
+#include "support/number_format.h"
+#include "support/number_keys.h"
+#include "support/widget_tree.h"
 #include "type_text.h"
 
 class WidgetUtilsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void enableTreeLeavesChildrenWhenStateUnchanged();
     void enableTreeSetsEveryChild();
     void panelPressEffectToggles();
@@ -107,12 +106,18 @@ void WidgetUtilsTest::numberFilterOnTypedKeys_data() {
     QTest::addColumn<bool>("signToggle");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("comma becomes point") << false << "1,5" << "1.5";
-    QTest::newRow("letters dropped") << false << "1x2q" << "12";
-    QTest::newRow("Russian layout keys") << false << "2ю5у3" << "2.5e3";
-    QTest::newRow("sign toggles") << true << "5-" << "-5";
-    QTest::newRow("sign toggles back") << true << "5--" << "5";
-    QTest::newRow("one point only") << true << "1.2,3" << "1.23";
+    QTest::newRow("comma becomes point") << false << "1,5"
+                                         << "1.5";
+    QTest::newRow("letters dropped") << false << "1x2q"
+                                     << "12";
+    QTest::newRow("Russian layout keys") << false << "2ю5у3"
+                                         << "2.5e3";
+    QTest::newRow("sign toggles") << true << "5-"
+                                  << "-5";
+    QTest::newRow("sign toggles back") << true << "5--"
+                                       << "5";
+    QTest::newRow("one point only") << true << "1.2,3"
+                                    << "1.23";
 }
 
 void WidgetUtilsTest::numberFilterOnTypedKeys() {
@@ -120,7 +125,8 @@ void WidgetUtilsTest::numberFilterOnTypedKeys() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QLineEdit edit;
-    ws::InstallNumberKeyFilter(&edit, signToggle ? ws::NumberEntry::SignToggle : ws::NumberEntry::Filter);
+    ws::InstallNumberKeyFilter(&edit,
+                               signToggle ? ws::NumberEntry::SignToggle : ws::NumberEntry::Filter);
     edit.show();
     TypeText(&edit, typed);
     QCOMPARE(edit.text(), shown);

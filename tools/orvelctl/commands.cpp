@@ -27,10 +27,13 @@ constexpr int kTaskMeasureSetpoint = 5;
 constexpr int kTaskControl = 6;
 constexpr int kTaskVerify = 21;
 
-const char* const kUnitNames[8] = {"kPa", "MPa", "bar", "kgf/cm2", "kgf/m2", "mm H2O", "mm Hg", "psi"};
+const char* const kUnitNames[8] = {"kPa",    "MPa",    "bar",   "kgf/cm2",
+                                   "kgf/m2", "mm H2O", "mm Hg", "psi"};
 const char* const kPressureTypes[3] = {"absolute", "gauge", "gauge-vacuum"};
 
-bool IsOrvel(const Options& options) { return options.family == 1; }
+bool IsOrvel(const Options& options) {
+    return options.family == 1;
+}
 
 // Waits for `passes` more complete measurement passes.
 bool Passes(Host& host, int passes, uint32_t limit_ms) {
@@ -53,7 +56,8 @@ void OrvelValves(orvel::TDev& dev, int input, int vent) {
 
 void PrintErrorNotice(orvel::TDev& dev) {
     if (dev.errorCode != 0) {
-        std::fprintf(stderr, "orvelctl: library notice %d: %s\n", dev.errorCode, Utf8(dev.errorText).c_str());
+        std::fprintf(stderr, "orvelctl: library notice %d: %s\n", dev.errorCode,
+                     Utf8(dev.errorText).c_str());
     }
 }
 
@@ -66,7 +70,10 @@ int ConnectCalibrator(Host& host, const Options& options) {
     host.Task(kTaskConnect);
     const uint32_t limit = static_cast<uint32_t>(options.timeoutSeconds * 1000.0);
     const bool ok = host.PumpUntil(
-        [&] { return dev.connected != 0 && host.Messages(kMsgConnected) > 0 && host.Messages(kMsgPressure) > 0; },
+        [&] {
+            return dev.connected != 0 && host.Messages(kMsgConnected) > 0 &&
+                   host.Messages(kMsgPressure) > 0;
+        },
         limit);
     if (ok) return kExitOk;
     if (Host::Interrupted()) return kExitFailed;
@@ -95,7 +102,8 @@ int RunMeasure(Host& host, const Options& options) {
     std::fflush(stdout);
     host.onMessage = [&](int kind, int, intptr_t) {
         if (kind != kMsgPressure) return;
-        std::printf("%.3f\t%s", (dev.timerTick - start) / 1000.0, Number(dev.referencePressure, 3).c_str());
+        std::printf("%.3f\t%s", (dev.timerTick - start) / 1000.0,
+                    Number(dev.referencePressure, 3).c_str());
         for (float signal : dev.channelSignal) {
             const float shown = dev.channelDataValid != 0 ? signal : NAN;
             std::printf("\t%s", Number(shown, 4).c_str());
@@ -103,7 +111,8 @@ int RunMeasure(Host& host, const Options& options) {
         std::printf("\n");
         std::fflush(stdout);
     };
-    const uint32_t limit = options.seconds > 0 ? static_cast<uint32_t>(options.seconds * 1000.0) : kForever;
+    const uint32_t limit =
+        options.seconds > 0 ? static_cast<uint32_t>(options.seconds * 1000.0) : kForever;
     host.PumpUntil([&] { return dev.connected == 0; }, limit);
     host.onMessage = nullptr;
     if (dev.connected == 0) return LinkLost();
@@ -113,7 +122,8 @@ int RunMeasure(Host& host, const Options& options) {
 int RunSetpoint(Host& host, const Options& options) {
     orvel::TDev& dev = host.Dev();
     if (IsOrvel(options)) {
-        std::fprintf(stderr, "orvelctl: an Orvel has no pressure controller; set the pressure by hand\n");
+        std::fprintf(stderr,
+                     "orvelctl: an Orvel has no pressure controller; set the pressure by hand\n");
         return kExitUsage;
     }
     const float wanted = static_cast<float>(options.setpoint);
@@ -137,7 +147,8 @@ int RunVent(Host& host, const Options& options) {
         const uint64_t before = host.Messages(kMsgSwitches);
         OrvelValves(dev, 0, 1);
         host.Task(kTaskControl);
-        if (!host.PumpUntil([&] { return host.Messages(kMsgSwitches) > before; }, 10000)) return LinkLost();
+        if (!host.PumpUntil([&] { return host.Messages(kMsgSwitches) > before; }, 10000))
+            return LinkLost();
         if (dev.ventValve == 0) {
             std::fprintf(stderr, "orvelctl: the calibrator did not open its vent valve\n");
             return kExitFailed;
@@ -159,7 +170,8 @@ int RunSettings(Host& host, const Options& options) {
     std::printf("port: COM%d\n", dev.foundComPort);
     std::printf("serial number: %s\n", Utf8(dev.serialNumber).c_str());
     std::printf("production date: %s\n", Utf8(dev.productionDate).c_str());
-    std::printf("range: %s .. %s kPa\n", Number(dev.lowerLimit, 3).c_str(), Number(dev.upperLimit, 3).c_str());
+    std::printf("range: %s .. %s kPa\n", Number(dev.lowerLimit, 3).c_str(),
+                Number(dev.upperLimit, 3).c_str());
     std::printf("firmware: %d.%02d\n", dev.firmwareVersion / 100, dev.firmwareVersion % 100);
     if (orvel) {
         char model[sizeof dev.model.modelText + 1];
@@ -200,7 +212,8 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
         // Every channel that carries a signal.
         Passes(host, 2, 10000);
         for (int c = 0; c < 4; ++c) {
-            if (dev.channelDataValid != 0 && !std::isnan(dev.channelSignal[c]) && dev.channelSignal[c] != 0) {
+            if (dev.channelDataValid != 0 && !std::isnan(dev.channelSignal[c]) &&
+                dev.channelSignal[c] != 0) {
                 channels.push_back(c + 1);
             }
         }
@@ -260,11 +273,13 @@ void PrintResults(const orvel::TDev& dev, const Options& options) {
             if (dut.enabled == 0) continue;
             const orvel::TResultChannel& r = row.channels[c];
             const bool within = std::fabs(r.reducedError) <= dut.allowedError;
-            std::printf("%d,%s,%s,%d,%s,%s,%s,%s,%s,%s,%s\n", k + 1, Number(dev.points[k].percent, 2).c_str(),
-                        Number(row.referencePressure, 4).c_str(), c + 1, Number(r.electrical, 4).c_str(),
-                        Number(r.idealElectrical, 4).c_str(), Number(r.pressure, 4).c_str(),
-                        Number(r.pressureKpa, 4).c_str(), Number(r.reducedError, 4).c_str(),
-                        Number(r.uncertainty, 5).c_str(), within ? "yes" : "no");
+            std::printf("%d,%s,%s,%d,%s,%s,%s,%s,%s,%s,%s\n", k + 1,
+                        Number(dev.points[k].percent, 2).c_str(),
+                        Number(row.referencePressure, 4).c_str(), c + 1,
+                        Number(r.electrical, 4).c_str(), Number(r.idealElectrical, 4).c_str(),
+                        Number(r.pressure, 4).c_str(), Number(r.pressureKpa, 4).c_str(),
+                        Number(r.reducedError, 4).c_str(), Number(r.uncertainty, 5).c_str(),
+                        within ? "yes" : "no");
         }
     }
     (void)options;
@@ -284,7 +299,8 @@ int RunVerify(Host& host, const Options& options) {
     // The host re-applies its readiness settings after every settings read.
     host.onMessage = [&](int kind, int detail, intptr_t) {
         if (kind == kMsgSettingsRead) ApplyReadinessSettings(dev);
-        if (kind == kMsgChange && detail >= 12 && detail <= 15 && dev.errorCode == detail) PrintErrorNotice(dev);
+        if (kind == kMsgChange && detail >= 12 && detail <= 15 && dev.errorCode == detail)
+            PrintErrorNotice(dev);
     };
     int32_t shown = -1;
     float followed = NAN;
@@ -295,9 +311,10 @@ int RunVerify(Host& host, const Options& options) {
         }
         if (dev.pointIndex != shown && dev.pointIndex < dev.pointCount) {
             shown = dev.pointIndex;
-            std::fprintf(stderr, "point %d/%d: %s kPa%s\n", shown + 1, dev.pointCount,
-                         Number(dev.setpoint, 3).c_str(),
-                         orvel && host.Simulator() == nullptr ? " (set this pressure by hand)" : "");
+            std::fprintf(
+                stderr, "point %d/%d: %s kPa%s\n", shown + 1, dev.pointCount,
+                Number(dev.setpoint, 3).c_str(),
+                orvel && host.Simulator() == nullptr ? " (set this pressure by hand)" : "");
         }
         return host.Notices(kNoticeVerifyDone) > 0 || dev.connected == 0;
     };
@@ -310,8 +327,8 @@ int RunVerify(Host& host, const Options& options) {
     PrintResults(dev, options);
     if (done) return kExitOk;
     if (dev.connected == 0) return LinkLost();
-    std::fprintf(stderr, "orvelctl: the verification did not complete (%d of %d points)\n", dev.pointIndex,
-                 dev.pointCount);
+    std::fprintf(stderr, "orvelctl: the verification did not complete (%d of %d points)\n",
+                 dev.pointIndex, dev.pointCount);
     return kExitFailed;
 }
 

@@ -70,7 +70,9 @@ int Search(Host& host, bool progress) {
     return Failed(outcome, "HART search");
 }
 
-bool HasDevice(const orvel::TDev& dev, int channel) { return dev.hart[channel].present != 0; }
+bool HasDevice(const orvel::TDev& dev, int channel) {
+    return dev.hart[channel].present != 0;
+}
 
 int NoDevice(int channel) {
     std::fprintf(stderr, "orvelctl: no HART device on channel %d\n", channel + 1);
@@ -108,27 +110,30 @@ void PrintBlock(const orvel::THartDev& b, int channel) {
     std::printf("maker: %s\n", Utf8Field(b.makerName, sizeof b.makerName).c_str());
     std::printf("device type code: 0x%04X\n", b.deviceTypeCode);
     std::printf("device id: %u\n", b.deviceId);
-    std::printf("long address: %02X %02X %02X %02X %02X\n", b.longAddress[0], b.longAddress[1], b.longAddress[2],
-                b.longAddress[3], b.longAddress[4]);
-    std::printf("revisions: universal %d, device %d, software %d, hardware %d\n", b.universalRevision,
-                b.deviceRevision, b.softwareRevision, b.hardwareRevision);
+    std::printf("long address: %02X %02X %02X %02X %02X\n", b.longAddress[0], b.longAddress[1],
+                b.longAddress[2], b.longAddress[3], b.longAddress[4]);
+    std::printf("revisions: universal %d, device %d, software %d, hardware %d\n",
+                b.universalRevision, b.deviceRevision, b.softwareRevision, b.hardwareRevision);
     std::printf("tag: %s\n", Utf8Field(b.tag, sizeof b.tag).c_str());
     std::printf("descriptor: %s\n", Utf8Field(b.descriptor, sizeof b.descriptor).c_str());
     std::printf("message: %s\n", Utf8Field(b.message, sizeof b.message).c_str());
     std::printf("date: %04d-%02d-%02d\n", b.year, b.month, b.day);
-    std::printf("range: %s .. %s %s\n", Number(b.lowerRangeValue, 4).c_str(), Number(b.upperRangeValue, 4).c_str(),
-                RangeUnit(b).c_str());
+    std::printf("range: %s .. %s %s\n", Number(b.lowerRangeValue, 4).c_str(),
+                Number(b.upperRangeValue, 4).c_str(), RangeUnit(b).c_str());
     std::printf("units code: %d\n", b.rangeUnits);
     std::printf("damping: %s s\n", Number(b.damping, 3).c_str());
     std::printf("transfer function: %d (%s)\n", b.transferFunction,
-                b.transferFunction == 0 ? "linear" : b.transferFunction == 1 ? "square root" : "other");
+                b.transferFunction == 0   ? "linear"
+                : b.transferFunction == 1 ? "square root"
+                                          : "other");
     std::printf("output: %s\n", OutputType(b.outputType).c_str());
     std::printf("loop current mode: %d\n", b.loopCurrentMode);
     std::printf("alarm selection: %d\n", b.alarmSelection);
     std::printf("write protect: %d\n", b.writeProtect);
     std::printf("sensor serial: %u\n", b.sensorSerial);
-    std::printf("sensor limits: %s .. %s (units code %d), minimum span %s\n", Number(b.lowerSensorLimit, 4).c_str(),
-                Number(b.upperSensorLimit, 4).c_str(), b.sensorLimitsUnit, Number(b.minimumSpan, 4).c_str());
+    std::printf("sensor limits: %s .. %s (units code %d), minimum span %s\n",
+                Number(b.lowerSensorLimit, 4).c_str(), Number(b.upperSensorLimit, 4).c_str(),
+                b.sensorLimitsUnit, Number(b.minimumSpan, 4).c_str());
     std::printf("primary variable: %s %s\n", Number(b.variables[0].value, 4).c_str(),
                 Utf8(b.variables[0].unitText).c_str());
     std::printf("loop current: %s mA\n", Number(b.loopCurrent, 4).c_str());
@@ -139,7 +144,8 @@ void PrintCurrentCheck(const orvel::TDev& dev, const std::vector<int>& channels)
     for (int c : channels) {
         const orvel::THartCurrentCheck& record = dev.currentCheck[c];
         for (int p = 0; p < 3; ++p) {
-            std::printf("%d,%s,%s,%s\n", c + 1, Number(kCheckPoints[p], 0).c_str(), Number(record.measured[p], 4).c_str(),
+            std::printf("%d,%s,%s,%s\n", c + 1, Number(kCheckPoints[p], 0).c_str(),
+                        Number(record.measured[p], 4).c_str(),
                         Number(record.deviation[p], 4).c_str());
         }
     }
@@ -155,7 +161,9 @@ void IncludeForCurrent(orvel::TDev& dev, const std::vector<int>& channels) {
     }
 }
 
-bool Same(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(b)); }
+bool Same(float a, float b) {
+    return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(b));
+}
 
 }  // namespace
 
@@ -172,8 +180,8 @@ int RunHartSearch(Host& host, const Options&) {
         std::printf("%d\t%d\t%s\t%s\t%u\t%s\t%s\t%s\t%s\n", c + 1, b.pollingAddress,
                     Utf8Field(b.modelName, sizeof b.modelName).c_str(),
                     Utf8Field(b.makerName, sizeof b.makerName).c_str(), b.deviceId,
-                    Number(b.lowerRangeValue, 4).c_str(), Number(b.upperRangeValue, 4).c_str(), RangeUnit(b).c_str(),
-                    OutputType(b.outputType).c_str());
+                    Number(b.lowerRangeValue, 4).c_str(), Number(b.upperRangeValue, 4).c_str(),
+                    RangeUnit(b).c_str(), OutputType(b.outputType).c_str());
     }
     std::fprintf(stderr, "%d HART device(s) found\n", found);
     return kExitOk;
@@ -195,12 +203,18 @@ int RunHartWrite(Host& host, const Options& options) {
     const int ch = channels[0];
     const orvel::THartDev& block = dev.hart[ch];
     // What is not named stays as the device has it, so the task skips it.
-    dev.hartReqAddress = static_cast<uint8_t>(options.hartAddress >= 0 ? options.hartAddress : block.pollingAddress);
-    dev.hartReqLower = options.rangeGiven ? static_cast<float>(options.rangeLow) : block.lowerRangeValue;
-    dev.hartReqUpper = options.rangeGiven ? static_cast<float>(options.rangeHigh) : block.upperRangeValue;
-    dev.hartReqUnits = static_cast<uint8_t>(options.hartUnits >= 0 ? options.hartUnits : block.rangeUnits);
-    dev.hartReqDamping = options.hartDamping >= 0 ? static_cast<float>(options.hartDamping) : block.damping;
-    dev.hartReqTransfer = static_cast<uint8_t>(options.hartTransfer >= 0 ? options.hartTransfer : block.transferFunction);
+    dev.hartReqAddress =
+        static_cast<uint8_t>(options.hartAddress >= 0 ? options.hartAddress : block.pollingAddress);
+    dev.hartReqLower =
+        options.rangeGiven ? static_cast<float>(options.rangeLow) : block.lowerRangeValue;
+    dev.hartReqUpper =
+        options.rangeGiven ? static_cast<float>(options.rangeHigh) : block.upperRangeValue;
+    dev.hartReqUnits =
+        static_cast<uint8_t>(options.hartUnits >= 0 ? options.hartUnits : block.rangeUnits);
+    dev.hartReqDamping =
+        options.hartDamping >= 0 ? static_cast<float>(options.hartDamping) : block.damping;
+    dev.hartReqTransfer = static_cast<uint8_t>(options.hartTransfer >= 0 ? options.hartTransfer
+                                                                         : block.transferFunction);
     dev.hartChannel = ch;
     const orvel::THartDev wanted = [&] {
         orvel::THartDev w = block;
@@ -213,7 +227,8 @@ int RunHartWrite(Host& host, const Options& options) {
         return w;
     }();
     const uint64_t before = host.Notices(kNoticeParametersWritten);
-    const HartOutcome outcome = RunHartTask(host, kTaskHartWriteAll, nullptr, kTaskLimitMs, HartTaskWatch{});
+    const HartOutcome outcome =
+        RunHartTask(host, kTaskHartWriteAll, nullptr, kTaskLimitMs, HartTaskWatch{});
     if (!outcome.ended || outcome.lost || host.Notices(kNoticeParametersWritten) == before) {
         return Failed(outcome, "parameter write");
     }
@@ -222,7 +237,8 @@ int RunHartWrite(Host& host, const Options& options) {
     // not take must not pass for written.
     std::vector<std::string> refused;
     if (block.pollingAddress != wanted.pollingAddress) refused.push_back("address");
-    if (!Same(block.lowerRangeValue, wanted.lowerRangeValue) || !Same(block.upperRangeValue, wanted.upperRangeValue)) {
+    if (!Same(block.lowerRangeValue, wanted.lowerRangeValue) ||
+        !Same(block.upperRangeValue, wanted.upperRangeValue)) {
         refused.push_back("range");
     }
     if (block.rangeUnits != wanted.rangeUnits) refused.push_back("units");
@@ -231,8 +247,8 @@ int RunHartWrite(Host& host, const Options& options) {
     if (!refused.empty() || outcome.deviceErrors > 0) {
         std::string list;
         for (const std::string& name : refused) list += (list.empty() ? "" : ", ") + name;
-        std::fprintf(stderr, "orvelctl: the device did not take every value%s%s\n", list.empty() ? "" : ": ",
-                     list.c_str());
+        std::fprintf(stderr, "orvelctl: the device did not take every value%s%s\n",
+                     list.empty() ? "" : ": ", list.c_str());
         return kExitFailed;
     }
     return kExitOk;
@@ -245,15 +261,17 @@ int RunHartZero(Host& host, const Options& options) {
     int32_t channel = channels[0];
     const uint64_t done = host.Messages(kMsgZeroTrimDone);
     const uint64_t failed = host.Notices(kNoticeZeroTrimFailed);
-    const HartOutcome outcome = RunHartTask(host, kTaskHartZeroTrim, &channel, kTaskLimitMs, HartTaskWatch{});
+    const HartOutcome outcome =
+        RunHartTask(host, kTaskHartZeroTrim, &channel, kTaskLimitMs, HartTaskWatch{});
     if (host.Notices(kNoticeZeroTrimFailed) > failed) {
         std::fprintf(stderr, "orvelctl: the zero trim of channel %d failed\n", channel + 1);
         return kExitFailed;
     }
-    if (!outcome.ended || outcome.lost || host.Messages(kMsgZeroTrimDone) == done) return Failed(outcome, "zero trim");
+    if (!outcome.ended || outcome.lost || host.Messages(kMsgZeroTrimDone) == done)
+        return Failed(outcome, "zero trim");
     const orvel::THartVariable& pv = host.Dev().hart[channel].variables[0];
-    std::printf("zero trimmed: channel %d, primary variable %s %s\n", channel + 1, Number(pv.value, 4).c_str(),
-                Utf8(pv.unitText).c_str());
+    std::printf("zero trimmed: channel %d, primary variable %s %s\n", channel + 1,
+                Number(pv.value, 4).c_str(), Utf8(pv.unitText).c_str());
     return kExitOk;
 }
 
@@ -265,7 +283,8 @@ int RunCurrentTask(Host& host, const Options& options, uint32_t code, const char
     if (searched != kExitOk) return searched;
     orvel::TDev& dev = host.Dev();
     IncludeForCurrent(dev, channels);
-    const HartOutcome outcome = RunHartTask(host, code, nullptr, kCurrentTaskLimitMs, HartTaskWatch{});
+    const HartOutcome outcome =
+        RunHartTask(host, code, nullptr, kCurrentTaskLimitMs, HartTaskWatch{});
     if (!outcome.ended || outcome.lost || outcome.failure != 0) return Failed(outcome, what);
     PrintCurrentCheck(dev, channels);
     return kExitOk;
@@ -309,10 +328,12 @@ int RunHartSensorTrim(Host& host, const Options& options) {
         }
     };
     const uint64_t before = host.Messages(kMsgSensorTrimDone);
-    const uint32_t limit = static_cast<uint32_t>(options.trimHold) * 4000u + 2u * kCurrentTaskLimitMs;
+    const uint32_t limit =
+        static_cast<uint32_t>(options.trimHold) * 4000u + 2u * kCurrentTaskLimitMs;
     const HartOutcome outcome = RunHartTask(host, kTaskHartSensorTrim, nullptr, limit, watch);
     if (!outcome.ended || outcome.lost || host.Messages(kMsgSensorTrimDone) == before) {
-        if (!outcome.lost && !outcome.ended) std::fprintf(stderr, "orvelctl: the pressure did not settle\n");
+        if (!outcome.lost && !outcome.ended)
+            std::fprintf(stderr, "orvelctl: the pressure did not settle\n");
         return Failed(outcome, "sensor trim");
     }
     for (int c : channels) {
@@ -334,11 +355,14 @@ int RunHartLeaveFixed(Host& host, const Options&) {
     const orvel::TDev& dev = host.Dev();
     // The task also addresses usable channels without a device, which
     // cannot answer; only a found device that stays fixed is a failure.
-    const HartOutcome outcome = RunHartTask(host, kTaskHartLeaveFixed, nullptr, kCurrentTaskLimitMs, HartTaskWatch{});
+    const HartOutcome outcome =
+        RunHartTask(host, kTaskHartLeaveFixed, nullptr, kCurrentTaskLimitMs, HartTaskWatch{});
     if (!outcome.ended || outcome.lost) return Failed(outcome, "return to loop current");
     for (int c : outcome.failedChannels) {
         if (c >= 0 && c < 4 && HasDevice(dev, c)) {
-            std::fprintf(stderr, "orvelctl: the device on channel %d may still be in fixed-current mode\n", c + 1);
+            std::fprintf(stderr,
+                         "orvelctl: the device on channel %d may still be in fixed-current mode\n",
+                         c + 1);
             return kExitFailed;
         }
     }

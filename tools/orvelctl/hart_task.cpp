@@ -18,7 +18,8 @@ constexpr int kErrorLast = 15;
 
 }  // namespace
 
-HartOutcome RunHartTask(Host& host, uint32_t code, int32_t* arg, uint32_t limit_ms, const HartTaskWatch& watch) {
+HartOutcome RunHartTask(Host& host, uint32_t code, int32_t* arg, uint32_t limit_ms,
+                        const HartTaskWatch& watch) {
     orvel::TDev& dev = host.Dev();
     HartOutcome outcome;
     std::string shownProgress;
@@ -28,20 +29,22 @@ HartOutcome RunHartTask(Host& host, uint32_t code, int32_t* arg, uint32_t limit_
     host.onMessage = [&](int kind, int detail, intptr_t) {
         if (kind == kMsgChange) {
             const int error = dev.errorCode;
-            if (error >= kErrorDevice && error <= kErrorLast && (detail == error || (error == kErrorDevice && detail == 0))) {
+            if (error >= kErrorDevice && error <= kErrorLast &&
+                (detail == error || (error == kErrorDevice && detail == 0))) {
                 const std::string text = Utf8(dev.errorText);
                 const std::string key = std::to_string(error) + text;
                 if (key != lastError) {
                     lastError = key;
                     if (error == kErrorDevice) {
                         outcome.deviceErrors += 1;
-                        std::fprintf(stderr, "orvelctl: %s: the device answered: %s\n", Utf8(dev.channelText).c_str(),
-                                     text.c_str());
+                        std::fprintf(stderr, "orvelctl: %s: the device answered: %s\n",
+                                     Utf8(dev.channelText).c_str(), text.c_str());
                     } else {
                         outcome.failure = error;
                         outcome.failureText = text;
                         outcome.failedChannels.push_back(dev.hartChannel);
-                        std::fprintf(stderr, "orvelctl: library error %d: %s\n", error, text.c_str());
+                        std::fprintf(stderr, "orvelctl: library error %d: %s\n", error,
+                                     text.c_str());
                     }
                 }
             } else if (error < kErrorDevice) {

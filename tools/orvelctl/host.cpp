@@ -8,7 +8,9 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void OnSignal(int) { g_interrupted = 1; }
+void OnSignal(int) {
+    g_interrupted = 1;
+}
 
 constexpr uint32_t kSlice = 20;
 constexpr uint32_t kHostMessage = PLAT_WM_USER + 1;
@@ -32,7 +34,9 @@ Host::~Host() {
     UnbindLinkLibrary(&library_);
 }
 
-bool Host::Interrupted() { return g_interrupted != 0; }
+bool Host::Interrupted() {
+    return g_interrupted != 0;
+}
 
 int Host::Bind(int family, const std::string& simulate, bool virtualClock, std::string* error) {
     if (!BindLinkLibrary(&library_, &window_, family, error)) return 2;
@@ -59,7 +63,9 @@ bool Host::PumpUntil(const std::function<bool()>& done, uint32_t ms) {
     return done();
 }
 
-uint64_t Host::Notices(int code) const { return notices_[code & 0xFF]; }
+uint64_t Host::Notices(int code) const {
+    return notices_[code & 0xFF];
+}
 
 intptr_t Host::WindowProc(PlatWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     auto* self = static_cast<Host*>(window->context);

@@ -14,7 +14,7 @@
 namespace orvelctl {
 
 class Host {
-public:
+  public:
     Host();
     ~Host();
     Host(const Host&) = delete;
@@ -28,7 +28,9 @@ public:
     void Task(uint32_t code) { library_.setTask(code, nullptr); }
     // A task whose argument points at an int32 (the HART channel index);
     // `arg` must stay valid until the task has ended.
-    void Task(uint32_t code, int32_t* arg) { library_.setTask(code, reinterpret_cast<uint32_t*>(arg)); }
+    void Task(uint32_t code, int32_t* arg) {
+        library_.setTask(code, reinterpret_cast<uint32_t*>(arg));
+    }
     SimulatedBench* Simulator() { return simulator_.get(); }
 
     // Drives the library's timer until `done` holds, `ms` of library time
@@ -44,8 +46,9 @@ public:
     // Set by SIGINT / SIGTERM.
     static bool Interrupted();
 
-private:
-    static intptr_t WindowProc(PlatWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+  private:
+    static intptr_t WindowProc(PlatWindow* window, uint32_t message, uintptr_t wparam,
+                               intptr_t lparam);
 
     PlatWindow window_{};
     LinkLibrary library_;

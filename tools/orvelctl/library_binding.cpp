@@ -36,9 +36,10 @@ bool BindLinkLibrary(LinkLibrary* library, PlatWindow* window, int family, std::
         return false;
     }
     library->setTask = reinterpret_cast<SetTaskProc>(entry);
-    library->pump = reinterpret_cast<void (*)(uint32_t)>(PlatGetProcAddress(library->handle, "PlatPump"));
-    library->useVirtualClock =
-        reinterpret_cast<void (*)(uint32_t)>(PlatGetProcAddress(library->handle, "PlatUseVirtualClock"));
+    library->pump =
+        reinterpret_cast<void (*)(uint32_t)>(PlatGetProcAddress(library->handle, "PlatPump"));
+    library->useVirtualClock = reinterpret_cast<void (*)(uint32_t)>(
+        PlatGetProcAddress(library->handle, "PlatUseVirtualClock"));
     library->attachDevice = reinterpret_cast<int (*)(int, const SerialDevice*)>(
         PlatGetProcAddress(library->handle, "SerialAttachDevice"));
     if (library->pump == nullptr) {

@@ -25,20 +25,34 @@ int main(int argc, char** argv) {
     const int connected = ConnectCalibrator(host, options);
     if (connected != kExitOk) return connected;
     switch (options.command) {
-        case Command::Measure: return RunMeasure(host, options);
-        case Command::Setpoint: return RunSetpoint(host, options);
-        case Command::Vent: return RunVent(host, options);
-        case Command::Settings: return RunSettings(host, options);
-        case Command::Verify: return RunVerify(host, options);
-        case Command::HartSearch: return RunHartSearch(host, options);
-        case Command::HartShow: return RunHartShow(host, options);
-        case Command::HartWrite: return RunHartWrite(host, options);
-        case Command::HartZero: return RunHartZero(host, options);
-        case Command::HartCurrentCheck: return RunHartCurrentCheck(host, options);
-        case Command::HartCurrentTrim: return RunHartCurrentTrim(host, options);
-        case Command::HartSensorTrim: return RunHartSensorTrim(host, options);
-        case Command::HartLeaveFixed: return RunHartLeaveFixed(host, options);
-        case Command::None: break;
+        case Command::Measure:
+            return RunMeasure(host, options);
+        case Command::Setpoint:
+            return RunSetpoint(host, options);
+        case Command::Vent:
+            return RunVent(host, options);
+        case Command::Settings:
+            return RunSettings(host, options);
+        case Command::Verify:
+            return RunVerify(host, options);
+        case Command::HartSearch:
+            return RunHartSearch(host, options);
+        case Command::HartShow:
+            return RunHartShow(host, options);
+        case Command::HartWrite:
+            return RunHartWrite(host, options);
+        case Command::HartZero:
+            return RunHartZero(host, options);
+        case Command::HartCurrentCheck:
+            return RunHartCurrentCheck(host, options);
+        case Command::HartCurrentTrim:
+            return RunHartCurrentTrim(host, options);
+        case Command::HartSensorTrim:
+            return RunHartSensorTrim(host, options);
+        case Command::HartLeaveFixed:
+            return RunHartLeaveFixed(host, options);
+        case Command::None:
+            break;
     }
     return kExitUsage;
 }

@@ -39,7 +39,8 @@ bool DoubleList(const std::string& text, std::vector<double>* out) {
 
 bool Pair(const std::string& text, double* a, double* b) {
     const size_t colon = text.find(':');
-    return colon != std::string::npos && ToDouble(text.substr(0, colon), a) && ToDouble(text.substr(colon + 1), b);
+    return colon != std::string::npos && ToDouble(text.substr(0, colon), a) &&
+           ToDouble(text.substr(colon + 1), b);
 }
 
 bool HartCommand(const std::string& name, Command* command) {
@@ -89,10 +90,12 @@ bool CheckHartArguments(const Options& o, std::string* error) {
 }  // namespace
 
 const char* Usage() {
-    return "usage: orvelctl [--port N | --simulate brask|orvel [--virtual-clock]] [--family brask|orvel]\n"
+    return "usage: orvelctl [--port N | --simulate brask|orvel [--virtual-clock]] [--family "
+           "brask|orvel]\n"
            "                [--timeout S] COMMAND [ARGS]\n"
            "commands:\n"
-           "  measure [--seconds S]      live pressure (kPa) and channel signals, one line per pass\n"
+           "  measure [--seconds S]      live pressure (kPa) and channel signals, one line per "
+           "pass\n"
            "  setpoint P                 regulate to P kPa (Brask)\n"
            "  vent                       vent to atmosphere\n"
            "  settings                   read and print the calibrator's settings and identity\n"
@@ -102,7 +105,8 @@ const char* Usage() {
            "  hart-search                find the HART device on each channel and list them\n"
            "  hart-show --channel N      every parameter of the device on channel N\n"
            "  hart-write --channel N [--address A] [--range LO:HI] [--units CODE] [--damping S]\n"
-           "             [--transfer 0|1]  write the device's parameters (others stay as they are)\n"
+           "             [--transfer 0|1]  write the device's parameters (others stay as they "
+           "are)\n"
            "  hart-zero --channel N      zero trim of the device on channel N\n"
            "  hart-current-check [--channels 1,2]   output current at 4, 12, 20 mA, as CSV\n"
            "  hart-current-trim [--channels 1,2]    trim the output current, then check it again\n"
@@ -131,12 +135,14 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                 return fail("--port needs a COM number 1..253 (0 for every port)");
             }
         } else if (arg == "--simulate") {
-            if (!value(&v) || (v != "brask" && v != "orvel")) return fail("--simulate needs brask or orvel");
+            if (!value(&v) || (v != "brask" && v != "orvel"))
+                return fail("--simulate needs brask or orvel");
             o->simulate = v;
         } else if (arg == "--virtual-clock") {
             o->virtualClock = true;
         } else if (arg == "--family") {
-            if (!value(&v) || (v != "brask" && v != "orvel")) return fail("--family needs brask or orvel");
+            if (!value(&v) || (v != "brask" && v != "orvel"))
+                return fail("--family needs brask or orvel");
             o->family = v == "orvel" ? 1 : 0;
         } else if (arg == "--timeout") {
             if (!value(&v) || !ToDouble(v, &o->timeoutSeconds) || o->timeoutSeconds <= 0) {
@@ -152,19 +158,23 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             }
         } else if (arg == "--channels") {
             std::vector<double> list;
-            if (!value(&v) || !DoubleList(v, &list)) return fail("--channels needs channel numbers 1..4");
+            if (!value(&v) || !DoubleList(v, &list))
+                return fail("--channels needs channel numbers 1..4");
             o->channels.clear();
             for (double c : list) {
-                if (c != 1 && c != 2 && c != 3 && c != 4) return fail("--channels needs channel numbers 1..4");
+                if (c != 1 && c != 2 && c != 3 && c != 4)
+                    return fail("--channels needs channel numbers 1..4");
                 o->channels.push_back(static_cast<int>(c));
             }
         } else if (arg == "--range") {
-            if (!value(&v) || !Pair(v, &o->rangeLow, &o->rangeHigh) || o->rangeLow >= o->rangeHigh) {
+            if (!value(&v) || !Pair(v, &o->rangeLow, &o->rangeHigh) ||
+                o->rangeLow >= o->rangeHigh) {
                 return fail("--range needs LO:HI in kPa, LO below HI");
             }
             o->rangeGiven = true;
         } else if (arg == "--output") {
-            if (!value(&v) || !Pair(v, &o->outputLow, &o->outputHigh) || o->outputLow == o->outputHigh) {
+            if (!value(&v) || !Pair(v, &o->outputLow, &o->outputHigh) ||
+                o->outputLow == o->outputHigh) {
                 return fail("--output needs LOW:HIGH signal, e.g. 4:20");
             }
         } else if (arg == "--allowed-error") {
@@ -182,11 +192,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         } else if (arg == "--strict") {
             o->strict = true;
         } else if (arg == "--channel") {
-            if (!value(&v) || !ToInt(v, &o->hartChannel) || o->hartChannel < 1 || o->hartChannel > 4) {
+            if (!value(&v) || !ToInt(v, &o->hartChannel) || o->hartChannel < 1 ||
+                o->hartChannel > 4) {
                 return fail("--channel needs a channel number 1..4");
             }
         } else if (arg == "--address") {
-            if (!value(&v) || !ToInt(v, &o->hartAddress) || o->hartAddress < 0 || o->hartAddress > 63) {
+            if (!value(&v) || !ToInt(v, &o->hartAddress) || o->hartAddress < 0 ||
+                o->hartAddress > 63) {
                 return fail("--address needs a polling address 0..63");
             }
         } else if (arg == "--units") {
@@ -194,17 +206,21 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
                 return fail("--units needs a HART units code 0..255 (12 is kPa)");
             }
         } else if (arg == "--damping") {
-            if (!value(&v) || !ToDouble(v, &o->hartDamping) || !(o->hartDamping >= 0) || o->hartDamping > 1000) {
+            if (!value(&v) || !ToDouble(v, &o->hartDamping) || !(o->hartDamping >= 0) ||
+                o->hartDamping > 1000) {
                 return fail("--damping needs seconds, 0..1000");
             }
         } else if (arg == "--transfer") {
-            if (!value(&v) || (v != "0" && v != "1")) return fail("--transfer needs 0 (linear) or 1 (square root)");
+            if (!value(&v) || (v != "0" && v != "1"))
+                return fail("--transfer needs 0 (linear) or 1 (square root)");
             o->hartTransfer = v == "1" ? 1 : 0;
         } else if (arg == "--pmin") {
-            if (!value(&v) || !ToDouble(v, &o->trimPmin)) return fail("--pmin needs a pressure in kPa");
+            if (!value(&v) || !ToDouble(v, &o->trimPmin))
+                return fail("--pmin needs a pressure in kPa");
             o->pminGiven = true;
         } else if (arg == "--pmax") {
-            if (!value(&v) || !ToDouble(v, &o->trimPmax)) return fail("--pmax needs a pressure in kPa");
+            if (!value(&v) || !ToDouble(v, &o->trimPmax))
+                return fail("--pmax needs a pressure in kPa");
             o->pmaxGiven = true;
         } else if (arg == "--corridor") {
             if (!value(&v) || !ToDouble(v, &o->trimCorridor) || o->trimCorridor <= 0) {
@@ -220,7 +236,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             o->command = Command::Measure;
         } else if (o->command == Command::None && arg == "setpoint") {
             o->command = Command::Setpoint;
-            if (!value(&v) || !ToDouble(v, &o->setpoint)) return fail("setpoint needs a pressure in kPa");
+            if (!value(&v) || !ToDouble(v, &o->setpoint))
+                return fail("setpoint needs a pressure in kPa");
         } else if (o->command == Command::None && arg == "vent") {
             o->command = Command::Vent;
         } else if (o->command == Command::None && arg == "settings") {
@@ -232,7 +249,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         }
     }
     if (o->command == Command::None) return fail("no command given");
-    if (!o->simulate.empty() && o->port != 0) return fail("--port and --simulate exclude each other");
+    if (!o->simulate.empty() && o->port != 0)
+        return fail("--port and --simulate exclude each other");
     if (o->virtualClock && o->simulate.empty()) return fail("--virtual-clock needs --simulate");
     if (!CheckHartArguments(*o, error)) return false;
     if (o->family < 0) o->family = o->simulate == "orvel" ? 1 : 0;

@@ -8,25 +8,37 @@
 namespace orvelctl {
 
 enum class Command {
-    None, Measure, Setpoint, Vent, Settings, Verify,
-    HartSearch, HartShow, HartWrite, HartZero, HartCurrentCheck, HartCurrentTrim, HartSensorTrim, HartLeaveFixed,
+    None,
+    Measure,
+    Setpoint,
+    Vent,
+    Settings,
+    Verify,
+    HartSearch,
+    HartShow,
+    HartWrite,
+    HartZero,
+    HartCurrentCheck,
+    HartCurrentTrim,
+    HartSensorTrim,
+    HartLeaveFixed,
 };
 
 struct Options {
-    int port = 0;                 // --port N (0: every port)
-    std::string simulate;         // --simulate brask|orvel
-    bool virtualClock = false;    // --virtual-clock (simulation only)
-    int family = -1;              // --family brask|orvel (default: the simulated one, else brask)
-    double timeoutSeconds = 20;   // --timeout S: connection (and, x10, verification) limit
+    int port = 0;                // --port N (0: every port)
+    std::string simulate;        // --simulate brask|orvel
+    bool virtualClock = false;   // --virtual-clock (simulation only)
+    int family = -1;             // --family brask|orvel (default: the simulated one, else brask)
+    double timeoutSeconds = 20;  // --timeout S: connection (and, x10, verification) limit
     Command command = Command::None;
 
     // measure
-    double seconds = 0;           // --seconds S (0: until interrupted)
+    double seconds = 0;  // --seconds S (0: until interrupted)
     // setpoint
     double setpoint = 0;
     // verify
     std::vector<double> points{0, 25, 50, 75, 100};
-    std::vector<int> channels;    // 1..4; default: every channel with a signal
+    std::vector<int> channels;  // 1..4; default: every channel with a signal
     bool rangeGiven = false;
     double rangeLow = 0, rangeHigh = 0;  // kPa
     double outputLow = 4, outputHigh = 20;
@@ -36,15 +48,15 @@ struct Options {
     bool strict = false;
 
     // HART commands (--channels and --range are shared with verify)
-    int hartChannel = 0;          // --channel N (1..4; 0: not given)
-    int hartAddress = -1;         // --address A (-1: keep the device's)
-    int hartUnits = -1;           // --units CODE (HART units code; -1: keep)
-    double hartDamping = -1;      // --damping S (-1: keep)
-    int hartTransfer = -1;        // --transfer 0|1 (-1: keep)
+    int hartChannel = 0;      // --channel N (1..4; 0: not given)
+    int hartAddress = -1;     // --address A (-1: keep the device's)
+    int hartUnits = -1;       // --units CODE (HART units code; -1: keep)
+    double hartDamping = -1;  // --damping S (-1: keep)
+    int hartTransfer = -1;    // --transfer 0|1 (-1: keep)
     bool pminGiven = false, pmaxGiven = false;
     double trimPmin = 0, trimPmax = 0;  // --pmin P --pmax P, kPa
-    double trimCorridor = 0.05;   // --corridor PCT of (Pmax - Pmin)
-    int trimHold = 5;             // --hold S
+    double trimCorridor = 0.05;         // --corridor PCT of (Pmax - Pmin)
+    int trimHold = 5;                   // --hold S
 };
 
 // Parses argv; false with `error` set on a bad command line.

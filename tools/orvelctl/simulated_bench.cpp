@@ -10,25 +10,28 @@ namespace orvelctl {
 namespace {
 
 class Bench final : public SimulatedBench {
-public:
-    Bench(const sim::BenchConfig& config, const LinkLibrary& library) : bench_(config), library_(library) {}
+  public:
+    Bench(const sim::BenchConfig& config, const LinkLibrary& library)
+        : bench_(config), library_(library) {}
     ~Bench() override {
         if (library_.attachDevice != nullptr && library_.handle != nullptr) {
             library_.attachDevice(kSimulatedPort, nullptr);
         }
     }
     bool Attach() {
-        return library_.attachDevice != nullptr && library_.attachDevice(kSimulatedPort, bench_.CalibratorPort()) == 0;
+        return library_.attachDevice != nullptr &&
+               library_.attachDevice(kSimulatedPort, bench_.CalibratorPort()) == 0;
     }
     void FollowSetpoint(float kpa) override { bench_.Pressure().SetSourceGauge(kpa); }
 
-private:
+  private:
     sim::Bench bench_;
     const LinkLibrary& library_;
 };
 
 sim::BenchConfig Config(const std::string& family) {
-    sim::BenchConfig config = family == "orvel" ? sim::BenchConfig::Orvel() : sim::BenchConfig::Brask();
+    sim::BenchConfig config =
+        family == "orvel" ? sim::BenchConfig::Orvel() : sim::BenchConfig::Brask();
     config.timing = sim::LineTiming::Real;
     const double zero[4] = {0.05, -0.08, 0.12, 0.0};
     const double span[4] = {0.0, 0.06, -0.04, 0.03};
@@ -46,8 +49,8 @@ sim::BenchConfig Config(const std::string& family) {
 
 }  // namespace
 
-std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary& library, const std::string& family,
-                                                std::string* error) {
+std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary& library,
+                                                const std::string& family, std::string* error) {
     auto bench = std::make_unique<Bench>(Config(family), library);
     if (!bench->Attach()) {
         *error = "the library does not let the simulator attach (SerialAttachDevice)";
@@ -58,7 +61,8 @@ std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary& library, cons
 
 #else
 
-std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary&, const std::string&, std::string* error) {
+std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary&, const std::string&,
+                                                std::string* error) {
     *error = "this orvelctl was built without the simulator";
     return nullptr;
 }

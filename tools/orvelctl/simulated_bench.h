@@ -16,7 +16,7 @@ namespace orvelctl {
 constexpr int kSimulatedPort = 250;
 
 class SimulatedBench {
-public:
+  public:
     virtual ~SimulatedBench() = default;
     // Plays the operator of an Orvel (which has no controller): sets the
     // pressure behind the input valve to the wanted set-point.
@@ -25,8 +25,8 @@ public:
 
 // Attaches the simulated calibrator at kSimulatedPort; nullptr with `error`
 // set when the simulator is not built in or the library cannot attach it.
-std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary& library, const std::string& family,
-                                                std::string* error);
+std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary& library,
+                                                const std::string& family, std::string* error);
 
 }  // namespace orvelctl
 

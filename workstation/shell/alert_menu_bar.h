@@ -10,16 +10,16 @@ namespace arm {
 
 class AlertMenuBar : public QMenuBar {
     Q_OBJECT
-public:
+  public:
     explicit AlertMenuBar(QWidget* parent) : QMenuBar(parent) {}
 
     // `isAlert` is asked at every paint whether the item is drawn in red.
     void SetAlertItem(QAction* item, std::function<bool()> isAlert);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QAction* alertItem_ = nullptr;
     std::function<bool()> isAlert_;
 };

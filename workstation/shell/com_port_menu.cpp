@@ -9,7 +9,9 @@ namespace {
 constexpr const char* kTagProperty = "tag";
 }
 
-int PortItemTag(const QAction* item) { return item ? item->property(kTagProperty).toInt() : 0; }
+int PortItemTag(const QAction* item) {
+    return item ? item->property(kTagProperty).toInt() : 0;
+}
 
 QAction* AddComPortItem(QMenu* submenu, int number, bool enabled, const QString& caption) {
     auto* item = new QAction(caption, submenu);
@@ -32,7 +34,8 @@ void FillComPortMenu(QMenu* submenu, bool withAll, const std::vector<ComPortInfo
         delete item;
     }
     if (withAll) AddComPortItem(submenu, 0, true, QString::fromUtf8(kAllPortsCaption));
-    for (const ComPortInfo& port : ports) AddComPortItem(submenu, port.number, port.free, port.name);
+    for (const ComPortInfo& port : ports)
+        AddComPortItem(submenu, port.number, port.free, port.name);
 }
 
 QList<QAction*> PortItems(const QMenu* submenu) {

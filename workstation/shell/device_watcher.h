@@ -14,13 +14,13 @@ namespace arm {
 
 class DeviceWatcher : public QObject {
     Q_OBJECT
-public:
+  public:
     DeviceWatcher(const QStringList& directories, QObject* parent);
 
-signals:
+  signals:
     void devicesChanged();
 
-private:
+  private:
     void Rewatch();
 
     QStringList directories_;

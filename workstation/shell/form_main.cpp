@@ -40,7 +40,6 @@ QRect AvailableScreenArea() {
     return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
-
 constexpr uint32_t kLibraryMessage = PLAT_WM_USER + 1;
 constexpr uint32_t kStopTask = 22;
 constexpr uint32_t kConnectTask = 3;
@@ -122,7 +121,9 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
     menuExtTulm->menuAction()->setVisible(context_.isBrask);
 }
 
-TFormMain::~TFormMain() { ShutDownLink(); }
+TFormMain::~TFormMain() {
+    ShutDownLink();
+}
 
 // ---- window ----------------------------------------------------------------
 
@@ -147,13 +148,6 @@ void TFormMain::BuildWindow() {
     viewArea->setObjectName("ViewArea");
     auto* stack = new QGridLayout(viewArea);
     stack->setContentsMargins(0, 0, 0, 0);
-    Frame_Mode_1_Reg1 = new TFrame_Mode_1_Reg(context_, viewArea);
-    Frame_Mode_2_HART1 = new TFrame_Mode_2_HART(context_, viewArea);
-    Frame_Mode_3_Param1 = new TFrame_Mode_3_Param(context_, viewArea);
-    Frame_Mode_4_Pov1 = new TFrame_Mode_4_Pov(context_, viewArea);
-    for (TViewFrame* view : std::initializer_list<TViewFrame*>{
-             Frame_Mode_1_Reg1, Frame_Mode_2_HART1, Frame_Mode_3_Param1, Frame_Mode_4_Pov1})
-        stack->addWidget(view, 0, 0);
     viewStack_ = stack;
     middle->addWidget(viewArea, 1);
 
@@ -262,12 +256,18 @@ void TFormMain::BuildMenus() {
     N_SaveProject_As =
         file->addAction("Сохранить проект как", this, &TFormMain::N_SaveProject_As_Click);
     N_SaveProject_As->setObjectName("N_SaveProject_As");
-    file->addAction("Драйвер FTDI", this, [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().filePath("Driver")));
-    })->setObjectName("N_FTDI");
-    file->addAction("Шаблоны протоколов", this, [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().filePath("template_xml")));
-    })->setObjectName("N_TeplateFolder");
+    file->addAction(
+            "Драйвер FTDI", this,
+            [] {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().filePath("Driver")));
+            })
+        ->setObjectName("N_FTDI");
+    file->addAction("Шаблоны протоколов", this,
+                    [] {
+                        QDesktopServices::openUrl(
+                            QUrl::fromLocalFile(QDir::current().filePath("template_xml")));
+                    })
+        ->setObjectName("N_TeplateFolder");
     N_Exit = file->addAction("Выход", this, &QWidget::close);
     N_Exit->setObjectName("N_Exit");
     menuBar_->addMenu(file);
@@ -304,9 +304,19 @@ void TFormMain::CreateRecordViews() {
         return context_.SetTask(code, arg);
     };
     QWidget* area = viewStack_->parentWidget();
+    const ViewContext view{dev, setTask, context_};
+    Frame_Mode_1_Reg1 = new TFrame_Mode_1_Reg(view, area);
+    Frame_Mode_2_HART1 = new TFrame_Mode_2_HART(view, area);
+    Frame_Mode_3_Param1 = new TFrame_Mode_3_Param(view, area);
+    Frame_Mode_4_Pov1 = new TFrame_Mode_4_Pov(view, area);
+    for (TViewFrame* frame : std::initializer_list<TViewFrame*>{
+             Frame_Mode_1_Reg1, Frame_Mode_2_HART1, Frame_Mode_3_Param1, Frame_Mode_4_Pov1})
+        viewStack_->addWidget(frame, 0, 0);
     Frame_Mode_6_Graph1 = new TFrame_Mode_6_Graph(dev, setTask, area);
     SettingsViewLinks links;
-    links.modelInfo = [this] { return static_cast<const ws::ModelInfo*>(context_.modelInfo.get()); };
+    links.modelInfo = [this] {
+        return static_cast<const ws::ModelInfo*>(context_.modelInfo.get());
+    };
     links.showSetpointText = [this](const QString& text) {
         Frame_Mode_1_Reg1->Frame_regul_brask1->Edit_P_target->setText(text);
     };
@@ -324,7 +334,15 @@ void TFormMain::CreateRecordViews() {
 }
 
 void TFormMain::DeleteRecordViews() {
-    // Their timers read the record; it goes with the library.
+    // They read the record; it goes with the library.
+    delete Frame_Mode_1_Reg1;
+    delete Frame_Mode_2_HART1;
+    delete Frame_Mode_3_Param1;
+    delete Frame_Mode_4_Pov1;
+    Frame_Mode_1_Reg1 = nullptr;
+    Frame_Mode_2_HART1 = nullptr;
+    Frame_Mode_3_Param1 = nullptr;
+    Frame_Mode_4_Pov1 = nullptr;
     delete Frame_Mode_6_Graph1;
     delete Frame_Mode_7_Setings_Brask1;
     delete Frame_Mode_7_Setings_Orvel1;
@@ -376,12 +394,13 @@ bool TFormMain::FormClose() {
     if (context_.projectChanged) {
         const QString text = "Проект " + context_.projectFileName + " изменён. Сохранить?";
         const QMessageBox::StandardButton answer =
-            askSaveProject ? askSaveProject(text)
-                           : QMessageBox::question(this, QString(), text,
-                                                   QMessageBox::Yes | QMessageBox::No |
-                                                       QMessageBox::Cancel);
+            askSaveProject
+                ? askSaveProject(text)
+                : QMessageBox::question(this, QString(), text,
+                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer != QMessageBox::Yes && answer != QMessageBox::No) return false;
-        if (answer == QMessageBox::Yes) Frame_Mode_3_Param1->LoadSaveProject(true);
+        if (answer == QMessageBox::Yes && Frame_Mode_3_Param1)
+            Frame_Mode_3_Param1->LoadSaveProject(true);
         context_.projectChanged = false;
     }
     context_.modelInfo.reset();
@@ -459,7 +478,8 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
         Frame_Mode_7_Setings_Brask1->OnLibraryEvent(kind, detail, value);
     if (!context_.Bound()) return;
 
-    if (kind == 3 || dev->pressureSource == 3) setWindowTitle(MakeCaption(context_, familyCaption_));
+    if (kind == 3 || dev->pressureSource == 3)
+        setWindowTitle(MakeCaption(context_, familyCaption_));
 
     switch (dev->linkState) {
         case 0:
@@ -483,8 +503,7 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
     const bool present = dev->connected != 0;
     if (kind == 1) {
         if (present) rememberedInput_ = rememberedVent_ = -1;
-        if (context_.isBrask) FillComPortMenu(menuExtTulm_port, false,
-                                              CurrentPorts());
+        if (context_.isBrask) FillComPortMenu(menuExtTulm_port, false, CurrentPorts());
     }
     UpdateValveButtons(kind);
 
@@ -569,9 +588,13 @@ void TFormMain::SelectMode(int index) {
     if (settings) settings->setVisible(index == 6);
 }
 
-void TFormMain::pn_Mode_1_RegMouseDown(int tag) { SelectMode(tag - 1); }
+void TFormMain::pn_Mode_1_RegMouseDown(int tag) {
+    SelectMode(tag - 1);
+}
 
-void TFormMain::SensorChoiceChanged(int) { Frame_Mode_4_Pov1->cbHandInputClick(); }
+void TFormMain::SensorChoiceChanged(int) {
+    Frame_Mode_4_Pov1->cbHandInputClick();
+}
 
 // ---- ports -----------------------------------------------------------------------
 
@@ -676,17 +699,19 @@ void TFormMain::menuExtTulm_isOnClick() {
 
 void TFormMain::N_OpenProject_Click() {
     const QString title = "Открыть проект";
-    const QString file =
-        chooseProjectFile ? chooseProjectFile(false, title, context_.programFolder)
-                          : QFileDialog::getOpenFileName(this, title, context_.programFolder,
-                                                         "Файлы проектов (*.aip)");
+    const QString file = chooseProjectFile
+                             ? chooseProjectFile(false, title, context_.programFolder)
+                             : QFileDialog::getOpenFileName(this, title, context_.programFolder,
+                                                            "Файлы проектов (*.aip)");
     if (file.isEmpty()) return;
     context_.projectFileName = file;
     Frame_Mode_3_Param1->LoadSaveProject(false);
     Frame_Mode_3_Param1->RangeFromChannels();
 }
 
-void TFormMain::N_SaveProject_Click() { Frame_Mode_3_Param1->LoadSaveProject(true); }
+void TFormMain::N_SaveProject_Click() {
+    Frame_Mode_3_Param1->LoadSaveProject(true);
+}
 
 void TFormMain::N_SaveProject_As_Click() {
     const QString title = "Сохранить проект как";

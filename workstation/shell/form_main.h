@@ -19,7 +19,6 @@
 #include "alert_menu_bar.h"
 #include "device_watcher.h"
 #include "frame_mode_1_reg.h"
-#include "support/button_panel.h"
 #include "frame_mode_2_hart.h"
 #include "frame_mode_3_param.h"
 #include "frame_mode_4_pov.h"
@@ -28,6 +27,7 @@
 #include "frame_mode_7_setings_orvel.h"
 #include "host_event_pump.h"
 #include "port_list.h"
+#include "support/button_panel.h"
 #include "workstation_context.h"
 #include "workstation_options.h"
 
@@ -35,7 +35,7 @@ namespace arm {
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit TFormMain(WorkstationOptions options, QWidget* parent = nullptr);
     ~TFormMain() override;
 
@@ -60,7 +60,8 @@ public:
     // Test seams: the answer to the save question at close, and the file
     // chosen in the project dialogs (empty = cancelled).
     std::function<QMessageBox::StandardButton(const QString& text)> askSaveProject;
-    std::function<QString(bool save, const QString& title, const QString& folder)> chooseProjectFile;
+    std::function<QString(bool save, const QString& title, const QString& folder)>
+        chooseProjectFile;
 
     // Views, in the order they receive notifications. The graph and the
     // settings views exist only while the library is bound: they hold the
@@ -92,15 +93,15 @@ public:
     QAction* N_SaveProject_As = nullptr;
     QAction* N_Exit = nullptr;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildWindow();
     void BuildMenus();
     ws::ButtonPanel* AddModePanel(QLayout* column, int tag, const char* name, const char* caption);
     ws::ButtonPanel* AddValvePanel(const char* name, const char* caption, const char* hint,
-                                const QColor& color);
+                                   const QColor& color);
     void CreateRecordViews();
     void DeleteRecordViews();
 

@@ -13,7 +13,9 @@ HostEventPump::HostEventPump(const LinkBinding& binding, QObject* parent)
     });
 }
 
-HostEventPump::~HostEventPump() { Stop(); }
+HostEventPump::~HostEventPump() {
+    Stop();
+}
 
 void HostEventPump::Stop() {
     if (notifier_) notifier_->setEnabled(false);

@@ -14,7 +14,7 @@ namespace arm {
 
 class HostEventPump : public QObject {
     Q_OBJECT
-public:
+  public:
     HostEventPump(const LinkBinding& binding, QObject* parent);
     ~HostEventPump() override;
 
@@ -22,7 +22,7 @@ public:
     void Stop();
     bool Active() const { return notifier_ != nullptr; }
 
-private:
+  private:
     void (*dispatch_)() = nullptr;
     std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -55,7 +55,8 @@ int BindLinkLibrary(LinkBinding& binding, PlatWindow* mainWindow, int family,
                     const LibraryLocation& location, const BindingMessageSink& sink) {
     binding = LinkBinding{};
     void* library = PlatLoadLibrary(location.primary.c_str());
-    if (!library && !location.fallback.empty()) library = PlatLoadLibrary(location.fallback.c_str());
+    if (!library && !location.fallback.empty())
+        library = PlatLoadLibrary(location.fallback.c_str());
     if (!library) {
         Report(sink, kErrorLoadLibrary);
         return -1;

@@ -14,10 +14,10 @@
 namespace arm {
 
 struct ComPortInfo {
-    int number = 0;    // 1..253
-    QString name;      // "COM3"
-    QString path;      // what is opened
-    bool free = false; // could be opened and is not in use
+    int number = 0;     // 1..253
+    QString name;       // "COM3"
+    QString path;       // what is opened
+    bool free = false;  // could be opened and is not in use
 };
 
 // Where the ports directory is: $ORVEL_PORTS_DIR, else

@@ -1,5 +1,3 @@
-#include "port_list.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -17,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include "port_list.h"
 
 namespace arm {
 
@@ -68,7 +68,7 @@ bool DeviceHeldByAnyone(dev_t device) {
 bool UartHasHardware(const QString& path) {
     const int fd = open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return errno == EBUSY;  // in use: there is hardware
-    serial_struct info {};
+    serial_struct info{};
     const bool present = ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
     close(fd);
     return present;
@@ -93,7 +93,7 @@ bool PortIsFree(const QString& path) {
     const int fd = open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
     bool free = true;
-    termios line {};
+    termios line{};
     if (tcgetattr(fd, &line) != 0) free = false;
 #ifdef TIOCGEXCL
     // Exclusive mode keeps other users out but not root; read it instead of
@@ -118,7 +118,8 @@ std::vector<ComPortInfo> ListComPorts(const QString& portsDir, const QString& de
                                             QRegularExpression::CaseInsensitiveOption);
     if (!portsDir.isEmpty()) {
         const QDir dir(portsDir);
-        for (const QString& entry : dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        for (const QString& entry :
+             dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
             const auto match = comName.match(entry);
             if (!match.hasMatch()) continue;
             const int number = match.captured(1).toInt();
@@ -133,8 +134,8 @@ std::vector<ComPortInfo> ListComPorts(const QString& portsDir, const QString& de
     if (!devDir.isEmpty() && automatic) {
         for (const DeviceRange& range : kDeviceRanges) {
             const QRegularExpression name(QString("^%1([0-9]{1,2})$").arg(range.prefix));
-            for (const QString& entry : QDir(devDir).entryList({QString(range.prefix) + "*"},
-                                                                QDir::System)) {
+            for (const QString& entry :
+                 QDir(devDir).entryList({QString(range.prefix) + "*"}, QDir::System)) {
                 const auto match = name.match(entry);
                 if (!match.hasMatch()) continue;
                 const int index = match.captured(1).toInt();

@@ -10,7 +10,9 @@ QString ProgramSettingsPath(const QString& programFolder) {
     return programFolder + "/arm_orvel.ini";
 }
 
-QString DefaultProjectPath(const QString& programFolder) { return programFolder + "/default.aip"; }
+QString DefaultProjectPath(const QString& programFolder) {
+    return programFolder + "/default.aip";
+}
 
 QRect ReadWindowGeometry(const ws::IniFile& ini, const QRect& current) {
     return QRect(ini.ReadInteger("MainForm", "Left", current.left()),

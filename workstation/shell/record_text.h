@@ -14,7 +14,8 @@ namespace arm {
 inline QString RecordText(const char* field, size_t capacity) {
     if (!field) return QString();
     const void* end = std::memchr(field, 0, capacity);
-    const size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - field) : capacity;
+    const size_t length =
+        end ? static_cast<size_t>(static_cast<const char*>(end) - field) : capacity;
     QStringDecoder decoder("windows-1251");
     return decoder(QByteArrayView(field, static_cast<qsizetype>(length)));
 }

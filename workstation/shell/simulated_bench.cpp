@@ -19,7 +19,9 @@ void RetainBenchUntilExit(std::shared_ptr<void> bench) {
 
 #ifdef ARM_WITH_SIMULATOR
 
-bool SimulatorAvailable() { return true; }
+bool SimulatorAvailable() {
+    return true;
+}
 
 SimulatorAttachment AttachSimulatedBench(WorkstationContext& context, const QString& family) {
     SimulatorAttachment attachment;
@@ -37,9 +39,13 @@ SimulatorAttachment AttachSimulatedBench(WorkstationContext& context, const QStr
 
 #else
 
-bool SimulatorAvailable() { return false; }
+bool SimulatorAvailable() {
+    return false;
+}
 
-SimulatorAttachment AttachSimulatedBench(WorkstationContext&, const QString&) { return {}; }
+SimulatorAttachment AttachSimulatedBench(WorkstationContext&, const QString&) {
+    return {};
+}
 
 #endif
 

@@ -20,11 +20,16 @@ QString CaptionNumber(float value) {
 // lower and the upper part of its range.
 float ExternalModuleError(int accuracyClass, bool lowerPart) {
     switch (accuracyClass) {
-        case 0: return lowerPart ? 0.01f : 0.02f;
-        case 1: return lowerPart ? 0.01f : 0.03f;
-        case 2: return lowerPart ? 0.015f : 0.05f;
-        case 3: return lowerPart ? 0.03f : 0.1f;
-        default: return 0.0f;
+        case 0:
+            return lowerPart ? 0.01f : 0.02f;
+        case 1:
+            return lowerPart ? 0.01f : 0.03f;
+        case 2:
+            return lowerPart ? 0.015f : 0.05f;
+        case 3:
+            return lowerPart ? 0.03f : 0.1f;
+        default:
+            return 0.0f;
     }
 }
 }  // namespace
@@ -104,8 +109,8 @@ QString MakeAccuracyText(WorkstationContext& context) {
         a = context.errorTable->error[c][r];
     }
     const float k = dev->unitFactor;
-    return "±" + ws::FormatGeneral(a) + "% [" + ws::FormatGeneral(lo * k) + "..." + ws::FormatGeneral(hi * k) +
-           " " + DisplayUnitName(dev->unitIndex) + "]";
+    return "±" + ws::FormatGeneral(a) + "% [" + ws::FormatGeneral(lo * k) + "..." +
+           ws::FormatGeneral(hi * k) + " " + DisplayUnitName(dev->unitIndex) + "]";
 }
 
 QString StatusPressureText(WorkstationContext& context) {

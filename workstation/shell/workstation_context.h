@@ -11,31 +11,15 @@
 #include "link/frame/tdev.h"
 #include "link_binding.h"
 #include "support/model_catalog.h"
+#include "support/view_context.h"
 
 namespace arm {
 
-enum class Family { Brask = 0, Orvel = 1 };
-
-class WorkstationContext {
-public:
+// The shell's whole state: the binding to the link library (and through it
+// the shared record) and the session state the views share.
+class WorkstationContext : public SessionState {
+  public:
     LinkBinding link;
-
-    // Set once from the record after binding; neither while unbound.
-    bool isBrask = false;
-    bool isOrvel = false;
-
-    // Folder of the program file: settings, default project and library.
-    QString programFolder;
-
-    // Full path of the current project file, and whether its data has been
-    // edited since it was loaded or saved.
-    QString projectFileName;
-    bool projectChanged = false;
-
-    // Catalog data of the connected model; reloaded at every settings read,
-    // the model record dropped when the link is lost.
-    std::unique_ptr<ws::ModelInfo> modelInfo;
-    std::unique_ptr<ws::ErrorTable> errorTable;
 
     orvel::TDev* Dev() const { return link.dev; }
     bool Bound() const { return link.dev != nullptr; }

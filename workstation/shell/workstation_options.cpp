@@ -10,9 +10,12 @@ namespace arm {
 
 namespace {
 bool ParseFamily(const QString& text, int* family) {
-    if (text == "brask") *family = 0;
-    else if (text == "orvel") *family = 1;
-    else return false;
+    if (text == "brask")
+        *family = 0;
+    else if (text == "orvel")
+        *family = 1;
+    else
+        return false;
     return true;
 }
 }  // namespace

@@ -1,14 +1,15 @@
 #include "button_panel.h"
 
-#include "widget_tree.h"
-
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "widget_tree.h"
+
 namespace ws {
 
-ButtonPanel::ButtonPanel(const QString& caption, QWidget* parent) : QFrame(parent), label_(new QLabel(caption, this)) {
+ButtonPanel::ButtonPanel(const QString& caption, QWidget* parent)
+    : QFrame(parent), label_(new QLabel(caption, this)) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(2);
     setAutoFillBackground(true);
@@ -23,9 +24,13 @@ ButtonPanel::ButtonPanel(const QString& caption, QWidget* parent) : QFrame(paren
     setColors(kButtonColor, Qt::white);
 }
 
-QString ButtonPanel::caption() const { return label_->text(); }
+QString ButtonPanel::caption() const {
+    return label_->text();
+}
 
-void ButtonPanel::setCaption(const QString& caption) { label_->setText(caption); }
+void ButtonPanel::setCaption(const QString& caption) {
+    label_->setText(caption);
+}
 
 void ButtonPanel::setColors(const QColor& background, const QColor& text) {
     QPalette p = palette();

@@ -18,7 +18,7 @@ inline const QColor kViewColor{189, 207, 233};
 
 class ButtonPanel : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit ButtonPanel(const QString& caption = QString(), QWidget* parent = nullptr);
 
     QString caption() const;
@@ -29,15 +29,15 @@ public:
     // The press as the program sees it, without a mouse (tests, keyboard).
     void press();
 
-signals:
+  signals:
     void pressed();
     void clicked();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QLabel* label_;
     bool down_ = false;
 };

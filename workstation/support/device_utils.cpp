@@ -1,26 +1,30 @@
 #include "device_utils.h"
 
-#include "number_format.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+
+#include "number_format.h"
 
 namespace ws {
 
 namespace {
 
-int32_t WindowLength(int32_t samples) { return std::clamp<int32_t>(samples, 0, orvel::kStatMaxCapacity); }
+int32_t WindowLength(int32_t samples) {
+    return std::clamp<int32_t>(samples, 0, orvel::kStatMaxCapacity);
+}
 
 int32_t HoldMilliseconds(int32_t seconds) {
     const int64_t ms = static_cast<int64_t>(seconds) * 1000;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(ms, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<int64_t>(ms, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
 
-QString FormatDisplayValue(const orvel::TDev& dev, float value) { return FormatValue(value, dev.decimals); }
+QString FormatDisplayValue(const orvel::TDev& dev, float value) {
+    return FormatValue(value, dev.decimals);
+}
 
 QString ProgressDots(int n, int counter) {
     if (counter < 1) return QString();
@@ -29,7 +33,9 @@ QString ProgressDots(int n, int counter) {
     return QString(count, QLatin1Char('.'));
 }
 
-QString ProgressDots(const orvel::TDev& dev, int n) { return ProgressDots(n, dev.hartProgress); }
+QString ProgressDots(const orvel::TDev& dev, int n) {
+    return ProgressDots(n, dev.hartProgress);
+}
 
 void ApplyReadinessSettings(orvel::TDev& dev) {
     const float span = dev.rangeSpan;

@@ -2,9 +2,9 @@
 #ifndef WS_SUPPORT_DEVICE_UTILS_H
 #define WS_SUPPORT_DEVICE_UTILS_H
 
-#include "link/frame/tdev.h"
-
 #include <QString>
+
+#include "link/frame/tdev.h"
 
 namespace ws {
 

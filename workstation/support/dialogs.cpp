@@ -1,9 +1,5 @@
 #include "dialogs.h"
 
-#include "button_panel.h"
-#include "number_format.h"
-#include "number_keys.h"
-
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,6 +7,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include "button_panel.h"
+#include "number_format.h"
+#include "number_keys.h"
 
 namespace ws {
 
@@ -30,7 +30,8 @@ void ApplyLook(QDialog* dialog) {
 }
 
 void CentreOnOwner(QDialog* dialog) {
-    const QWidget* owner = dialog->parentWidget() != nullptr ? dialog->parentWidget()->window() : nullptr;
+    const QWidget* owner =
+        dialog->parentWidget() != nullptr ? dialog->parentWidget()->window() : nullptr;
     if (owner == nullptr) return;
     const QRect area = owner->frameGeometry();
     QRect mine = dialog->frameGeometry();
@@ -54,7 +55,8 @@ template <typename Dialog>
 Dialog* MakeOrphan() {
     auto* dialog = new Dialog(nullptr);
     if (QCoreApplication::instance() != nullptr) {
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, dialog, &QObject::deleteLater);
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, dialog,
+                         &QObject::deleteLater);
     }
     return dialog;
 }
@@ -75,8 +77,8 @@ int RunModal(QDialog& dialog) {
 }
 
 MessageDialog::MessageDialog(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                              Qt::WindowContextHelpButtonHint),
+    : QDialog(mainWindow, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint),
       label_(new QLabel(this)),
       yes_(new ButtonPanel(QStringLiteral("Да"), this)),
       no_(new ButtonPanel(QStringLiteral("Нет"), this)),
@@ -108,7 +110,9 @@ MessageDialog::MessageDialog(QWidget* mainWindow)
     layout->addLayout(buttons);
 }
 
-QString MessageDialog::text() const { return label_->text(); }
+QString MessageDialog::text() const {
+    return label_->text();
+}
 
 void MessageDialog::Prepare(const QString& text, bool withYesNo) {
     label_->setText(text);
@@ -142,7 +146,8 @@ void MessageDialog::pn_ExitMouseDown(ButtonPanel* sender) {
 }
 
 VoltageRangeDialog::VoltageRangeDialog(QWidget* mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(mainWindow, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
       edMin_(new QLineEdit(QStringLiteral("0"), this)),
       edMax_(new QLineEdit(QStringLiteral("10"), this)),
       apply_(new ButtonPanel(QStringLiteral("Применить"), this)),
@@ -186,7 +191,9 @@ void VoltageRangeDialog::pn_YesClick() {
     done(kModalYes);
 }
 
-void VoltageRangeDialog::pn_NoClick() { done(kModalNo); }
+void VoltageRangeDialog::pn_NoClick() {
+    done(kModalNo);
+}
 
 void CreateDialogs(QWidget* mainWindow) {
     if (VoltageInstance().isNull()) VoltageInstance() = new VoltageRangeDialog(mainWindow);
@@ -203,8 +210,12 @@ VoltageRangeDialog* Dialog_u_diap() {
     return VoltageInstance();
 }
 
-void ShowMessageText(const QString& text, bool withYesNo) { ZDialog()->ShowMessageText(text, withYesNo); }
+void ShowMessageText(const QString& text, bool withYesNo) {
+    ZDialog()->ShowMessageText(text, withYesNo);
+}
 
-int AskYesNo(const QString& text, bool withYesNo) { return ZDialog()->AskYesNo(text, withYesNo); }
+int AskYesNo(const QString& text, bool withYesNo) {
+    return ZDialog()->AskYesNo(text, withYesNo);
+}
 
 }  // namespace ws

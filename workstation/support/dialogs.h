@@ -11,7 +11,6 @@
 #define WS_SUPPORT_DIALOGS_H
 
 #include <QDialog>
-
 #include <functional>
 
 class QLabel;
@@ -37,7 +36,7 @@ int RunModal(QDialog& dialog);
 
 class MessageDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit MessageDialog(QWidget* mainWindow = nullptr);
 
     // Shows the text without blocking: with withYesNo the buttons "Да" and
@@ -56,7 +55,7 @@ public:
     // Mouse down on any of the three buttons.
     void pn_ExitMouseDown(ButtonPanel* sender);
 
-private:
+  private:
     void Prepare(const QString& text, bool withYesNo);
 
     QLabel* label_;
@@ -67,7 +66,7 @@ private:
 
 class VoltageRangeDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit VoltageRangeDialog(QWidget* mainWindow = nullptr);
 
     // Shows the dialog modally; returns its modal result. The limits are
@@ -84,7 +83,7 @@ public:
     void pn_YesClick();
     void pn_NoClick();
 
-private:
+  private:
     QLineEdit* edMin_;
     QLineEdit* edMax_;
     ButtonPanel* apply_;

@@ -1,9 +1,5 @@
 #include "form_state.h"
 
-#include "ini_file.h"
-#include "labeled_edit.h"
-#include "radio_group.h"
-
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
@@ -20,8 +16,11 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
-
 #include <array>
+
+#include "ini_file.h"
+#include "labeled_edit.h"
+#include "radio_group.h"
 
 namespace ws {
 
@@ -57,7 +56,9 @@ QStringList MemoLines(const QPlainTextEdit* memo) {
     return text.split(QLatin1Char('\n'));
 }
 
-QString MemoKey(const QString& name, int line) { return name + QStringLiteral("_str") + QString::number(line); }
+QString MemoKey(const QString& name, int line) {
+    return name + QStringLiteral("_str") + QString::number(line);
+}
 
 // Removes the keys of a memo's lines from index `from` on, left by an
 // earlier, longer save.
@@ -68,13 +69,15 @@ void DeleteMemoKeysFrom(IniFile& ini, const QString& section, const QString& nam
         bool ok = false;
         const QString digits = key.mid(prefix.size());
         const int index = digits.toInt(&ok, 10);
-        if (ok && index >= from && !digits.startsWith(QLatin1Char('+')) && !digits.startsWith(QLatin1Char('-'))) {
+        if (ok && index >= from && !digits.startsWith(QLatin1Char('+')) &&
+            !digits.startsWith(QLatin1Char('-'))) {
             ini.DeleteKey(section, key);
         }
     }
 }
 
-void SaveLoadMemo(IniFile& ini, int direction, QPlainTextEdit* memo, const QString& section, const QString& name) {
+void SaveLoadMemo(IniFile& ini, int direction, QPlainTextEdit* memo, const QString& section,
+                  const QString& name) {
     if (direction == kSaveState) {
         QStringList lines = MemoLines(memo);
         // An empty memo is stored as one empty line: without any line key a
@@ -122,7 +125,8 @@ void SetActionChecked(QAction* action, bool checked) {
     group->setExclusionPolicy(policy);
 }
 
-void SaveLoadPageIndex(IniFile& ini, int direction, QWidget* pages, const QString& section, const QString& name) {
+void SaveLoadPageIndex(IniFile& ini, int direction, QWidget* pages, const QString& section,
+                       const QString& name) {
     auto* tabs = qobject_cast<QTabWidget*>(pages);
     auto* stack = qobject_cast<QStackedWidget*>(pages);
     const int current = tabs != nullptr ? tabs->currentIndex() : stack->currentIndex();
@@ -154,9 +158,9 @@ bool IsOwner(const QObject* object) {
 }
 
 bool IsSkippedComponentName(const QString& name) {
-    static const std::array<QString, 4> skipped = {QStringLiteral("amp_CD_DATE"),
-                                                   QStringLiteral("Frame_Mode_2_1_HART1"),
-                                                   QStringLiteral("lv_Steps"), QStringLiteral("ed_Orvel_SN")};
+    static const std::array<QString, 4> skipped = {
+        QStringLiteral("amp_CD_DATE"), QStringLiteral("Frame_Mode_2_1_HART1"),
+        QStringLiteral("lv_Steps"), QStringLiteral("ed_Orvel_SN")};
     for (const QString& s : skipped) {
         if (name == s) return true;
     }
@@ -264,7 +268,8 @@ void SaveLoadControl(IniFile& ini, int direction, QObject* component, const QStr
             emit radio->clicked(radio->isChecked());
         }
     }
-    if ((IsClass(component, "QTabWidget") || IsClass(component, "QStackedWidget")) && name != QLatin1String("Pages")) {
+    if ((IsClass(component, "QTabWidget") || IsClass(component, "QStackedWidget")) &&
+        name != QLatin1String("Pages")) {
         SaveLoadPageIndex(ini, direction, static_cast<QWidget*>(component), section, name);
     }
     if (IsClass(component, "ws::RadioGroup")) {

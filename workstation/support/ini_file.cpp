@@ -1,15 +1,14 @@
 #include "ini_file.h"
 
-#include "number_format.h"
-#include "text_codec.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "number_format.h"
+#include "text_codec.h"
 
 namespace ws {
 
@@ -49,7 +48,9 @@ void IniFile::SetContent(const QByteArray& bytes) {
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = start;
-        while (end < text.size() && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r')) ++end;
+        while (end < text.size() && text[end] != QLatin1Char('\n') &&
+               text[end] != QLatin1Char('\r'))
+            ++end;
         const QString raw = text.mid(start, end - start);
         // CRLF, LF and a lone CR all end a line.
         if (end < text.size() && text[end] == QLatin1Char('\r') && end + 1 < text.size() &&
@@ -60,7 +61,8 @@ void IniFile::SetContent(const QByteArray& bytes) {
 
         const QString trimmed = raw.trimmed();
         if (trimmed.isEmpty()) continue;
-        if (trimmed.size() >= 2 && trimmed.front() == QLatin1Char('[') && trimmed.back() == QLatin1Char(']')) {
+        if (trimmed.size() >= 2 && trimmed.front() == QLatin1Char('[') &&
+            trimmed.back() == QLatin1Char(']')) {
             const QString name = trimmed.mid(1, trimmed.size() - 2).trimmed();
             // A section that appears twice is merged into its first
             // appearance, so that its keys can still be read.
@@ -69,7 +71,8 @@ void IniFile::SetContent(const QByteArray& bytes) {
             continue;
         }
         Line line;
-        const qsizetype eq = trimmed.startsWith(QLatin1Char(';')) ? -1 : raw.indexOf(QLatin1Char('='));
+        const qsizetype eq =
+            trimmed.startsWith(QLatin1Char(';')) ? -1 : raw.indexOf(QLatin1Char('='));
         if (eq > 0 && !raw.left(eq).trimmed().isEmpty()) {
             line.key = raw.left(eq).trimmed();
             line.value = raw.mid(eq + 1);
@@ -80,7 +83,8 @@ void IniFile::SetContent(const QByteArray& bytes) {
         if (current != nullptr) {
             current->lines.push_back(line);
         } else {
-            preamble_.push_back(line.opaque ? line.value : line.key + QLatin1Char('=') + line.value);
+            preamble_.push_back(line.opaque ? line.value
+                                            : line.key + QLatin1Char('=') + line.value);
         }
     }
 }
@@ -158,7 +162,9 @@ const IniFile::Line* IniFile::FindLine(const QString& section, const QString& ke
     return nullptr;
 }
 
-bool IniFile::SectionExists(const QString& section) const { return FindSection(section) != nullptr; }
+bool IniFile::SectionExists(const QString& section) const {
+    return FindSection(section) != nullptr;
+}
 
 bool IniFile::ValueExists(const QString& section, const QString& key) const {
     return FindLine(section, key) != nullptr;
@@ -245,13 +251,15 @@ void IniFile::WriteDouble(const QString& section, const QString& key, double val
 void IniFile::DeleteKey(const QString& section, const QString& key) {
     Section* s = FindSection(section);
     if (s == nullptr) return;
-    std::erase_if(s->lines, [&key](const Line& line) { return !line.opaque && SameName(line.key, key); });
+    std::erase_if(s->lines,
+                  [&key](const Line& line) { return !line.opaque && SameName(line.key, key); });
 }
 
 void IniFile::EraseSection(const QString& section) {
     std::erase_if(sections_, [&section](const Section& s) { return SameName(s.name, section); });
     index_.clear();
-    for (size_t i = 0; i < sections_.size(); ++i) index_.insert(sections_[i].name.toCaseFolded(), i);
+    for (size_t i = 0; i < sections_.size(); ++i)
+        index_.insert(sections_[i].name.toCaseFolded(), i);
 }
 
 }  // namespace ws

@@ -15,7 +15,6 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 namespace ws {
@@ -26,7 +25,7 @@ namespace ws {
 bool IsReadOnlyFile(const QString& fileName);
 
 class IniFile {
-public:
+  public:
     // Reads the whole file; a missing or unreadable file reads as empty.
     explicit IniFile(const QString& fileName = QString());
 
@@ -71,12 +70,12 @@ public:
     void DeleteKey(const QString& section, const QString& key);
     void EraseSection(const QString& section);
 
-private:
+  private:
     // One line of a section: a key=value pair, or an opaque line (comment or
     // garbage) that is kept only to be written back.
     struct Line {
-        QString key;   // empty for an opaque line
-        QString value; // the value, or the whole opaque line
+        QString key;    // empty for an opaque line
+        QString value;  // the value, or the whole opaque line
         bool opaque = false;
     };
     struct Section {
@@ -90,7 +89,7 @@ private:
     Section& AddSection(const QString& name);
 
     QString fileName_;
-    std::vector<QString> preamble_; // lines before the first section
+    std::vector<QString> preamble_;  // lines before the first section
     std::vector<Section> sections_;
     QHash<QString, size_t> index_;  // case-folded name -> position in sections_
 };

@@ -17,8 +17,12 @@ LabeledEdit::LabeledEdit(const QString& caption, QWidget* parent)
     connect(edit_, &QLineEdit::textChanged, this, &LabeledEdit::textChanged);
 }
 
-QString LabeledEdit::text() const { return edit_->text(); }
+QString LabeledEdit::text() const {
+    return edit_->text();
+}
 
-void LabeledEdit::setText(const QString& text) { edit_->setText(text); }
+void LabeledEdit::setText(const QString& text) {
+    edit_->setText(text);
+}
 
 }  // namespace ws

@@ -13,7 +13,7 @@ namespace ws {
 
 class LabeledEdit : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit LabeledEdit(const QString& caption = QString(), QWidget* parent = nullptr);
     explicit LabeledEdit(QWidget* parent) : LabeledEdit(QString(), parent) {}
 
@@ -22,10 +22,10 @@ public:
     QLabel* label() const { return label_; }
     QLineEdit* edit() const { return edit_; }
 
-signals:
+  signals:
     void textChanged(const QString& text);
 
-private:
+  private:
     QLabel* label_;
     QLineEdit* edit_;
 };

@@ -12,7 +12,6 @@
 #define WS_SUPPORT_MODEL_CATALOG_H
 
 #include <QString>
-
 #include <cstdint>
 
 namespace ws {

@@ -1,17 +1,16 @@
 #include "number_format.h"
 
-#include "labeled_edit.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-
 #include <algorithm>
 #include <charconv>
-#include <string_view>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include "labeled_edit.h"
 
 namespace ws {
 
@@ -49,7 +48,8 @@ QString FormatGeneral(float value) {
     if (exponent >= -5 && exponent <= 4) {
         return StripFraction(QString::asprintf("%.*f", 4 - exponent, v));
     }
-    const QString mantissa = StripFraction(QString::fromLatin1(buffer, e != nullptr ? e - buffer : -1));
+    const QString mantissa =
+        StripFraction(QString::fromLatin1(buffer, e != nullptr ? e - buffer : -1));
     return mantissa + QLatin1Char('E') + QString::number(exponent);
 }
 
@@ -68,7 +68,8 @@ float TextToFloat(const QString& text) {
     if (r.ec == std::errc::result_out_of_range) {
         const std::string_view matched(p, static_cast<size_t>(r.ptr - p));
         const size_t e = matched.find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && e + 1 < matched.size() && matched[e + 1] == '-';
+        const bool tiny =
+            e != std::string_view::npos && e + 1 < matched.size() && matched[e + 1] == '-';
         value = tiny ? 0.0 : HUGE_VAL;
     }
     const auto f = static_cast<float>(value);
@@ -92,9 +93,11 @@ float EditToFloat(const QLineEdit* edit) {
 }
 
 float ControlToFloat(const QObject* control) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) return TextToFloat(edit->text());
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return TextToFloat(edit->text());
     if (const auto* label = qobject_cast<const QLabel*>(control)) return TextToFloat(label->text());
-    if (const auto* labeled = qobject_cast<const LabeledEdit*>(control)) return TextToFloat(labeled->text());
+    if (const auto* labeled = qobject_cast<const LabeledEdit*>(control))
+        return TextToFloat(labeled->text());
     return 0.0f;
 }
 

@@ -4,7 +4,6 @@
 #define WS_SUPPORT_NUMBER_FORMAT_H
 
 #include <QString>
-
 #include <optional>
 
 class QObject;

@@ -9,48 +9,48 @@ QChar FilterNumberKey(QChar key) {
     const char16_t c = key.unicode();
     if (c >= u'0' && c <= u'9') return key;
     switch (c) {
-    case 8:
-    case u'-':
-    case u'.':
-        return key;
-    case u',':
-    case u'/':
-    case u'б':
-    case u'Б':
-    case u'ю':
-    case u'Ю':
-        return QLatin1Char('.');
-    case u'E':
-    case u'e':
-    case u'у':
-    case u'У':
-        return QLatin1Char('e');
-    default:
-        return QChar();
+        case 8:
+        case u'-':
+        case u'.':
+            return key;
+        case u',':
+        case u'/':
+        case u'б':
+        case u'Б':
+        case u'ю':
+        case u'Ю':
+            return QLatin1Char('.');
+        case u'E':
+        case u'e':
+        case u'у':
+        case u'У':
+            return QLatin1Char('e');
+        default:
+            return QChar();
     }
 }
 
 unsigned char FilterNumberKey1251(unsigned char key) {
     if (key >= '0' && key <= '9') return key;
     switch (key) {
-    case 8:
-    case '-':
-    case '.':
-        return key;
-    case ',':
-    case '/':
-    case 225:  // б
-    case 193:  // Б
-    case 254:  // ю
-    case 222:  // Ю
-        return '.';
-    case 'E':
-    case 'e':
-    case 243:  // у
-    case 211:  // У
-        return 'e';
-    default:
-        return 0;
+        case 8:
+        case '-':
+        case '.':
+            return key;
+        case ',':
+        case '/':
+        case 225:  // б
+        case 193:  // Б
+        case 254:  // ю
+        case 222:  // Ю
+            return '.';
+        case 'E':
+        case 'e':
+        case 243:  // у
+        case 211:  // У
+            return 'e';
+        default:
+            return 0;
     }
 }
 
@@ -76,7 +76,8 @@ void InstallNumberKeyFilter(QLineEdit* edit, NumberEntry mode) {
     edit->installEventFilter(new NumberKeyFilter(edit, mode));
 }
 
-NumberKeyFilter::NumberKeyFilter(QLineEdit* edit, NumberEntry mode) : QObject(edit), edit_(edit), mode_(mode) {}
+NumberKeyFilter::NumberKeyFilter(QLineEdit* edit, NumberEntry mode)
+    : QObject(edit), edit_(edit), mode_(mode) {}
 
 bool NumberKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edit_ || event->type() != QEvent::KeyPress) return false;
@@ -84,7 +85,8 @@ bool NumberKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QString text = key->text();
     if (text.size() != 1 || !text[0].isPrint()) return false;
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    const QChar typed = mode_ == NumberEntry::SignToggle ? EditNumberKey(edit_, text[0]) : FilterNumberKey(text[0]);
+    const QChar typed =
+        mode_ == NumberEntry::SignToggle ? EditNumberKey(edit_, text[0]) : FilterNumberKey(text[0]);
     if (typed.isNull()) return true;
     if (typed == text[0]) {
         emit accepted(typed);

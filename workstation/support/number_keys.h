@@ -31,17 +31,17 @@ void InstallNumberKeyFilter(QLineEdit* edit, NumberEntry mode = NumberEntry::Fil
 
 class NumberKeyFilter : public QObject {
     Q_OBJECT
-public:
+  public:
     NumberKeyFilter(QLineEdit* edit, NumberEntry mode);
 
-signals:
+  signals:
     // A typed character was accepted (possibly replaced) and typed.
     void accepted(QChar typed);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QLineEdit* edit_;
     NumberEntry mode_;
 };

@@ -41,7 +41,9 @@ QRadioButton* RadioGroup::button(int index) const {
     return index >= 0 && index < count() ? buttons_[static_cast<size_t>(index)] : nullptr;
 }
 
-int RadioGroup::itemIndex() const { return group_->checkedId(); }
+int RadioGroup::itemIndex() const {
+    return group_->checkedId();
+}
 
 void RadioGroup::setItemIndex(int index) {
     if (index == itemIndex()) return;

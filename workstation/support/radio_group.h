@@ -7,7 +7,6 @@
 
 #include <QGroupBox>
 #include <QStringList>
-
 #include <vector>
 
 class QButtonGroup;
@@ -17,7 +16,7 @@ namespace ws {
 
 class RadioGroup : public QGroupBox {
     Q_OBJECT
-public:
+  public:
     explicit RadioGroup(const QString& title = QString(), QWidget* parent = nullptr);
     explicit RadioGroup(QWidget* parent) : RadioGroup(QString(), parent) {}
 
@@ -31,13 +30,13 @@ public:
     // An index outside the items clears the selection.
     void setItemIndex(int index);
 
-signals:
+  signals:
     // The operator picked an item (also emitted by form-state restore).
     void clicked(int index);
     // The selection changed, by the operator or by the program.
     void itemIndexChanged(int index);
 
-private:
+  private:
     QButtonGroup* group_;
     std::vector<QRadioButton*> buttons_;
 };

@@ -1,8 +1,7 @@
 #include "text_codec.h"
 
-#include <QStringDecoder>
 #include <QHash>
-
+#include <QStringDecoder>
 #include <cstring>
 
 namespace ws {
@@ -24,7 +23,8 @@ QByteArray ToCp1251(const QString& text) {
         const QString decoded = FromCp1251(half);
         if (decoded.size() == half.size()) {
             for (qsizetype i = 0; i < decoded.size(); ++i) {
-                if (decoded[i] != QChar::ReplacementCharacter) table.insert(decoded[i].unicode(), half[i]);
+                if (decoded[i] != QChar::ReplacementCharacter)
+                    table.insert(decoded[i].unicode(), half[i]);
             }
         }
         return table;
@@ -61,6 +61,8 @@ QString DecodeFileText(const QByteArray& bytes) {
     return FromCp1251(bytes);
 }
 
-QByteArray EncodeFileText(const QString& text) { return ToCp1251(text); }
+QByteArray EncodeFileText(const QString& text) {
+    return ToCp1251(text);
+}
 
 }  // namespace ws

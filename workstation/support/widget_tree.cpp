@@ -16,14 +16,16 @@ namespace {
 bool IsPanel(const QWidget* w) {
     const auto* frame = qobject_cast<const QFrame*>(w);
     // Labels and scroll areas are frames in Qt, but not panels.
-    return frame != nullptr && !frame->inherits("QLabel") && !frame->inherits("QAbstractScrollArea") && !frame->inherits("QSplitter") &&
+    return frame != nullptr && !frame->inherits("QLabel") &&
+           !frame->inherits("QAbstractScrollArea") && !frame->inherits("QSplitter") &&
            !frame->inherits("QStackedWidget") && !frame->inherits("QToolBox");
 }
 
 void EnableAll(QWidget* w, bool enabled) {
     w->setEnabled(enabled);
     for (QObject* child : w->children()) {
-        if (auto* cw = qobject_cast<QWidget*>(child); cw != nullptr && !cw->isWindow()) EnableAll(cw, enabled);
+        if (auto* cw = qobject_cast<QWidget*>(child); cw != nullptr && !cw->isWindow())
+            EnableAll(cw, enabled);
     }
 }
 
@@ -31,7 +33,8 @@ void EnableAll(QWidget* w, bool enabled) {
 // box's own line) are not inputs in their own right.
 bool IsInnerEdit(const QLineEdit* edit) {
     const QObject* parent = edit->parent();
-    return qobject_cast<const QAbstractSpinBox*>(parent) != nullptr || qobject_cast<const QComboBox*>(parent) != nullptr;
+    return qobject_cast<const QAbstractSpinBox*>(parent) != nullptr ||
+           qobject_cast<const QComboBox*>(parent) != nullptr;
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "xml_tree.h"
 
-#include "number_format.h"
-
 #include <QFile>
 #include <QXmlStreamReader>
-
 #include <cmath>
+
+#include "number_format.h"
 
 namespace ws {
 
@@ -29,7 +28,8 @@ std::unique_ptr<XmlNode> ParseXml(const QByteArray& document, QString* error) {
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            if (open.size() >= static_cast<size_t>(kMaxDepth)) return fail(QStringLiteral("nesting too deep"));
+            if (open.size() >= static_cast<size_t>(kMaxDepth))
+                return fail(QStringLiteral("nesting too deep"));
             auto node = std::make_unique<XmlNode>();
             node->name = reader.name().toString();
             XmlNode* raw = node.get();

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "link/frame/tdev.h"
 #include "look.h"
 #include "pressure_units.h"
 #include "record_text.h"
@@ -42,7 +43,7 @@ void SetFontSize(QWidget* w, int points, bool bold = false) {
 }
 }  // namespace
 
-TFrame_Mode_1_Reg::TFrame_Mode_1_Reg(WorkstationContext& context, QWidget* parent)
+TFrame_Mode_1_Reg::TFrame_Mode_1_Reg(const ViewContext& context, QWidget* parent)
     : TViewFrame(context, "Frame_Mode_1_Reg1", parent) {
     auto* layout = new QVBoxLayout(this);
 
@@ -115,7 +116,8 @@ TFrame_Mode_1_Reg::TFrame_Mode_1_Reg(WorkstationContext& context, QWidget* paren
     lab_gMinLow = MakeLabel("lab_gMinLow", "", Panel_Gauge);
     lab_gMinLow->setGeometry(kGaugeLeft, kLowTop + kGaugeHeight + 2, kLimitWidth, 18);
     lab_gLow = MakeLabel("lab_gLow", "", Panel_Gauge);
-    lab_gLow->setGeometry(kGaugeLeft + kGaugeWidth - 20, kLowTop + kGaugeHeight + 2, kLimitWidth, 18);
+    lab_gLow->setGeometry(kGaugeLeft + kGaugeWidth - 20, kLowTop + kGaugeHeight + 2, kLimitWidth,
+                          18);
     Panel_Gauge->hide();
     layout->addWidget(Panel_Gauge);
 
@@ -126,12 +128,12 @@ TFrame_Mode_1_Reg::TFrame_Mode_1_Reg(WorkstationContext& context, QWidget* paren
 }
 
 void TFrame_Mode_1_Reg::ShowRegulationPanel() {
-    const orvel::TDev* dev = context_.Dev();
+    const orvel::TDev* dev = &dev_;
     Frame_regul_brask1->setVisible(dev && dev->family == 0);
 }
 
 void TFrame_Mode_1_Reg::OnLibraryEvent(int kind, int detail, intptr_t value) {
-    const orvel::TDev* dev = context_.Dev();
+    const orvel::TDev* dev = &dev_;
     if (!dev) return;
     Panel_Gauge->setVisible(dev->connected != 0);
     if (!Frame_regul_brask1->isHidden()) Frame_regul_brask1->OnLibraryEvent(kind, detail, value);
@@ -154,10 +156,11 @@ void TFrame_Mode_1_Reg::ShowPressure(const orvel::TDev& dev) {
     else
         Label_P_etl->setText(ws::FormatValue(dev.referencePressureUnit, dev.decimals));
 
-    if (context_.isOrvel)
+    if (session_.isOrvel)
         lab_SpeedEtl->setText(RecordText(dev.speedText));
     else
-        lab_SpeedEtl->setText(ws::FormatValue(dev.pressureStats.rate * dev.unitFactor, dev.decimals));
+        lab_SpeedEtl->setText(
+            ws::FormatValue(dev.pressureStats.rate * dev.unitFactor, dev.decimals));
 
     const QString barometer = RecordText(dev.barometerText);
     gbBarom->setVisible(!barometer.contains("-1"));
@@ -166,7 +169,7 @@ void TFrame_Mode_1_Reg::ShowPressure(const orvel::TDev& dev) {
     Label_PressMode->setText(PressureTypeName(dev.pressureType));
     Label_Press_Unit->setText(DisplayUnitName(dev.unitIndex));
 
-    if (context_.isBrask && dev.spanUnit > 0 && dev.span != 0) {
+    if (session_.isBrask && dev.spanUnit > 0 && dev.span != 0) {
         // How far the pressure is from the set-point, in % of the span,
         // against the two readiness corridors.
         const float d = std::fabs(dev.referencePressure - dev.setpoint) * 100.0f / dev.span;
@@ -189,8 +192,8 @@ void TFrame_Mode_1_Reg::PlaceLabel(QLabel* label, int left) {
 }
 
 void TFrame_Mode_1_Reg::SetupGauges() {
-    const orvel::TDev* dev = context_.Dev();
-    const ws::ModelInfo* model = context_.modelInfo.get();
+    const orvel::TDev* dev = &dev_;
+    const ws::ModelInfo* model = session_.modelInfo.get();
     if (!dev || !model) return;
     const float k = DisplayUnitFactor(dev->unitIndex);
     const int source = dev->pressureSource;
@@ -250,7 +253,7 @@ void TFrame_Mode_1_Reg::SetupGauges() {
 }
 
 void TFrame_Mode_1_Reg::UpdateGauges() {
-    const orvel::TDev* dev = context_.Dev();
+    const orvel::TDev* dev = &dev_;
     if (!dev) return;
     const float p = dev->referencePressure;
     if (std::isnan(p)) {
@@ -261,10 +264,10 @@ void TFrame_Mode_1_Reg::UpdateGauges() {
         return;
     }
     bool useHi = true;
-    if (context_.isOrvel) {
+    if (session_.isOrvel) {
         useHi = (dev->activeModule & 1) == 0;
     } else if (dev->autoRange != 1) {
-        const ws::ModelInfo* model = context_.modelInfo.get();
+        const ws::ModelInfo* model = session_.modelInfo.get();
         const float firstOfSensor2 = model ? SensorRanges(*model, 2, dev->pressureType)[0] : 0.0f;
         useHi = std::fabs(p) > firstOfSensor2;
     }

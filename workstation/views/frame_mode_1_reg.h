@@ -15,8 +15,8 @@ namespace arm {
 
 class TFrame_Mode_1_Reg : public TViewFrame {
     Q_OBJECT
-public:
-    TFrame_Mode_1_Reg(WorkstationContext& context, QWidget* parent);
+  public:
+    TFrame_Mode_1_Reg(const ViewContext& context, QWidget* parent);
 
     void OnLibraryEvent(int kind, int detail, intptr_t value) override;
 
@@ -49,7 +49,7 @@ public:
     QLabel* Label3;
     TFrame_regul_brask* Frame_regul_brask1;
 
-private:
+  private:
     void ShowPressure(const orvel::TDev& dev);
     void ClearForNoLink();
     void PlaceLabel(QLabel* label, int left);

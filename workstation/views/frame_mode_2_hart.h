@@ -8,8 +8,8 @@ namespace arm {
 
 class TFrame_Mode_2_HART : public TCaptionedViewFrame {
     Q_OBJECT
-public:
-    TFrame_Mode_2_HART(WorkstationContext& context, QWidget* parent)
+  public:
+    TFrame_Mode_2_HART(const ViewContext& context, QWidget* parent)
         : TCaptionedViewFrame(context, "Frame_Mode_2_HART1", "HART", parent) {}
 };
 

@@ -9,20 +9,20 @@
 namespace arm {
 
 int TFrame_Mode_3_Param::LoadSaveProject(bool save) {
-    if (!save && !QFileInfo::exists(context_.projectFileName)) {
+    if (!save && !QFileInfo::exists(session_.projectFileName)) {
         // A missing project is not an error: the relative default then
         // yields all defaults when it does not exist either.
-        context_.projectFileName = "default.aip";
+        session_.projectFileName = "default.aip";
     }
-    const QFileInfo file(context_.projectFileName);
+    const QFileInfo file(session_.projectFileName);
     if (save && file.exists() && FileIsReadOnly(file)) return -1;
 
-    ws::IniFile ini(context_.projectFileName);
+    ws::IniFile ini(session_.projectFileName);
     if (save) ControlsToRecord();
     ws::SaveLoadComponent(ini, save ? ws::kSaveState : ws::kLoadState, this);
     LoadSaveOwnSections(ini, save);
     if (save && !ini.UpdateFile()) return -1;
-    context_.projectChanged = false;
+    session_.projectChanged = false;
     ShowProjectFileName();
     return 0;
 }

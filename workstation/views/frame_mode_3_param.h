@@ -14,8 +14,8 @@ namespace arm {
 
 class TFrame_Mode_3_Param : public TCaptionedViewFrame {
     Q_OBJECT
-public:
-    TFrame_Mode_3_Param(WorkstationContext& context, QWidget* parent)
+  public:
+    TFrame_Mode_3_Param(const ViewContext& context, QWidget* parent)
         : TCaptionedViewFrame(context, "Frame_Mode_3_Param1", "Параметры поверки", parent) {}
 
     // Loads (save = false) or saves the current project file of the context.
@@ -28,7 +28,7 @@ public:
     // The point list takes its range from the enabled channels.
     virtual void RangeFromChannels() {}
 
-protected:
+  protected:
     // The view's own sections after the generic control state.
     virtual void LoadSaveOwnSections(ws::IniFile& ini, bool save);
     // Copies the controls into the shared record before a save.

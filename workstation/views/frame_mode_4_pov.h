@@ -9,8 +9,8 @@ namespace arm {
 
 class TFrame_Mode_4_Pov : public TCaptionedViewFrame {
     Q_OBJECT
-public:
-    TFrame_Mode_4_Pov(WorkstationContext& context, QWidget* parent)
+  public:
+    TFrame_Mode_4_Pov(const ViewContext& context, QWidget* parent)
         : TCaptionedViewFrame(context, "Frame_Mode_4_Pov1", "Измерения и поверка ДД", parent) {}
 
     // Channel captions and the spreadsheet programs found (end of start-up).

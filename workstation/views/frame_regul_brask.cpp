@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 
+#include "link/frame/orvel_api.h"
+#include "link/frame/tdev.h"
 #include "look.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
@@ -23,7 +25,7 @@ void SetBackground(QWidget* w, const QColor& color) {
 }
 }  // namespace
 
-TFrame_regul_brask::TFrame_regul_brask(WorkstationContext& context, QWidget* parent)
+TFrame_regul_brask::TFrame_regul_brask(const ViewContext& context, QWidget* parent)
     : QFrame(parent), context_(context) {
     setObjectName("Frame_regul_brask1");
     auto* layout = new QHBoxLayout(this);
@@ -78,7 +80,8 @@ TFrame_regul_brask::TFrame_regul_brask(WorkstationContext& context, QWidget* par
         panel->setFixedSize(200, 48);
         spot->addWidget(panel, 0, 0);
     }
-    connect(Panel_SetOn_regul, &ws::ButtonPanel::clicked, this, [this] { SetOnOff_regulClick(true); });
+    connect(Panel_SetOn_regul, &ws::ButtonPanel::clicked, this,
+            [this] { SetOnOff_regulClick(true); });
     connect(Panel_SetOff_regul, &ws::ButtonPanel::clicked, this,
             [this] { SetOnOff_regulClick(false); });
     Panel_SetOff_regul->hide();
@@ -86,9 +89,9 @@ TFrame_regul_brask::TFrame_regul_brask(WorkstationContext& context, QWidget* par
     layout->addStretch(1);
 
     // Nothing can be regulated before a calibrator is present.
-    for (QWidget* w : {static_cast<QWidget*>(Edit_P_target), static_cast<QWidget*>(Panel_UpDown),
-                       static_cast<QWidget*>(Panel_SetOn_regul),
-                       static_cast<QWidget*>(Panel_SetOff_regul)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Edit_P_target), static_cast<QWidget*>(Panel_UpDown),
+          static_cast<QWidget*>(Panel_SetOn_regul), static_cast<QWidget*>(Panel_SetOff_regul)})
         w->setEnabled(false);
 }
 
@@ -98,7 +101,7 @@ void TFrame_regul_brask::SetEdited(bool edited) {
 }
 
 void TFrame_regul_brask::OnLibraryEvent(int, int, intptr_t) {
-    const orvel::TDev* dev = context_.Dev();
+    const orvel::TDev* dev = &context_.dev;
     if (!dev) return;
     const bool present = dev->connected != 0;
     if (!edited_)
@@ -111,15 +114,15 @@ void TFrame_regul_brask::OnLibraryEvent(int, int, intptr_t) {
 }
 
 void TFrame_regul_brask::ApplySetpoint() {
-    orvel::TDev* dev = context_.Dev();
+    orvel::TDev* dev = &context_.dev;
     if (!dev) return;
     dev->setpoint = ws::EditToFloat(Edit_P_target) * dev->unitFactorInverse;
-    context_.SetTask(5);
+    context_.setTask(ORVEL_TASK_MEASURE_SETPOINT, nullptr);
     SetEdited(false);
 }
 
 void TFrame_regul_brask::UpDown_Btn_Click(int tag) {
-    orvel::TDev* dev = context_.Dev();
+    orvel::TDev* dev = &context_.dev;
     if (!dev) return;
     const float v = ws::EditToFloat(Edit_P_target) + static_cast<float>(tag) * 0.001f;
     Edit_P_target->setText(ws::FormatValue(v, dev->decimals));
@@ -130,13 +133,13 @@ void TFrame_regul_brask::UpDown_Btn_Click(int tag) {
 }
 
 void TFrame_regul_brask::SetOnOff_regulClick(bool on) {
-    orvel::TDev* dev = context_.Dev();
+    orvel::TDev* dev = &context_.dev;
     if (!dev) return;
     Panel_SetOn_regul->setVisible(!on);
     Panel_SetOff_regul->setVisible(on);
     dev->regulationChanged = 1;
     dev->controllerMode = on ? 1 : 0;
-    context_.SetTask(5);
+    context_.setTask(ORVEL_TASK_MEASURE_SETPOINT, nullptr);
 }
 
 bool TFrame_regul_brask::eventFilter(QObject* watched, QEvent* event) {

@@ -12,14 +12,14 @@
 #include <cstdint>
 
 #include "support/button_panel.h"
-#include "workstation_context.h"
+#include "support/view_context.h"
 
 namespace arm {
 
 class TFrame_regul_brask : public QFrame {
     Q_OBJECT
-public:
-    TFrame_regul_brask(WorkstationContext& context, QWidget* parent);
+  public:
+    TFrame_regul_brask(const ViewContext& context, QWidget* parent);
 
     void OnLibraryEvent(int kind, int detail, intptr_t value);
 
@@ -35,16 +35,16 @@ public:
     ws::ButtonPanel* Panel_SetOn_regul;
     ws::ButtonPanel* Panel_SetOff_regul;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // `tag` is the step in thousandths: 100, 10, 1, -1, -10, -100.
     void UpDown_Btn_Click(int tag);
     void SetOnOff_regulClick(bool on);
     void SetEdited(bool edited);
 
-    WorkstationContext& context_;
+    ViewContext context_;
     bool edited_ = false;
 };
 

@@ -13,7 +13,7 @@ namespace arm {
 
 class TGaugeBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     TGaugeBar(const QString& objectName, QWidget* parent);
 
     void SetScale(const GaugeScale& scale);
@@ -30,10 +30,10 @@ public:
 
     QSize sizeHint() const override { return {400, 24}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     GaugeScale scale_;
     int progress_ = 0;
     QColor back_;

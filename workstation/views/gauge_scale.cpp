@@ -12,7 +12,9 @@ const float* SensorRanges(const ws::ModelInfo& model, int sensor, int pressureTy
     return pressureType == 0 ? model.abs2 : model.gauge2;
 }
 
-int GaugeScaleFactor(float spanKpa) { return spanKpa > 10.0f ? 1 : 100; }
+int GaugeScaleFactor(float spanKpa) {
+    return spanKpa > 10.0f ? 1 : 100;
+}
 
 int TruncateToInt(double value) {
     if (std::isnan(value)) return 0;

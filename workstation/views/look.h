@@ -9,14 +9,28 @@
 namespace arm::look {
 
 // Window, mode column and buttons.
-inline QColor Dark() { return ws::kButtonColor; }
+inline QColor Dark() {
+    return ws::kButtonColor;
+}
 // Views and the selected mode.
-inline QColor Light() { return ws::kViewColor; }
-inline QColor Silver() { return QColor(192, 192, 192); }
-inline QColor Lime() { return QColor(0, 255, 0); }
-inline QColor Aqua() { return QColor(0, 255, 255); }
-inline QColor Yellow() { return QColor(255, 255, 0); }
-inline QColor Red() { return QColor(255, 0, 0); }
+inline QColor Light() {
+    return ws::kViewColor;
+}
+inline QColor Silver() {
+    return QColor(192, 192, 192);
+}
+inline QColor Lime() {
+    return QColor(0, 255, 0);
+}
+inline QColor Aqua() {
+    return QColor(0, 255, 255);
+}
+inline QColor Yellow() {
+    return QColor(255, 255, 0);
+}
+inline QColor Red() {
+    return QColor(255, 0, 0);
+}
 
 }  // namespace arm::look
 

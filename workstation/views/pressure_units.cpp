@@ -21,8 +21,8 @@ constexpr std::array<Unit, 9> kUnits{{
     {"psi", 0.145038f},
     {"м вод. ст.", 0.101974f},
 }};
-constexpr std::array<const char*, 4> kTypes{
-    "Абсолютное", "Избыточное", "Избыточное-разрежение", "Избыточное-разрежение"};
+constexpr std::array<const char*, 4> kTypes{"Абсолютное", "Избыточное", "Избыточное-разрежение",
+                                            "Избыточное-разрежение"};
 }  // namespace
 
 float DisplayUnitFactor(int index) {

@@ -7,8 +7,8 @@
 
 namespace arm {
 
-TViewFrame::TViewFrame(WorkstationContext& context, const QString& objectName, QWidget* parent)
-    : QFrame(parent), context_(context) {
+TViewFrame::TViewFrame(const ViewContext& context, const QString& objectName, QWidget* parent)
+    : QFrame(parent), dev_(context.dev), setTask_(context.setTask), session_(context.session) {
     setObjectName(objectName);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -28,7 +28,11 @@ void TViewFrame::ShowView(bool show) {
 
 void TViewFrame::OnLibraryEvent(int, int, intptr_t) {}
 
-TCaptionedViewFrame::TCaptionedViewFrame(WorkstationContext& context, const QString& objectName,
+int TViewFrame::StartTask(OrvelTask code, uint32_t* arg) const {
+    return setTask_ ? setTask_(static_cast<uint32_t>(code), arg) : -1;
+}
+
+TCaptionedViewFrame::TCaptionedViewFrame(const ViewContext& context, const QString& objectName,
                                          const QString& caption, QWidget* parent)
     : TViewFrame(context, objectName, parent) {
     auto* layout = new QVBoxLayout(this);

@@ -1,20 +1,23 @@
-// The common base of the views that the main window stacks in its client
-// area. The main window shows one view at a time and hands every library
-// notification to every view in a fixed order.
+// The one base of the mode views that the main window stacks in its client
+// area. The main window keeps its views in one ordered list, shows one at a
+// time and hands every library notification to every view in that order.
+// A view reads the shared record, starts tasks, and shows and hides itself;
+// it never talks to a device and never reaches into another view.
 #ifndef ARM_VIEWS_VIEW_FRAME_H
 #define ARM_VIEWS_VIEW_FRAME_H
 
 #include <QFrame>
 #include <cstdint>
 
-#include "workstation_context.h"
+#include "link/frame/orvel_api.h"
+#include "support/view_context.h"
 
 namespace arm {
 
 class TViewFrame : public QFrame {
     Q_OBJECT
-public:
-    TViewFrame(WorkstationContext& context, const QString& objectName, QWidget* parent);
+  public:
+    TViewFrame(const ViewContext& context, const QString& objectName, QWidget* parent);
 
     // Brings the view to the front (true) or sends it to the back, and
     // remembers the state.
@@ -22,21 +25,26 @@ public:
     bool ViewShown() const { return shown_; }
 
     // A notification of the link library: kind, detail and value of the
-    // message.
+    // host message (ORVEL_MSG_*).
     virtual void OnLibraryEvent(int kind, int detail, intptr_t value);
 
-protected:
-    WorkstationContext& context_;
+  protected:
+    // Starts a library task; -1 when the library refuses it.
+    int StartTask(OrvelTask code, uint32_t* arg = nullptr) const;
 
-private:
+    orvel::TDev& dev_;
+    SetTaskFn setTask_;
+    SessionState& session_;
+
+  private:
     bool shown_ = false;
 };
 
 // A view whose content comes later: a frame with its caption.
 class TCaptionedViewFrame : public TViewFrame {
     Q_OBJECT
-public:
-    TCaptionedViewFrame(WorkstationContext& context, const QString& objectName,
+  public:
+    TCaptionedViewFrame(const ViewContext& context, const QString& objectName,
                         const QString& caption, QWidget* parent);
 };
 

@@ -1,11 +1,5 @@
 #include "frame_mode_6_graph.h"
 
-#include "link/frame/tdev.h"
-#include "support/button_panel.h"
-#include "support/dialogs.h"
-#include "support/number_format.h"
-#include "support/text_codec.h"
-
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -24,11 +18,16 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QToolBar>
-#include <QValueAxis>
 #include <QVBoxLayout>
-
+#include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+
+#include "link/frame/tdev.h"
+#include "support/button_panel.h"
+#include "support/dialogs.h"
+#include "support/number_format.h"
+#include "support/text_codec.h"
 
 namespace arm {
 
@@ -69,10 +68,13 @@ const std::array<SeriesLook, kGraphSeriesCount>& Looks() {
 
 // Time-axis steps in seconds; each gives labels on round hundredths of a
 // minute.
-constexpr std::array<int, 15> kTimeSteps{3, 6, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200, 14400, 28800, 86400};
+constexpr std::array<int, 15> kTimeSteps{3,   6,    15,   30,   60,    120,   300,  600,
+                                         900, 1800, 3600, 7200, 14400, 28800, 86400};
 constexpr int kTimeTicks = 8;
 
-std::size_t Index(int series) { return static_cast<std::size_t>(series); }
+std::size_t Index(int series) {
+    return static_cast<std::size_t>(series);
+}
 
 }  // namespace
 
@@ -154,15 +156,23 @@ void TFrame_Mode_6_Graph::BuildControls() {
     AddToolButton(QStringLiteral("MGUp"), QStringLiteral("▲"), QStringLiteral("Сдвиг вверх"));
     AddToolButton(QStringLiteral("MGDown"), QStringLiteral("▼"), QStringLiteral("Сдвиг вниз"));
     ToolBar1->addSeparator();
-    AddToolButton(QStringLiteral("MGZoomXIn"), QStringLiteral("↔+"), QStringLiteral("Увеличить масштаб горизонтальной оси"));
-    AddToolButton(QStringLiteral("MGZoomXOut"), QStringLiteral("↔−"), QStringLiteral("Уменьшить масштаб горизонтальной оси"));
-    AddToolButton(QStringLiteral("MGZoomYIn"), QStringLiteral("↕+"), QStringLiteral("Увеличить масштаб вертикальной оси"));
-    AddToolButton(QStringLiteral("MGZoomYOut"), QStringLiteral("↕−"), QStringLiteral("Уменьшить масштаб вертикальной оси"));
-    AddToolButton(QStringLiteral("MGNoZoom"), QStringLiteral("100%"), QStringLiteral("Масштаб по умолчанию (100%)"));
+    AddToolButton(QStringLiteral("MGZoomXIn"), QStringLiteral("↔+"),
+                  QStringLiteral("Увеличить масштаб горизонтальной оси"));
+    AddToolButton(QStringLiteral("MGZoomXOut"), QStringLiteral("↔−"),
+                  QStringLiteral("Уменьшить масштаб горизонтальной оси"));
+    AddToolButton(QStringLiteral("MGZoomYIn"), QStringLiteral("↕+"),
+                  QStringLiteral("Увеличить масштаб вертикальной оси"));
+    AddToolButton(QStringLiteral("MGZoomYOut"), QStringLiteral("↕−"),
+                  QStringLiteral("Уменьшить масштаб вертикальной оси"));
+    AddToolButton(QStringLiteral("MGNoZoom"), QStringLiteral("100%"),
+                  QStringLiteral("Масштаб по умолчанию (100%)"));
     ToolBar1->addSeparator();
-    AddToolButton(QStringLiteral("MGPrint"), QStringLiteral("Печать"), QStringLiteral("Распечатать график"));
-    AddToolButton(QStringLiteral("MGSave"), QStringLiteral("Сохранить"), QStringLiteral("Сохранить результаты измерения"));
-    AddToolButton(QStringLiteral("MGClear"), QStringLiteral("Очистить"), QStringLiteral("Очистить графики"));
+    AddToolButton(QStringLiteral("MGPrint"), QStringLiteral("Печать"),
+                  QStringLiteral("Распечатать график"));
+    AddToolButton(QStringLiteral("MGSave"), QStringLiteral("Сохранить"),
+                  QStringLiteral("Сохранить результаты измерения"));
+    AddToolButton(QStringLiteral("MGClear"), QStringLiteral("Очистить"),
+                  QStringLiteral("Очистить графики"));
     tools->addWidget(ToolBar1);
     tools->addStretch(1);
 
@@ -189,7 +199,8 @@ void TFrame_Mode_6_Graph::BuildControls() {
     column->addLayout(values);
 }
 
-void TFrame_Mode_6_Graph::AddToolButton(const QString& name, const QString& text, const QString& hint) {
+void TFrame_Mode_6_Graph::AddToolButton(const QString& name, const QString& text,
+                                        const QString& hint) {
     QAction* action = ToolBar1->addAction(text);
     action->setObjectName(name);
     action->setToolTip(hint);
@@ -229,7 +240,9 @@ QLineSeries* TFrame_Mode_6_Graph::Segment(std::size_t series, std::size_t index)
         auto* line = new QLineSeries(this);
         const bool first = slot.segments.empty();
         line->setObjectName(first ? QString::fromLatin1(Looks()[series].name)
-                                  : QStringLiteral("%1_%2").arg(QString::fromLatin1(Looks()[series].name)).arg(slot.segments.size()));
+                                  : QStringLiteral("%1_%2")
+                                        .arg(QString::fromLatin1(Looks()[series].name))
+                                        .arg(slot.segments.size()));
         line->setName(slot.title);
         QPen pen(slot.color);
         pen.setWidth(2);
@@ -290,7 +303,8 @@ void TFrame_Mode_6_Graph::Timer1Timer() {
 
     labEtl->setText(QStringLiteral(" Pэт.=") + ws::FormatGeneral(dev_.referencePressureUnit));
     for (int i = 0; i < kGraphChannels; ++i) {
-        labP[Index(i)]->setText(QStringLiteral("P%1=").arg(i + 1) + ws::FormatGeneral(dev_.channels[i].pressure));
+        labP[Index(i)]->setText(QStringLiteral("P%1=").arg(i + 1) +
+                                ws::FormatGeneral(dev_.channels[i].pressure));
     }
 }
 
@@ -309,7 +323,8 @@ void TFrame_Mode_6_Graph::SetSignalCaption(int signalType) {
 }
 
 void TFrame_Mode_6_Graph::HideChannelSeries() {
-    for (auto* w : {pn_ch[0], pn_ch[1], pn_ch[2], pn_ch[3], pn_E, pn_sw_P, pn_sw_I, pn_sw_E}) w->hide();
+    for (auto* w : {pn_ch[0], pn_ch[1], pn_ch[2], pn_ch[3], pn_E, pn_sw_P, pn_sw_I, pn_sw_E})
+        w->hide();
     for (auto* label : labP) label->hide();
     // With the switches gone the operator cannot bring the reference back
     // nor leave a current or error view, so the graph falls back to the
@@ -327,11 +342,14 @@ void TFrame_Mode_6_Graph::HideChannelSeries() {
 void TFrame_Mode_6_Graph::UpdateSeriesLabels() {
     labEtl->setVisible(slots_[Index(kReferenceSeries)].active);
     for (int i = 0; i < kGraphChannels; ++i) {
-        labP[Index(i)]->setVisible(slots_[Index(kPressureSeries + i)].active && !pn_ch[Index(i)]->isHidden());
+        labP[Index(i)]->setVisible(slots_[Index(kPressureSeries + i)].active &&
+                                   !pn_ch[Index(i)]->isHidden());
     }
 }
 
-bool TFrame_Mode_6_Graph::Selected(const ws::ButtonPanel* panel) const { return panel->property(kSelectedProperty).toBool(); }
+bool TFrame_Mode_6_Graph::Selected(const ws::ButtonPanel* panel) const {
+    return panel->property(kSelectedProperty).toBool();
+}
 
 void TFrame_Mode_6_Graph::SetSelected(ws::ButtonPanel* panel, bool selected) {
     panel->setProperty(kSelectedProperty, selected);
@@ -454,7 +472,10 @@ void TFrame_Mode_6_Graph::WriteTable(const QString& path) const {
     if (!file.open(QIODevice::WriteOnly)) return;
     const QString tab = QStringLiteral("\t");
     const QString lineEnd = QStringLiteral("\r\n");
-    QString text = QStringLiteral(" Время\t Эталон\t P1\t P2\t P3\t P4\t I1\t I2\t I3\t I4\t Err1\t Err2\t Err3\t Err4") + lineEnd + lineEnd;
+    QString text =
+        QStringLiteral(
+            " Время\t Эталон\t P1\t P2\t P3\t P4\t I1\t I2\t I3\t I4\t Err1\t Err2\t Err3\t Err4") +
+        lineEnd + lineEnd;
     text.reserve(static_cast<qsizetype>(record_.Count()) * 120);
     for (std::size_t j = 0; j < record_.Count(); ++j) {
         text += QString::fromLatin1(PointLabel(j).c_str()) + tab;
@@ -537,17 +558,20 @@ void TFrame_Mode_6_Graph::Redraw() {
         if (lastX < 0.0 || !slots_[s].active) {
             DrawSeries(s, 1, 0, columns);
         } else {
-            DrawSeries(s, static_cast<std::size_t>(firstX), static_cast<std::size_t>(lastX), columns);
+            DrawSeries(s, static_cast<std::size_t>(firstX), static_cast<std::size_t>(lastX),
+                       columns);
         }
     }
 }
 
-void TFrame_Mode_6_Graph::DrawSeries(std::size_t series, std::size_t first, std::size_t last, int columns) {
+void TFrame_Mode_6_Graph::DrawSeries(std::size_t series, std::size_t first, std::size_t last,
+                                     int columns) {
     SeriesSlot& slot = slots_[series];
     scratch_.clear();
     // One more sample on each side so the line runs to the plot's edges.
     if (slot.active && first <= last) {
-        DecimateSeries(record_, static_cast<int>(series), first > 0 ? first - 1 : 0, last + 1, columns, scratch_);
+        DecimateSeries(record_, static_cast<int>(series), first > 0 ? first - 1 : 0, last + 1,
+                       columns, scratch_);
     }
     std::size_t used = 0;
     QList<QPointF> piece;
@@ -587,7 +611,8 @@ void TFrame_Mode_6_Graph::ShowTimeLabels(double min, double max) {
     }
     double tick = std::max(0.0, std::ceil(min / step) * step);
     for (; tick <= max; tick += step) {
-        axisX_->append(QString::fromLatin1(PointLabel(static_cast<std::size_t>(tick)).c_str()), tick);
+        axisX_->append(QString::fromLatin1(PointLabel(static_cast<std::size_t>(tick)).c_str()),
+                       tick);
     }
 }
 
@@ -595,7 +620,8 @@ int TFrame_Mode_6_Graph::DrawnSegments(int series) const {
     const SeriesSlot& slot = slots_[Index(series)];
     if (!slot.active) return 0;
     int n = 0;
-    for (const QLineSeries* line : slot.segments) n += line->chart() != nullptr && line->count() > 0 ? 1 : 0;
+    for (const QLineSeries* line : slot.segments)
+        n += line->chart() != nullptr && line->count() > 0 ? 1 : 0;
     return n;
 }
 
@@ -603,7 +629,8 @@ int TFrame_Mode_6_Graph::DrawnPoints(int series) const {
     const SeriesSlot& slot = slots_[Index(series)];
     if (!slot.active) return 0;
     int n = 0;
-    for (const QLineSeries* line : slot.segments) n += line->chart() != nullptr ? static_cast<int>(line->count()) : 0;
+    for (const QLineSeries* line : slot.segments)
+        n += line->chart() != nullptr ? static_cast<int>(line->count()) : 0;
     return n;
 }
 

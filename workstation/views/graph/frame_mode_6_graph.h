@@ -14,7 +14,6 @@
 #include <QFrame>
 #include <QString>
 #include <QTimer>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -48,7 +47,7 @@ using SetTaskFn = std::function<int32_t(uint32_t, uint32_t*)>;
 
 class TFrame_Mode_6_Graph : public QFrame {
     Q_OBJECT
-public:
+  public:
     TFrame_Mode_6_Graph(orvel::TDev& dev, SetTaskFn setTask, QWidget* parent = nullptr);
     ~TFrame_Mode_6_Graph() override;
 
@@ -108,7 +107,7 @@ public:
     std::array<QLabel*, 4> labP{};
     QTimer Timer1;
 
-private:
+  private:
     struct SeriesSlot {
         QString title;
         QColor color;

@@ -28,7 +28,8 @@ std::string PointLabel(std::size_t n) {
 }
 
 float GraphValue(float value) {
-    if (std::isnan(value) || value >= kNullMagnitude || value <= -kNullMagnitude) return std::nanf("");
+    if (std::isnan(value) || value >= kNullMagnitude || value <= -kNullMagnitude)
+        return std::nanf("");
     return value;
 }
 
@@ -36,7 +37,8 @@ void GraphRecord::Append(const GraphSample& sample) {
     const std::size_t slot = count_ % kChunk;
     for (std::size_t s = 0; s < kGraphSeriesCount; ++s) {
         auto& chunks = chunks_[s];
-        if (slot == 0 && chunks.size() * kChunk <= count_) chunks.push_back(std::make_unique<float[]>(kChunk));
+        if (slot == 0 && chunks.size() * kChunk <= count_)
+            chunks.push_back(std::make_unique<float[]>(kChunk));
         const float v = GraphValue(sample[s]);
         chunks[count_ / kChunk][slot] = v;
         if (std::isnan(v)) continue;
@@ -67,12 +69,13 @@ bool GraphRecord::Extremes(int series, float& low, float& high) const {
 
 std::size_t GraphRecord::MemoryBytes() const {
     std::size_t bytes = sizeof *this;
-    for (const auto& chunks : chunks_) bytes += chunks.capacity() * sizeof(chunks[0]) + chunks.size() * kChunk * sizeof(float);
+    for (const auto& chunks : chunks_)
+        bytes += chunks.capacity() * sizeof(chunks[0]) + chunks.size() * kChunk * sizeof(float);
     return bytes;
 }
 
-void DecimateSeries(const GraphRecord& record, int series, std::size_t first, std::size_t last, int columns,
-                    std::vector<PlotPoint>& out) {
+void DecimateSeries(const GraphRecord& record, int series, std::size_t first, std::size_t last,
+                    int columns, std::vector<PlotPoint>& out) {
     out.clear();
     if (record.Count() == 0 || first >= record.Count()) return;
     last = std::min(last, record.Count() - 1);

@@ -37,7 +37,7 @@ std::string PointLabel(std::size_t n);
 float GraphValue(float value);
 
 class GraphRecord {
-public:
+  public:
     // Samples per chunk of each series; a power of two.
     static constexpr std::size_t kChunk = 4096;
 
@@ -57,7 +57,7 @@ public:
     // Bytes held by the samples (allocated chunks included).
     std::size_t MemoryBytes() const;
 
-private:
+  private:
     std::array<std::vector<std::unique_ptr<float[]>>, kGraphSeriesCount> chunks_;
     std::array<float, kGraphSeriesCount> low_{};
     std::array<float, kGraphSeriesCount> high_{};
@@ -79,8 +79,8 @@ struct PlotPoint {
 // without any value is a break. Otherwise every sample is handed over, a
 // missing one as a break. Consecutive breaks collapse into one, and there
 // is no break at either end.
-void DecimateSeries(const GraphRecord& record, int series, std::size_t first, std::size_t last, int columns,
-                    std::vector<PlotPoint>& out);
+void DecimateSeries(const GraphRecord& record, int series, std::size_t first, std::size_t last,
+                    int columns, std::vector<PlotPoint>& out);
 
 }  // namespace arm
 

@@ -1,22 +1,22 @@
 #include "frame_mode_7_setings_brask.h"
 
-#include "settings_texts.h"
+#include <QComboBox>
+#include <QLineEdit>
 
 #include "link/frame/tdev.h"
+#include "settings_texts.h"
 #include "support/button_panel.h"
 #include "support/model_catalog.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
 #include "support/widget_tree.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-
 namespace arm {
 
-TFrame_Mode_7_Setings_Brask::TFrame_Mode_7_Setings_Brask(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links,
-                                                         QWidget* parent)
-    : TSettingsViewBase(dev, std::move(setTask), std::move(links), QStringLiteral("Frame_Mode_7_Setings_Brask1"), parent) {
+TFrame_Mode_7_Setings_Brask::TFrame_Mode_7_Setings_Brask(orvel::TDev& dev, SetTaskFn setTask,
+                                                         SettingsViewLinks links, QWidget* parent)
+    : TSettingsViewBase(dev, std::move(setTask), std::move(links),
+                        QStringLiteral("Frame_Mode_7_Setings_Brask1"), parent) {
     cbS_DiapNo = MakeCombo("cbS_DiapNo", {QStringLiteral("ВКЛ"), QStringLiteral("Выкл.")});
     ebS_rdyPrc_2 = MakeEdit("ebS_rdyPrc_2", false);
     ws::InstallNumberKeyFilter(ebS_rdyPrc_2);
@@ -66,7 +66,9 @@ void TFrame_Mode_7_Setings_Brask::RebuildPressureTypes() {
 void TFrame_Mode_7_Setings_Brask::ShowSettings() {
     if (dev_.identityRead == 0 || dev_.connected == 0) return;
     Filling filling(*this);
-    if (links_.showSetpointText) links_.showSetpointText(ws::FormatValue(dev_.storedSetpoint * dev_.unitFactor, dev_.decimals));
+    if (links_.showSetpointText)
+        links_.showSetpointText(
+            ws::FormatValue(dev_.storedSetpoint * dev_.unitFactor, dev_.decimals));
     const QStringList types = PressureTypeNames();
     const int type = dev_.pressureType;
     const int shown = type >= 0 && type < types.size() ? cbS_TypePress->findText(types[type]) : -1;
@@ -90,6 +92,8 @@ void TFrame_Mode_7_Setings_Brask::CopyControlsToDev() {
     dev_.readinessCorridor2 = ws::EditToFloat(ebS_rdyPrc_2);
 }
 
-bool TFrame_Mode_7_Setings_Brask::ZeroAllowedByDevice() const { return dev_.controllerMode == 2; }
+bool TFrame_Mode_7_Setings_Brask::ZeroAllowedByDevice() const {
+    return dev_.controllerMode == 2;
+}
 
 }  // namespace arm

@@ -11,8 +11,9 @@ namespace arm {
 
 class TFrame_Mode_7_Setings_Brask : public TSettingsViewBase {
     Q_OBJECT
-public:
-    TFrame_Mode_7_Setings_Brask(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links = {}, QWidget* parent = nullptr);
+  public:
+    TFrame_Mode_7_Setings_Brask(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links = {},
+                                QWidget* parent = nullptr);
 
     void OnLibraryEvent(int kind, int detail, intptr_t value) override;
     // Fills the controls from the record once after each read (the
@@ -31,7 +32,7 @@ public:
     static constexpr int32_t kAutoRangeOn = 0;
     static constexpr int32_t kAutoRangeOff = 1;
 
-protected:
+  protected:
     void CopyControlsToDev() override;
     bool ZeroAllowedByDevice() const override;
     bool ReadDisabledByWrite() const override { return true; }

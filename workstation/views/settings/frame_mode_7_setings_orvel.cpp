@@ -1,17 +1,16 @@
 #include "frame_mode_7_setings_orvel.h"
 
-#include "settings_texts.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 
 #include "link/frame/tdev.h"
+#include "settings_texts.h"
 #include "support/button_panel.h"
 #include "support/model_catalog.h"
 #include "support/number_format.h"
 #include "support/text_codec.h"
 #include "support/widget_tree.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 
 namespace arm {
 
@@ -21,16 +20,19 @@ constexpr int kExternalSource = 3;
 
 }  // namespace
 
-TFrame_Mode_7_Setings_Orvel::TFrame_Mode_7_Setings_Orvel(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links,
-                                                         QWidget* parent)
-    : TSettingsViewBase(dev, std::move(setTask), std::move(links), QStringLiteral("Frame_Mode_7_Setings_Orvel1"), parent) {
-    cbS_Sensor = MakeCombo("cbS_Sensor", {QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1"), QStringLiteral("Модуль №2"),
-                                          QStringLiteral("Внешний Tulm")});
+TFrame_Mode_7_Setings_Orvel::TFrame_Mode_7_Setings_Orvel(orvel::TDev& dev, SetTaskFn setTask,
+                                                         SettingsViewLinks links, QWidget* parent)
+    : TSettingsViewBase(dev, std::move(setTask), std::move(links),
+                        QStringLiteral("Frame_Mode_7_Setings_Orvel1"), parent) {
+    cbS_Sensor =
+        MakeCombo("cbS_Sensor", {QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1"),
+                                 QStringLiteral("Модуль №2"), QStringLiteral("Внешний Tulm")});
     connect(cbS_Sensor, &QComboBox::currentIndexChanged, this, [this] { cbS_SensorChange(); });
     cbS_SubRange = MakeCombo("cbS_SubRange", {QStringLiteral("Автовыбор")});
     labSubRange = new QLabel(QStringLiteral("Поддиапазон"), this);
     labSubRange->setObjectName(QStringLiteral("labSubRange"));
-    cbClassExtTulm = MakeCombo("cbClassExtTulm", {QStringLiteral("A0"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    cbClassExtTulm = MakeCombo("cbClassExtTulm", {QStringLiteral("A0"), QStringLiteral("A"),
+                                                  QStringLiteral("B"), QStringLiteral("C")});
     Lab_ExtTulm = new QLabel(QStringLiteral("Класс точности Tulm:"), this);
     Lab_ExtTulm->setObjectName(QStringLiteral("Lab_ExtTulm"));
     eb_diap1 = MakeEdit("eb_diap1", true);
@@ -55,7 +57,8 @@ TFrame_Mode_7_Setings_Orvel::TFrame_Mode_7_Setings_Orvel(orvel::TDev& dev, SetTa
     AddInfo(QStringLiteral("Внешний Tulm:"), edExtInfo);
     // The Orvel reports no firmware version worth showing.
     eb_I_version->hide();
-    if (QWidget* caption = findChild<QWidget*>(QStringLiteral("eb_I_version_caption"))) caption->hide();
+    if (QWidget* caption = findChild<QWidget*>(QStringLiteral("eb_I_version_caption")))
+        caption->hide();
     cbClassExtTulm->hide();
     Lab_ExtTulm->hide();
 }
@@ -75,8 +78,12 @@ void TFrame_Mode_7_Setings_Orvel::OnLibraryEvent(int kind, int, intptr_t) {
 
 void TFrame_Mode_7_Setings_Orvel::ClearForLostLink() {
     Filling filling(*this);
-    for (QComboBox* combo : {cbS_TypePress, cbS_Unuts, cbS_cDigits, cbS_cAvatge, cbS_Sensor, cbS_SubRange}) combo->setCurrentIndex(-1);
-    for (QLineEdit* edit : {ebS_rdyPrc_1, eb_I_sn, eb_I_date, eb_I_version, edExtInfo, eb_diap1, eb_diap2, eb_Model}) edit->clear();
+    for (QComboBox* combo :
+         {cbS_TypePress, cbS_Unuts, cbS_cDigits, cbS_cAvatge, cbS_Sensor, cbS_SubRange})
+        combo->setCurrentIndex(-1);
+    for (QLineEdit* edit :
+         {ebS_rdyPrc_1, eb_I_sn, eb_I_date, eb_I_version, edExtInfo, eb_diap1, eb_diap2, eb_Model})
+        edit->clear();
 }
 
 void TFrame_Mode_7_Setings_Orvel::RebuildLists() {
@@ -97,13 +104,15 @@ void TFrame_Mode_7_Setings_Orvel::RebuildLists() {
         labSubRange->setText(QStringLiteral("Класс точности"));
     } else {
         labSubRange->setText(QStringLiteral("Поддиапазон"));
-        cbS_SubRange->addItems(OrvelSubRangeEntries(model, dev_.pressureSource == 2 ? 2 : 1, dev_.pressureType, dev_.unitFactor,
+        cbS_SubRange->addItems(OrvelSubRangeEntries(model, dev_.pressureSource == 2 ? 2 : 1,
+                                                    dev_.pressureType, dev_.unitFactor,
                                                     DisplayUnitName(dev_.unitIndex)));
     }
     cbS_SubRange->setCurrentIndex(-1);
 
     cbS_TypePress->clear();
-    cbS_TypePress->addItems(external ? PressureTypeNames() : PressureTypesForProperty(model.vpCont));
+    cbS_TypePress->addItems(external ? PressureTypeNames()
+                                     : PressureTypesForProperty(model.vpCont));
     cbS_TypePress->setCurrentIndex(-1);
 }
 
@@ -157,14 +166,19 @@ void TFrame_Mode_7_Setings_Orvel::cbS_SensorChange() {
 
 void TFrame_Mode_7_Setings_Orvel::CopyControlsToDev() {
     CopyCommonControls(true);
-    if (const int entry = cbS_Sensor->currentIndex(); entry >= 0) dev_.pressureSource = SensorCode(entry);
+    if (const int entry = cbS_Sensor->currentIndex(); entry >= 0)
+        dev_.pressureSource = SensorCode(entry);
     dev_.subRange = std::max(cbS_SubRange->currentIndex(), 0);
     const int cls = cbClassExtTulm->currentIndex();
     dev_.extAccuracyIndex = cls >= 0 ? cls : 1;
 }
 
-bool TFrame_Mode_7_Setings_Orvel::ZeroAllowedByDevice() const { return dev_.ventValve != 0; }
+bool TFrame_Mode_7_Setings_Orvel::ZeroAllowedByDevice() const {
+    return dev_.ventValve != 0;
+}
 
-bool TFrame_Mode_7_Setings_Orvel::ZeroClickIgnored() const { return dev_.pressureSource == kExternalSource; }
+bool TFrame_Mode_7_Setings_Orvel::ZeroClickIgnored() const {
+    return dev_.pressureSource == kExternalSource;
+}
 
 }  // namespace arm

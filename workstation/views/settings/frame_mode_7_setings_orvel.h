@@ -12,8 +12,9 @@ namespace arm {
 
 class TFrame_Mode_7_Setings_Orvel : public TSettingsViewBase {
     Q_OBJECT
-public:
-    TFrame_Mode_7_Setings_Orvel(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links = {}, QWidget* parent = nullptr);
+  public:
+    TFrame_Mode_7_Setings_Orvel(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links = {},
+                                QWidget* parent = nullptr);
 
     void OnLibraryEvent(int kind, int detail, intptr_t value) override;
     // The sensor, sub-range and pressure-type lists from the model record.
@@ -34,13 +35,13 @@ public:
     QLineEdit* eb_diap2;
     QLineEdit* eb_Model;
 
-protected:
+  protected:
     void CopyControlsToDev() override;
     bool ZeroAllowedByDevice() const override;
     bool ZeroClickIgnored() const override;
     bool ReadDisabledByWrite() const override { return false; }
 
-private:
+  private:
     void ClearForLostLink();
 };
 

@@ -1,10 +1,10 @@
 #include "settings_texts.h"
 
+#include <algorithm>
+
 #include "link/frame/tdev.h"
 #include "support/model_catalog.h"
 #include "support/number_format.h"
-
-#include <algorithm>
 
 namespace arm {
 
@@ -15,17 +15,21 @@ const float* FirstList(const ws::ModelInfo& model, int module, bool absolute) {
     return absolute ? model.abs1 : model.gauge1;
 }
 
-QString G(float v) { return ws::FormatGeneral(v); }
+QString G(float v) {
+    return ws::FormatGeneral(v);
+}
 
 }  // namespace
 
 QStringList PressureTypeNames() {
-    return {QStringLiteral("Абсолютное"), QStringLiteral("Избыточное"), QStringLiteral("Избыточное-разрежение")};
+    return {QStringLiteral("Абсолютное"), QStringLiteral("Избыточное"),
+            QStringLiteral("Избыточное-разрежение")};
 }
 
 QStringList DisplayUnitNames() {
-    return {QStringLiteral("кПа"),    QStringLiteral("МПа"),         QStringLiteral("бар"),        QStringLiteral("кгс/см2"),
-            QStringLiteral("кгс/м2"), QStringLiteral("мм вод. ст."), QStringLiteral("мм рт. ст."), QStringLiteral("psi")};
+    return {QStringLiteral("кПа"),        QStringLiteral("МПа"),    QStringLiteral("бар"),
+            QStringLiteral("кгс/см2"),    QStringLiteral("кгс/м2"), QStringLiteral("мм вод. ст."),
+            QStringLiteral("мм рт. ст."), QStringLiteral("psi")};
 }
 
 QString DisplayUnitName(int index) {
@@ -42,14 +46,20 @@ QString AccuracyClassName(int index) {
 QStringList PressureTypesForProperty(int32_t property) {
     const QStringList all = PressureTypeNames();
     switch (property) {
-    case 0: return {all[0]};
-    case 1: return {all[1]};
-    case 3: return {all[2], all[1]};
-    default: return all;
+        case 0:
+            return {all[0]};
+        case 1:
+            return {all[1]};
+        case 3:
+            return {all[2], all[1]};
+        default:
+            return all;
     }
 }
 
-int PressureTypeCode(const QString& text) { return static_cast<int>(PressureTypeNames().indexOf(text)); }
+int PressureTypeCode(const QString& text) {
+    return static_cast<int>(PressureTypeNames().indexOf(text));
+}
 
 QString BraskModelText(int32_t modelCode) {
     const QString number = QString::number(modelCode / 10);
@@ -57,13 +67,14 @@ QString BraskModelText(int32_t modelCode) {
 }
 
 QString WorkingRangeText(float lower, float upper) {
-    return ws::FormatValue(lower, 0) + QStringLiteral(" . . .") + ws::FormatValue(upper, 0) + QStringLiteral(" кПа");
+    return ws::FormatValue(lower, 0) + QStringLiteral(" . . .") + ws::FormatValue(upper, 0) +
+           QStringLiteral(" кПа");
 }
 
 QString ExternalModuleLine(const orvel::TDev& dev) {
     if (dev.extIdentified == 0) return QStringLiteral(" Неактивен");
-    return G(dev.extLowerLimit) + QStringLiteral("..") + G(dev.extUpperLimit) + QStringLiteral(" кПа ") + QStringLiteral("  №") +
-           QString::number(dev.extSerial);
+    return G(dev.extLowerLimit) + QStringLiteral("..") + G(dev.extUpperLimit) +
+           QStringLiteral(" кПа ") + QStringLiteral("  №") + QString::number(dev.extSerial);
 }
 
 QString OrvelModuleRangeText(const ws::ModelInfo& model, int module, uint8_t accuracyClass) {
@@ -73,20 +84,27 @@ QString OrvelModuleRangeText(const ws::ModelInfo& model, int module, uint8_t acc
     const QString cls = AccuracyClassName(accuracyClass);
     const QString vacuum = G(-std::min(gauge, 100.0f));
     switch (model.vpCont) {
-    case 0:
-        return QStringLiteral(" 0..") + G(absolute) +
-               (module == 2 ? QStringLiteral(" кПа  'ДА'  класс ") : QStringLiteral(" кПа  'ДА' класс ")) + cls;
-    case 1: return QStringLiteral(" 0..") + G(gauge) + QStringLiteral(" кПа  'ДИ'  класс ") + cls;
-    case 3: return QStringLiteral(" ") + vacuum + QStringLiteral("..") + G(gauge) + QStringLiteral(" кПа 'ДИВ'  класс ") + cls;
-    case 8:
-        return QStringLiteral(" ") + vacuum + QStringLiteral("..") + G(gauge) + QStringLiteral(" кПа 'ДИВ'") + QStringLiteral(" / 0..") +
-               G(absolute) + QStringLiteral(" кПа 'ДА'  класс ") + cls;
-    default: return QString();
+        case 0:
+            return QStringLiteral(" 0..") + G(absolute) +
+                   (module == 2 ? QStringLiteral(" кПа  'ДА'  класс ")
+                                : QStringLiteral(" кПа  'ДА' класс ")) +
+                   cls;
+        case 1:
+            return QStringLiteral(" 0..") + G(gauge) + QStringLiteral(" кПа  'ДИ'  класс ") + cls;
+        case 3:
+            return QStringLiteral(" ") + vacuum + QStringLiteral("..") + G(gauge) +
+                   QStringLiteral(" кПа 'ДИВ'  класс ") + cls;
+        case 8:
+            return QStringLiteral(" ") + vacuum + QStringLiteral("..") + G(gauge) +
+                   QStringLiteral(" кПа 'ДИВ'") + QStringLiteral(" / 0..") + G(absolute) +
+                   QStringLiteral(" кПа 'ДА'  класс ") + cls;
+        default:
+            return QString();
     }
 }
 
-QStringList OrvelSubRangeEntries(const ws::ModelInfo& model, int module, int pressureType, float unitFactor,
-                                 const QString& unitName) {
+QStringList OrvelSubRangeEntries(const ws::ModelInfo& model, int module, int pressureType,
+                                 float unitFactor, const QString& unitName) {
     QStringList entries{QStringLiteral("Автовыбор")};
     const float* limits = FirstList(model, module, pressureType == 0);
     for (int i = 0; i < ws::kSubranges; ++i) {
@@ -95,7 +113,8 @@ QStringList OrvelSubRangeEntries(const ws::ModelInfo& model, int module, int pre
         // positions of the entries stay those of the sub-range codes.
         if (limit == 0.0f) break;
         const float lower = pressureType == 2 ? -std::min(limit, 100.0f) * unitFactor : 0.0f;
-        entries << G(lower) + QStringLiteral("...") + G(limit * unitFactor) + QStringLiteral(" ") + unitName;
+        entries << G(lower) + QStringLiteral("...") + G(limit * unitFactor) + QStringLiteral(" ") +
+                       unitName;
     }
     return entries;
 }

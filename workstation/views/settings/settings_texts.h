@@ -8,7 +8,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 
 namespace orvel {
@@ -51,8 +50,8 @@ QString OrvelModuleRangeText(const ws::ModelInfo& model, int module, uint8_t acc
 // The sub-range entries of an Orvel module: "Автовыбор" and one entry per
 // sub-range the catalog lists, "<lower>...<upper> <unit>" in the display
 // unit.
-QStringList OrvelSubRangeEntries(const ws::ModelInfo& model, int module, int pressureType, float unitFactor,
-                                 const QString& unitName);
+QStringList OrvelSubRangeEntries(const ws::ModelInfo& model, int module, int pressureType,
+                                 float unitFactor, const QString& unitName);
 
 // The set-point bounds of the calibrator: the external module's upper limit
 // when it is the pressure source, else the first sub-range of the selected

@@ -1,24 +1,23 @@
 #include "settings_view_base.h"
 
-#include "settings_texts.h"
-
-#include "link/frame/tdev.h"
-#include "link/frame/tasks.h"
-#include "support/button_panel.h"
-#include "support/dialogs.h"
-#include "support/number_format.h"
-#include "support/number_keys.h"
-#include "support/text_codec.h"
-#include "support/widget_tree.h"
-
 #include <QComboBox>
-#include <algorithm>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "link/frame/tasks.h"
+#include "link/frame/tdev.h"
+#include "settings_texts.h"
+#include "support/button_panel.h"
+#include "support/dialogs.h"
+#include "support/number_format.h"
+#include "support/number_keys.h"
+#include "support/text_codec.h"
+#include "support/widget_tree.h"
 
 namespace arm {
 
@@ -30,13 +29,15 @@ QStringList Numbers(int from, int to) {
     return items;
 }
 
-ws::ButtonPanel* MakeButton(QWidget* parent, const char* panelName, const char* labelName, const QString& caption) {
+ws::ButtonPanel* MakeButton(QWidget* parent, const char* panelName, const char* labelName,
+                            const QString& caption) {
     auto* panel = new ws::ButtonPanel(caption, parent);
     panel->setObjectName(QString::fromLatin1(panelName));
     panel->captionLabel()->setObjectName(QString::fromLatin1(labelName));
     panel->setFixedSize(160, 32);
     // A disabled button must look disabled: grey caption on the dark panel.
-    for (QWidget* w : {static_cast<QWidget*>(panel), static_cast<QWidget*>(panel->captionLabel())}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(panel), static_cast<QWidget*>(panel->captionLabel())}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 155, 170));
         w->setPalette(p);
@@ -46,8 +47,8 @@ ws::ButtonPanel* MakeButton(QWidget* parent, const char* panelName, const char* 
 
 }  // namespace
 
-TSettingsViewBase::TSettingsViewBase(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links, const QString& objectName,
-                                     QWidget* parent)
+TSettingsViewBase::TSettingsViewBase(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links,
+                                     const QString& objectName, QWidget* parent)
     : QFrame(parent), dev_(dev), setTask_(std::move(setTask)), links_(std::move(links)) {
     setObjectName(objectName);
     setAutoFillBackground(true);
@@ -68,7 +69,8 @@ TSettingsViewBase::TSettingsViewBase(orvel::TDev& dev, SetTaskFn setTask, Settin
 
     Panel_Set = MakeButton(this, "Panel_Set", "Label_Set", QStringLiteral("Записать"));
     Panel_Read = MakeButton(this, "Panel_Read", "Label_Read", QStringLiteral("Считать"));
-    Panel_ZeroKD = MakeButton(this, "Panel_ZeroKD", "Label_ZeroKD", QStringLiteral("Подстройка нуля"));
+    Panel_ZeroKD =
+        MakeButton(this, "Panel_ZeroKD", "Label_ZeroKD", QStringLiteral("Подстройка нуля"));
     lab_SetZeroMsg = new QLabel(QStringLiteral("* для активации включите Сброс"), this);
     lab_SetZeroMsg->setObjectName(QStringLiteral("lab_SetZeroMsg"));
     connect(Panel_Set, &ws::ButtonPanel::pressed, this, [this] { Panel_SetClick(); });
@@ -126,7 +128,8 @@ QLineEdit* TSettingsViewBase::MakeEdit(const char* name, bool readOnly) {
     if (!readOnly) connect(edit, &QLineEdit::textEdited, this, [this] { ControlChanged(); });
     // A shown text too long for the box starts at its beginning, not at
     // its end.
-    if (readOnly) connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setCursorPosition(0); });
+    if (readOnly)
+        connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->setCursorPosition(0); });
     return edit;
 }
 
@@ -157,9 +160,13 @@ void TSettingsViewBase::ShowView(bool show) {
     }
 }
 
-const ws::ModelInfo* TSettingsViewBase::Model() const { return links_.modelInfo ? links_.modelInfo() : nullptr; }
+const ws::ModelInfo* TSettingsViewBase::Model() const {
+    return links_.modelInfo ? links_.modelInfo() : nullptr;
+}
 
-int TSettingsViewBase::StartTask(uint32_t code) { return setTask_ ? setTask_(code, nullptr) : -1; }
+int TSettingsViewBase::StartTask(uint32_t code) {
+    return setTask_ ? setTask_(code, nullptr) : -1;
+}
 
 void TSettingsViewBase::ControlChanged() {
     if (IsFilling()) return;
@@ -168,7 +175,9 @@ void TSettingsViewBase::ControlChanged() {
     if (dev_.connected != 0 && !taskRuns) ws::EnableTree(Panel_Set, true);
 }
 
-void TSettingsViewBase::SelectText(QComboBox* combo, const QString& text) { combo->setCurrentIndex(combo->findText(text)); }
+void TSettingsViewBase::SelectText(QComboBox* combo, const QString& text) {
+    combo->setCurrentIndex(combo->findText(text));
+}
 
 void TSettingsViewBase::SelectIndex(QComboBox* combo, int index) {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
@@ -184,14 +193,16 @@ void TSettingsViewBase::ShowCommonSettings() {
 }
 
 void TSettingsViewBase::CopyCommonControls(bool noneMeansZero) {
-    if (const int type = PressureTypeCode(cbS_TypePress->currentText()); type >= 0) dev_.pressureType = type;
+    if (const int type = PressureTypeCode(cbS_TypePress->currentText()); type >= 0)
+        dev_.pressureType = type;
     // A list with nothing selected (the view was emptied by a read that
     // never answered) must not send an index the calibrator does not know.
     const int unit = cbS_Unuts->currentIndex();
     if (unit >= 0 || noneMeansZero) dev_.unitIndex = std::max(unit, 0);
     const int decimals = cbS_cDigits->currentIndex();
     if (decimals >= 0 || noneMeansZero) dev_.decimals = std::max(decimals, 0);
-    if (const int averaging = cbS_cAvatge->currentIndex(); averaging >= 0) dev_.averaging = averaging + 1;
+    if (const int averaging = cbS_cAvatge->currentIndex(); averaging >= 0)
+        dev_.averaging = averaging + 1;
     dev_.readinessCorridor1 = ws::EditToFloat(ebS_rdyPrc_1);
 }
 
@@ -233,7 +244,8 @@ void TSettingsViewBase::Timer_ZeroKDTimer() {
 }
 
 void TSettingsViewBase::ApplyZeroRule() {
-    const bool available = ZeroAllowedByDevice() && !Timer_ZeroKD.isActive() && dev_.pressureSource != 3;
+    const bool available =
+        ZeroAllowedByDevice() && !Timer_ZeroKD.isActive() && dev_.pressureSource != 3;
     ws::EnableTree(Panel_ZeroKD, available);
     lab_SetZeroMsg->setVisible(!available);
 }

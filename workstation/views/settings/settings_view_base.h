@@ -12,7 +12,6 @@
 
 #include <QFrame>
 #include <QTimer>
-
 #include <cstdint>
 #include <functional>
 
@@ -28,7 +27,7 @@ struct TDev;
 namespace ws {
 class ButtonPanel;
 struct ModelInfo;
-}
+}  // namespace ws
 
 namespace arm {
 
@@ -52,7 +51,7 @@ struct SettingsViewLinks {
 
 class TSettingsViewBase : public QFrame {
     Q_OBJECT
-public:
+  public:
     static constexpr int kZeroAdjustMs = 13000;
 
     void ShowView(bool show);
@@ -81,8 +80,9 @@ public:
     QLabel* lab_SetZeroMsg;
     QTimer Timer_ZeroKD;
 
-protected:
-    TSettingsViewBase(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links, const QString& objectName, QWidget* parent);
+  protected:
+    TSettingsViewBase(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links,
+                      const QString& objectName, QWidget* parent);
 
     // Family parts.
     virtual void CopyControlsToDev() = 0;
@@ -110,13 +110,13 @@ protected:
     QLineEdit* MakeEdit(const char* name, bool readOnly);
     // Fills controls without counting as the operator's change.
     class Filling {
-    public:
+      public:
         explicit Filling(TSettingsViewBase& view) : view_(view) { ++view_.filling_; }
         ~Filling() { --view_.filling_; }
         Filling(const Filling&) = delete;
         Filling& operator=(const Filling&) = delete;
 
-    private:
+      private:
         TSettingsViewBase& view_;
     };
     bool IsFilling() const { return filling_ > 0; }
@@ -132,7 +132,7 @@ protected:
     SetTaskFn setTask_;
     SettingsViewLinks links_;
 
-private:
+  private:
     int StartTask(uint32_t code);
 
     QGridLayout* settingsGrid_;
