@@ -20,9 +20,13 @@ QString XdgFolder(const char* name, const QString& fallback) {
 
 }  // namespace
 
-QString UserConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config") + "/" + kAppFolder; }
+QString UserConfigFolder() {
+    return XdgFolder("XDG_CONFIG_HOME", ".config") + "/" + kAppFolder;
+}
 
-QString UserDataFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share") + "/" + kAppFolder; }
+QString UserDataFolder() {
+    return XdgFolder("XDG_DATA_HOME", ".local/share") + "/" + kAppFolder;
+}
 
 QString UserDocumentsFolder() {
     // The desktop's documents folder (user-dirs.dirs), else ~/Documents.
@@ -32,13 +36,21 @@ QString UserDocumentsFolder() {
     return QDir::cleanPath(documents) + "/Orvel";
 }
 
-QString ProjectsFolder() { return UserDocumentsFolder() + "/projects"; }
+QString ProjectsFolder() {
+    return UserDocumentsFolder() + "/projects";
+}
 
-QString ReportsFolder() { return UserDocumentsFolder() + "/reports"; }
+QString ReportsFolder() {
+    return UserDocumentsFolder() + "/reports";
+}
 
-QString GraphExportsFolder() { return UserDocumentsFolder() + "/graphs"; }
+QString GraphExportsFolder() {
+    return UserDocumentsFolder() + "/graphs";
+}
 
-bool EnsureFolder(const QString& folder) { return QDir().mkpath(folder); }
+bool EnsureFolder(const QString& folder) {
+    return QDir().mkpath(folder);
+}
 
 QString FindConfigFile(const QString& fileName, const QString& programFolder) {
     if (!programFolder.isEmpty()) {

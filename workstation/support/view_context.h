@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "support/model_catalog.h"
 
@@ -20,6 +22,40 @@ namespace arm {
 // Starts a task of the link library (orvel_api.h's ORVEL_TASK_*): the
 // result of SetTask, -1 while no library is bound.
 using SetTaskFn = std::function<int32_t(uint32_t code, uint32_t* arg)>;
+
+// What the verification set-up (the parameters view) offers the run view
+// and the protocol. The parameters view fills these when it is created;
+// every one may be empty (no set-up view), and callers check.
+struct VerificationSetupLink {
+    // ValidateParameters: the set-up is complete and consistent.
+    std::function<bool()> parametersValid;
+    // The active point set into the record (CopyToDevice); the point count.
+    std::function<int()> copyPointsToDevice;
+    // Enables or disables the set-up panels while a run goes on.
+    std::function<void(bool enabled)> setSetupEnabled;
+    // The protocol template chosen (full path), empty when none.
+    std::function<QString()> templatePath;
+    // The document fields of the protocol: the "amp_" controls as
+    // (key with "&" in place of "amp_", text), in the protocol's order.
+    std::function<std::vector<std::pair<QString, QString>>()> documentPairs;
+    // The method document for a device name (the methods list).
+    std::function<QString(const QString& deviceName)> methodDocument;
+};
+
+// Happenings that the shell records (the result archive); each may be
+// empty. Views call them where the thing happens.
+struct SessionEvents {
+    // A verification, calibration or relay check has ended; `stopped` when
+    // the operator stopped it before its end.
+    std::function<void(bool stopped)> runEnded;
+    // The protocol of the last run was written to `path`.
+    std::function<void(const QString& path)> protocolWritten;
+    // A HART operation that changes a transmitter (parameter write, zero
+    // trim, current trim, sensor trim, reset, factory recovery) ended.
+    std::function<void(const QString& operation, int channel, const QString& serial, bool ok,
+                       const QString& detail)>
+        hartOperation;
+};
 
 // What the workstation knows besides the record, for the whole run.
 struct SessionState {
@@ -40,6 +76,9 @@ struct SessionState {
     // the model record dropped when the link is lost.
     std::unique_ptr<ws::ModelInfo> modelInfo;
     std::unique_ptr<ws::ErrorTable> errorTable;
+
+    VerificationSetupLink setup;
+    SessionEvents events;
 };
 
 // A view's whole window on the workstation. The record outlives every view:
