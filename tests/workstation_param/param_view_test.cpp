@@ -28,7 +28,7 @@ struct Bench {
             return 0;
         };
         view = std::make_unique<arm::TFrame_Mode_3_Param>(arm::ViewContext{*dev, setTask, session},
-                                                           nullptr);
+                                                          nullptr);
         view->InitView();
     }
     // Enables a channel with a range in kPa, as typed into the grid.
@@ -100,8 +100,8 @@ void ParamViewTest::validation_data() {
                              << "Диапазон датчика не задан (Pв = Pн)!";
     QTest::newRow("beyond calibrator") << QList<float>{0, 1000, 0.2f} << true << "0.05" << false
                                        << "Диапазон калибратора меньше диапазона датчика !";
-    QTest::newRow("beyond, not connected") << QList<float>{0, 1000, 0.2f} << false << "0.05" << true
-                                           << ok;
+    QTest::newRow("beyond, not connected")
+        << QList<float>{0, 1000, 0.2f} << false << "0.05" << true << ok;
     QTest::newRow("allowed error 0") << QList<float>{0, 1000, 0} << false << "0.05" << false
                                      << "Допустимая погрешность слишком мала!";
     QTest::newRow("readiness corridor 0")
@@ -121,7 +121,8 @@ void ParamViewTest::validation() {
     b.dev->upperLimit = 600;
     b.view->ed_d_Rdy->setText(readyCorridor);
     b.view->amp_CD_VRCOEFF->setText(QStringLiteral("0.5"));
-    for (int i = 0; i + 2 < ranges.size(); i += 3) b.Enable(i / 3, ranges[i], ranges[i + 1], ranges[i + 2]);
+    for (int i = 0; i + 2 < ranges.size(); i += 3)
+        b.Enable(i / 3, ranges[i], ranges[i + 1], ranges[i + 2]);
     b.view->ApplyToDevice();
     QCOMPARE(b.session.setup.parametersValid(), valid);
     QCOMPARE(b.view->labErr->text(), message);

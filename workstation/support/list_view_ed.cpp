@@ -153,7 +153,8 @@ bool TListViewEd::Click(int row, int column) {
             if (afterEdit) afterEdit(row, next, column);
             return true;
         }
-        case kReadOnly: break;
+        case kReadOnly:
+            break;
     }
     return false;
 }
@@ -251,7 +252,8 @@ QString TListViewEd::NumberKeyResult(const QString& text, QChar key) {
 
 bool TListViewEd::eventFilter(QObject* watched, QEvent* event) {
     auto* editor = qobject_cast<QWidget*>(watched);
-    if (editor == nullptr || editor != open_) return QStyledItemDelegate::eventFilter(watched, event);
+    if (editor == nullptr || editor != open_)
+        return QStyledItemDelegate::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -264,7 +266,8 @@ bool TListViewEd::eventFilter(QObject* watched, QEvent* event) {
         }
         auto* line = qobject_cast<QLineEdit*>(editor);
         const Entry* e = EntryFor(openRow_, openColumn_);
-        if (line && e && e->kind == kNumber && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+        if (line && e && e->kind == kNumber && !key->text().isEmpty() &&
+            key->text().at(0).isPrint()) {
             const QChar c = key->text().at(0);
             // Digits are typed where the caret is; the sign and the decimal
             // point follow the box's own rule.

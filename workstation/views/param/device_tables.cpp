@@ -30,12 +30,18 @@ constexpr std::array<Unit, 9> kUnits{{
 }  // namespace
 
 QStringList GridRowCaptions() {
-    return {QStringLiteral(" Подключен"),      QStringLiteral(" Название"),
-            QStringLiteral(" Модель"),         QStringLiteral(" Заводской №"),
-            QStringLiteral(" Инвентарный №"),  QStringLiteral(" Собственник"),
-            QStringLiteral(" Pв"),             QStringLiteral(" Pн"),
-            QStringLiteral(" Единицы изм."),   QStringLiteral(" Время демпф."),
-            QStringLiteral(" Зависимость"),    QStringLiteral(" Допуск, %"),
+    return {QStringLiteral(" Подключен"),
+            QStringLiteral(" Название"),
+            QStringLiteral(" Модель"),
+            QStringLiteral(" Заводской №"),
+            QStringLiteral(" Инвентарный №"),
+            QStringLiteral(" Собственник"),
+            QStringLiteral(" Pв"),
+            QStringLiteral(" Pн"),
+            QStringLiteral(" Единицы изм."),
+            QStringLiteral(" Время демпф."),
+            QStringLiteral(" Зависимость"),
+            QStringLiteral(" Допуск, %"),
             QStringLiteral(" Тип вых. сигнала")};
 }
 
@@ -73,31 +79,53 @@ QStringList SignalTexts() {
 void ApplySignalType(orvel::TDeviceUnderTest& dut, int signalType) {
     ws::SetFieldText(dut.outputUnit, sizeof dut.outputUnit, QStringLiteral("мА"));
     switch (signalType) {
-        case ORVEL_SIGNAL_4_20_MA: dut.outputLow = 4; dut.outputHigh = 20; break;
-        case ORVEL_SIGNAL_20_4_MA: dut.outputLow = 20; dut.outputHigh = 4; break;
-        case ORVEL_SIGNAL_0_5_MA: dut.outputLow = 0; dut.outputHigh = 5; break;
-        case ORVEL_SIGNAL_5_0_MA: dut.outputLow = 5; dut.outputHigh = 0; break;
+        case ORVEL_SIGNAL_4_20_MA:
+            dut.outputLow = 4;
+            dut.outputHigh = 20;
+            break;
+        case ORVEL_SIGNAL_20_4_MA:
+            dut.outputLow = 20;
+            dut.outputHigh = 4;
+            break;
+        case ORVEL_SIGNAL_0_5_MA:
+            dut.outputLow = 0;
+            dut.outputHigh = 5;
+            break;
+        case ORVEL_SIGNAL_5_0_MA:
+            dut.outputLow = 5;
+            dut.outputHigh = 0;
+            break;
         case ORVEL_SIGNAL_VOLTAGE:
             ws::SetFieldText(dut.outputUnit, sizeof dut.outputUnit, QStringLiteral("В"));
             break;
         case ORVEL_SIGNAL_DIAL_GAUGE:
             ws::SetFieldText(dut.outputUnit, sizeof dut.outputUnit, QStringLiteral("---"));
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 QString UnitForHartCode(int code) {
     switch (code) {
-        case 5: return QStringLiteral("мм рт. ст.");
-        case 7: return QStringLiteral("бар");
-        case 10: return QStringLiteral("кгс/см2");
-        case 12: return QStringLiteral("кПа");
-        case 175: return QStringLiteral("psi");
-        case 176: return QStringLiteral("кгс/м2");
-        case 237: return QStringLiteral("МПа");
-        case 239: return QStringLiteral("мм вод. ст.");
-        default: return QString();
+        case 5:
+            return QStringLiteral("мм рт. ст.");
+        case 7:
+            return QStringLiteral("бар");
+        case 10:
+            return QStringLiteral("кгс/см2");
+        case 12:
+            return QStringLiteral("кПа");
+        case 175:
+            return QStringLiteral("psi");
+        case 176:
+            return QStringLiteral("кгс/м2");
+        case 237:
+            return QStringLiteral("МПа");
+        case 239:
+            return QStringLiteral("мм вод. ст.");
+        default:
+            return QString();
     }
 }
 

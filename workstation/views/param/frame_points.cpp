@@ -109,10 +109,11 @@ void TFrame_Points::RangeFromChannels(const orvel::TDev& dev) {
 
 bool TFrame_Points::AcceptAboveRange(float percent) const {
     if (!(percent > 100.0f)) return true;
-    return ws::AskYesNo(QStringLiteral("Точка %1 % выше верхнего предела диапазона (%2). "
-                                       "Датчик может быть перегружен. Принять точку?")
-                            .arg(FormatPointValue(percent), FormatPointValue(sets_.PressureOf(percent))),
-                        true) == ws::kModalYes;
+    return ws::AskYesNo(
+               QStringLiteral("Точка %1 % выше верхнего предела диапазона (%2). "
+                              "Датчик может быть перегружен. Принять точку?")
+                   .arg(FormatPointValue(percent), FormatPointValue(sets_.PressureOf(percent))),
+               true) == ws::kModalYes;
 }
 
 void TFrame_Points::OnCellEdited(int row, const QString& text, int column) {

@@ -29,11 +29,14 @@ bool HartInfoPresent(const orvel::TDev& dev, int j) {
 int InputModeFor(int signalType) {
     switch (signalType) {
         case ORVEL_SIGNAL_4_20_MA:
-        case ORVEL_SIGNAL_20_4_MA: return ORVEL_INPUT_CURRENT;
+        case ORVEL_SIGNAL_20_4_MA:
+            return ORVEL_INPUT_CURRENT;
         case ORVEL_SIGNAL_0_5_MA:
         case ORVEL_SIGNAL_5_0_MA:
-        case ORVEL_SIGNAL_VOLTAGE: return ORVEL_INPUT_VOLTAGE;
-        default: return ORVEL_INPUT_NONE;
+        case ORVEL_SIGNAL_VOLTAGE:
+            return ORVEL_INPUT_VOLTAGE;
+        default:
+            return ORVEL_INPUT_NONE;
     }
 }
 
@@ -114,8 +117,8 @@ void TFrame_ParamDevGrid::ShowChannel(int j, int reason) {
     orvel::TDeviceUnderTest& d = dev_.dut[j];
     if (HartInfoPresent(dev_, j)) {
         if (links_.modelCodes) {
-            const QString code = ModelCodeFor(*links_.modelCodes, ws::FieldText(d.name, sizeof d.name),
-                                              d.upperLimitKpa);
+            const QString code = ModelCodeFor(
+                *links_.modelCodes, ws::FieldText(d.name, sizeof d.name), d.upperLimitKpa);
             ws::SetFieldText(d.model, sizeof d.model, code);
         }
         d.allowedError = 0.2f;

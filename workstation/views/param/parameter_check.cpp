@@ -8,11 +8,14 @@ namespace arm::param {
 
 QString ParameterCheck::Message() const {
     switch (rangeCode) {
-        case kRangeUndefined: return QStringLiteral("Диапазон датчика не задан (Pв = Pн)!");
-        case kRangesDiffer: return QStringLiteral("Диапазоны датчиков не совпадают!");
+        case kRangeUndefined:
+            return QStringLiteral("Диапазон датчика не задан (Pв = Pн)!");
+        case kRangesDiffer:
+            return QStringLiteral("Диапазоны датчиков не совпадают!");
         case kRangeBeyondCalibrator:
             return QStringLiteral("Диапазон калибратора меньше диапазона датчика !");
-        default: break;
+        default:
+            break;
     }
     if (allowedErrorTooSmall) return QStringLiteral("Допустимая погрешность слишком мала!");
     if (readinessUnset && rangeCode == kRangeOk)
