@@ -45,6 +45,24 @@ TEST_F(BraskLoopTest, SetpointAboveTheRangeIsClampedAndSentOnce) {
     EXPECT_EQ(Requests(5, 1, 2).size(), 1u);
 }
 
+// A set-point entered in the middle of a pass abandons the channel read whose
+// reply is still on its way; that reply must not be read as the pressure.
+TEST_F(BraskLoopTest, SetpointEntryNeverShowsAnotherUnitsReplyAsPressure) {
+    // One pass is a little over half a second; entering the set-point at
+    // every 20 ms of it meets every step of the channel read.
+    for (int offset = 0; offset < 1200; offset += 20) {
+        Passes(1);
+        Run(static_cast<uint32_t>(offset));
+        pressuresShown.clear();
+        dev().setpoint = 0.0f;
+        Task(ORVEL_TASK_MEASURE_SETPOINT);
+        Passes(2);
+        bench_->AdvanceTo(PlatTickCount());
+        for (float shown : pressuresShown)
+            ASSERT_NEAR(shown, bench_->GaugePressure(), 0.5) << "entered at +" << offset << " ms";
+    }
+}
+
 TEST_F(BraskLoopTest, NanSetpointBecomesTheUpperLimit) {
     bench_->ClearLog();
     dev().setpoint = NAN;
