@@ -99,9 +99,11 @@ void BraskPressureReply(TDev& dev) {
         }
         return;
     }
+    // The calibrator reports the barometer in kPa; the text is shown beside
+    // the display unit's name, as an Orvel sends it.
     float barometer = kNaN;
     ReplyFieldHexFloat(1, &barometer);
-    FormatValueText(dev.barometerText, barometer, dev.decimals);
+    FormatValueText(dev.barometerText, barometer * dev.unitFactor, dev.decimals);
     if (dev.pressureSource != kSourceExternal) {
         float p = kNaN;
         ReplyFieldHexFloat(0, &p);

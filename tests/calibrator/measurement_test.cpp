@@ -88,6 +88,26 @@ TEST_F(BraskLoopTest, RegulationBringsThePressureToTheSetpoint) {
     EXPECT_NEAR(dev().channelSignal[0], 4.0f + 16.0f * 250.0f / 600.0f, 0.02f);
 }
 
+// The speed shown for a Brask is the pressure's rate: it follows the ramp
+// from the first passes on, before any host set a readiness window.
+TEST_F(BraskLoopTest, PressureRateFollowsTheRamp) {
+    dev().setpoint = 400.0f;
+    dev().controllerMode = 1;
+    Task(5);
+    int ramping = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const float p = dev().referencePressure;
+            if (p > 50.0f && p < 300.0f) {
+                ++ramping;
+                EXPECT_GT(dev().pressureStats.rate, 5.0f) << "at " << p << " kPa";
+            }
+            return p >= 300.0f;
+        },
+        60000));
+    EXPECT_GT(ramping, 0);
+}
+
 TEST_F(BraskLoopTest, OutputStateIsSentOnlyWhenItChanges) {
     bench_->ClearLog();
     dev().controllerMode = 2;
