@@ -23,8 +23,10 @@ struct Unit {
 };
 // The calibrator's display units, in the order of its unit index.
 const Unit kUnits[] = {
-    {"кПа", 1.0},       {"МПа", 0.001},         {"бар", 0.01},         {"кгс/см2", 0.01019716},
-    {"кгс/м2", 101.9716}, {"мм вод. ст.", 101.9716}, {"мм рт. ст.", 7.5006}, {"psi", 0.145038},
+    {"кПа", 1.0},           {"МПа", 0.001},
+    {"бар", 0.01},          {"кгс/см2", 0.01019716},
+    {"кгс/м2", 101.9716},   {"мм вод. ст.", 101.9716},
+    {"мм рт. ст.", 7.5006}, {"psi", 0.145038},
 };
 
 double Number(const QString& text) {
@@ -70,7 +72,8 @@ class DisplayUnitsSimTest : public QObject {
         form->show();
         if (!QTest::qWaitFor([&] { return form->StartUpDone(); }, 5000)) return nullptr;
         orvel::TDev* dev = form->Context().Dev();
-        if (!PumpUntil(*form, [&] { return dev->connected != 0 && dev->linkState == 2; }, 30000))
+        if (!PumpUntil(
+                *form, [&] { return dev->connected != 0 && dev->linkState == 2; }, 30000))
             return nullptr;
         if (family == "orvel") {
             dev->inputValve = 1;
@@ -82,7 +85,8 @@ class DisplayUnitsSimTest : public QObject {
             dev->controllerMode = ORVEL_CONTROLLER_REGULATE;
             form->Context().SetTask(ORVEL_TASK_MEASURE_SETPOINT);
         }
-        if (!PumpUntil(*form, [&] { return dev->referencePressure > 150.0f; }, 120000))
+        if (!PumpUntil(
+                *form, [&] { return dev->referencePressure > 150.0f; }, 120000))
             return nullptr;
         form->Context().link.pump(60000);  // settled: the range chosen for it stays
         return form.get();
@@ -110,16 +114,19 @@ class DisplayUnitsSimTest : public QObject {
         arm::TFormMain* form = Form(family);
         QVERIFY(form);
         orvel::TDev* dev = form->Context().Dev();
-        arm::TSettingsViewBase* settings =
-            family == "orvel" ? static_cast<arm::TSettingsViewBase*>(
-                                    form->Frame_Mode_7_Setings_Orvel1)
-                              : form->Frame_Mode_7_Setings_Brask1;
+        arm::TSettingsViewBase* settings = nullptr;
+        if (family == "orvel")
+            settings = form->Frame_Mode_7_Setings_Orvel1;
+        else
+            settings = form->Frame_Mode_7_Setings_Brask1;
         form->SelectMode(6);
-        QVERIFY(PumpUntil(*form, [&] { return settings->cbS_Unuts->count() == 8; }, 5000));
+        QVERIFY(PumpUntil(
+            *form, [&] { return settings->cbS_Unuts->count() == 8; }, 5000));
         settings->cbS_Unuts->setCurrentIndex(unit);
         settings->Panel_Set->press();
         QVERIFY(PumpUntil(
-            *form, [&] { return settings->cbS_Unuts->currentIndex() == unit && dev->taskCode == 4; },
+            *form,
+            [&] { return settings->cbS_Unuts->currentIndex() == unit && dev->taskCode == 4; },
             10000));
         const int passes = 3;
         for (int i = 0; i < passes; ++i) form->Context().link.pump(1000);
@@ -128,13 +135,14 @@ class DisplayUnitsSimTest : public QObject {
         const Unit& u = kUnits[unit];
         const double k = u.perKpa;
         const double step = std::pow(10.0, -dev->decimals);
-        auto* view = form->Frame_Mode_1_Reg1;
+        arm::TFrame_Mode_1_Reg* view = form->Frame_Mode_1_Reg1;
 
         // The main reading: the pressure of the record in kPa, in this unit.
         QCOMPARE(view->Label_Press_Unit->text(), QString(u.name));
         const double shown = Number(view->Label_P_etl->text());
         QVERIFY2(std::fabs(shown - dev->referencePressure * k) <= step + 1e-4 * std::fabs(shown),
-                 qPrintable(QString("%1 for %2 kPa").arg(view->Label_P_etl->text())
+                 qPrintable(QString("%1 for %2 kPa")
+                                .arg(view->Label_P_etl->text())
                                 .arg(dev->referencePressure)));
 
         // The barometer (about 100 kPa) is converted and says so.
@@ -145,8 +153,8 @@ class DisplayUnitsSimTest : public QObject {
 
         // The status line's range: the kPa range, converted, with this unit.
         const QString status = form->lbStatusPressure->text();
-        const QRegularExpression range(
-            QString(R"(\[([-0-9.e+]+)\.\.\.([-0-9.e+]+) %1\])").arg(QRegularExpression::escape(u.name)));
+        const QRegularExpression range(QString(R"(\[([-0-9.e+]+)\.\.\.([-0-9.e+]+) %1\])")
+                                           .arg(QRegularExpression::escape(u.name)));
         const QRegularExpressionMatch m = range.match(status);
         QVERIFY2(m.hasMatch(), qPrintable(status));
         const double lo = Number(m.captured(1));
@@ -155,7 +163,8 @@ class DisplayUnitsSimTest : public QObject {
         QVERIFY(kpaRange_.count(family));
         const auto [kpaLo, kpaHi] = kpaRange_[family];
         QVERIFY2(std::fabs(hi - kpaHi * k) <= 1e-4 * std::fabs(kpaHi * k), qPrintable(status));
-        QVERIFY2(std::fabs(lo - kpaLo * k) <= 1e-4 * std::fabs(kpaLo * k) + 1e-9, qPrintable(status));
+        QVERIFY2(std::fabs(lo - kpaLo * k) <= 1e-4 * std::fabs(kpaLo * k) + 1e-9,
+                 qPrintable(status));
     }
 };
 
