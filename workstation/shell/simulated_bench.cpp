@@ -1,5 +1,7 @@
 #include "simulated_bench.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <vector>
 
 #include "workstation_context.h"
@@ -32,6 +34,11 @@ SimulatorAttachment AttachSimulatedBench(WorkstationContext& context, const QStr
     if (attach(kSimulatedCalibratorPort, bench->CalibratorPort()) != 0) return attachment;
     attach(kSimulatedModulePort, bench->TulmPort());
     attachment.bench = bench;
+    // The bench's ambient meter: the stand-in library beside the program,
+    // unless the environment names another one.
+    if (qEnvironmentVariableIsEmpty("ORVEL_AMBIENT_LIBRARY"))
+        qputenv("ORVEL_AMBIENT_LIBRARY", QFile::encodeName(QCoreApplication::applicationDirPath() +
+                                                           "/libEksisExchangeSim.so"));
     attachment.calibratorPort = kSimulatedCalibratorPort;
     attachment.modulePort = kSimulatedModulePort;
     return attachment;

@@ -772,6 +772,9 @@ int TFrame_Mode_3_Param::LoadSaveProject(bool save) {
     filling_ = !save;
     ws::SaveLoadComponent(ini, save ? ws::kSaveState : ws::kLoadState, this);
     filling_ = false;
+    // The restored controls reach the record before the record's own
+    // sections are read over it and shown.
+    if (!save) ApplyToDevice();
     LoadSaveOwnSections(ini, save);
     if (save && !ini.UpdateFile()) return -1;
     if (!save) {
