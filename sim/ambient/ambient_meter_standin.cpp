@@ -20,8 +20,8 @@
 #define STANDIN_CALL
 #endif
 
-STANDIN_EXPORT uint8_t STANDIN_CALL EKSIS_USB_Read(const char* serial, int32_t, int32_t, void* buffer,
-                                                   int32_t size) {
+STANDIN_EXPORT uint8_t STANDIN_CALL EKSIS_USB_Read(const char* serial, int32_t, int32_t,
+                                                   void* buffer, int32_t size) {
     if (serial == nullptr || buffer == nullptr || size != 12) return 0;
     float values[3] = {21.5f, 45.0f, 752.0f};
     const char* setting = std::getenv("ORVEL_SIM_AMBIENT");

@@ -13,8 +13,8 @@
 #include "frame_points.h"
 #include "link/frame/tdev.h"
 #include "methods_list.h"
-#include "param_dev_grid.h"
 #include "model_codes.h"
+#include "param_dev_grid.h"
 #include "point_sets.h"
 #include "support/dialogs.h"
 #include "support/ini_file.h"
@@ -115,8 +115,9 @@ void ParamDataTest::projectRoundTrip() {
     const ws::IniFile after(copy);
     for (const QString& section : before.Sections())
         for (const QString& key : before.Keys(section))
-            QVERIFY2(after.ReadString(section, key, "<none>") == before.ReadString(section, key, ""),
-                     qPrintable(section + "/" + key + " = " + after.ReadString(section, key, "<none>")));
+            QVERIFY2(
+                after.ReadString(section, key, "<none>") == before.ReadString(section, key, ""),
+                qPrintable(section + "/" + key + " = " + after.ReadString(section, key, "<none>")));
     // Still Windows-1251 on disk.
     QFile saved(copy);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -148,14 +149,16 @@ void ParamDataTest::projectWithoutDevicesLoadsDefaults() {
     }
     QCOMPARE(b.view->Frame_ParamDevGrid1->editor()->GetText(0, 0), QStringLiteral("нет"));
     QCOMPARE(b.view->Frame_ParamDevGrid1->editor()->GetText(1, 0), QString());
-    QCOMPARE(b.view->TemplatePath(), dir.path() + QStringLiteral("/template_xml/Протокол поверки.xls"));
+    QCOMPARE(b.view->TemplatePath(),
+             dir.path() + QStringLiteral("/template_xml/Протокол поверки.xls"));
 }
 
 void ParamDataTest::projectValuesAreBroughtIntoTheTables() {
     ws::IniFile ini;
-    ini.SetContent(ws::ToCp1251(QStringLiteral("[Device_ch_0]\nenabled=1\nMax=1.6\nUnit=МПа\n"
-                                               "toKpaMul=0\nelTypeSignal=9\nfnCode=-3\n"
-                                               "[Device_ch_1]\nUnit=атм\ntoKpaMul=nan\n")));
+    ini.SetContent(
+        ws::ToCp1251(QStringLiteral("[Device_ch_0]\nenabled=1\nMax=1.6\nUnit=МПа\n"
+                                    "toKpaMul=0\nelTypeSignal=9\nfnCode=-3\n"
+                                    "[Device_ch_1]\nUnit=атм\ntoKpaMul=nan\n")));
     orvel::TDeviceUnderTest d{};
     arm::param::LoadDevice(ini, 0, d);
     QCOMPARE(d.kpaFactor, 1000.0f);  // from the unit
@@ -226,11 +229,16 @@ void ParamDataTest::pointAboveRangeIsAskedFor() {
 void ParamDataTest::documentFor_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("document");
-    QTest::newRow("last matching row wins") << "P-20" << "МИ 2";
-    QTest::newRow("whole names only") << "P-200" << "МИ 3";
-    QTest::newRow("in no row") << "P-40" << "";
-    QTest::newRow("empty name") << "" << "";
-    QTest::newRow("separated by blanks") << "Метран-150" << "МИ 4";
+    QTest::newRow("last matching row wins") << "P-20"
+                                            << "МИ 2";
+    QTest::newRow("whole names only") << "P-200"
+                                      << "МИ 3";
+    QTest::newRow("in no row") << "P-40"
+                               << "";
+    QTest::newRow("empty name") << ""
+                                << "";
+    QTest::newRow("separated by blanks") << "Метран-150"
+                                         << "МИ 4";
 }
 
 void ParamDataTest::documentFor() {
@@ -284,8 +292,9 @@ void ParamDataTest::modelCodeFor() {
     QTemporaryDir dir;
     QFile f(dir.filePath("codes.ini"));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Family_1]\r\nkeyword=SIM-PT\r\nsteps=0.4:B1; 40:B2; 400:B3; bad; 4000:B4\r\n"
-            "[Family_2]\r\nkeyword=HP\r\nsteps=100000:H1\r\n");
+    f.write(
+        "[Family_1]\r\nkeyword=SIM-PT\r\nsteps=0.4:B1; 40:B2; 400:B3; bad; 4000:B4\r\n"
+        "[Family_2]\r\nkeyword=HP\r\nsteps=100000:H1\r\n");
     f.close();
     const arm::param::ModelCodeTable table = arm::param::LoadModelCodes(f.fileName());
     QCOMPARE(table.size(), size_t{2});
@@ -299,11 +308,12 @@ void ParamDataTest::ambientMeter_data() {
     QTest::addColumn<QString>("message");
     const QString standin = QStringLiteral(AMBIENT_STANDIN);
     const QStringList typed{"20", "50", "760"};
-    QTest::newRow("reading") << standin << QByteArray("22.6;45.4;745.5") << QStringList{"22", "45", "745"}
-                             << "";
-    QTest::newRow("cut toward zero") << standin << QByteArray("-0.7;45;745")
-                                     << QStringList{"0", "45", "745"} << "";
-    QTest::newRow("silent meter keeps typed values") << standin << QByteArray("silent") << typed << "";
+    QTest::newRow("reading") << standin << QByteArray("22.6;45.4;745.5")
+                             << QStringList{"22", "45", "745"} << "";
+    QTest::newRow("cut toward zero")
+        << standin << QByteArray("-0.7;45;745") << QStringList{"0", "45", "745"} << "";
+    QTest::newRow("silent meter keeps typed values")
+        << standin << QByteArray("silent") << typed << "";
     QTest::newRow("function missing") << QStringLiteral(NOT_A_METER) << QByteArray() << typed << "";
     QTest::newRow("library missing") << QStringLiteral("libNoSuchMeter.so") << QByteArray() << typed
                                      << "Библиотека libNoSuchMeter.so не найдена";
@@ -324,8 +334,9 @@ void ParamDataTest::ambientMeter() {
     b.view->ed_AtmPress->setText("760");
     b.view->ed_IVTM_SN->setText("1234");
     b.view->Pan_IVTM_readClick();
-    QCOMPARE((QStringList{b.view->ed_Temp->text(), b.view->ed_Hum->text(), b.view->ed_AtmPress->text()}),
-             shown);
+    QCOMPARE(
+        (QStringList{b.view->ed_Temp->text(), b.view->ed_Hum->text(), b.view->ed_AtmPress->text()}),
+        shown);
     QCOMPARE(Field(b.dev->ambientTemperature, sizeof b.dev->ambientTemperature), shown[0]);
     QCOMPARE(ws::ZDialog()->text(), message);
     qunsetenv("ORVEL_AMBIENT_LIBRARY");
@@ -340,7 +351,8 @@ void ParamDataTest::templateMustBeASpreadsheetFile() {
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.close();
     QVERIFY(QDir(dir.path()).mkdir("folder.xls"));
-    for (const QString& bad : {dir.filePath("evil.sh"), dir.filePath("missing.xls"), dir.filePath("folder.xls")}) {
+    for (const QString& bad :
+         {dir.filePath("evil.sh"), dir.filePath("missing.xls"), dir.filePath("folder.xls")}) {
         QVERIFY(!b.view->SetTemplate(bad));
         QCOMPARE(b.view->TemplatePath(), before);
     }

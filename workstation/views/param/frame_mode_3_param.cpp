@@ -364,6 +364,7 @@ QWidget* TFrame_Mode_3_Param::BuildRelayPanel() {
     grid->addWidget(new QLabel(QStringLiteral("Гистерезис, кПа "), panel), 2, 0);
     grid->addWidget(edRelay1_Hyst, 2, 1);
     grid->addWidget(edRelay2_Hyst, 2, 2);
+    grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
     Panel_RelaySpeedTest = new QWidget(panel);
     Panel_RelaySpeedTest->setObjectName(QStringLiteral("Panel_RelaySpeedTest"));
