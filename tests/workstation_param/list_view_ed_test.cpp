@@ -1,5 +1,7 @@
 // The in-place cell editor: what keys do in a cell, what writes a cell and
 // what leaves it alone, and how often an edit is reported.
+#include "support/list_view_ed.h"
+
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -7,7 +9,6 @@
 #include <QtTest>
 
 #include "../workstation_support/type_text.h"
-#include "support/list_view_ed.h"
 
 namespace {
 
@@ -50,14 +51,38 @@ void ListViewEdTest::keys_data() {
     QTest::addColumn<QString>("end");  // enter, esc, focus
     QTest::addColumn<QString>("cell");
     QTest::addColumn<int>("reports");
-    QTest::newRow("minus toggles the sign") << 1 << "12" << "-" << "enter" << "-12" << 1;
-    QTest::newRow("minus twice") << 1 << "12" << "--" << "enter" << "12" << 1;
-    QTest::newRow("minus in an empty box") << 1 << "" << "-5" << "enter" << "-5" << 1;
-    QTest::newRow("comma then point") << 1 << "" << ",." << "enter" << "." << 1;
-    QTest::newRow("Russian decimal key, letters dropped") << 1 << "1" << "x5б" << "enter" << "15." << 1;
-    QTest::newRow("text takes anything") << 0 << "" << "P-20 б" << "enter" << "P-20 б" << 1;
-    QTest::newRow("Esc writes nothing") << 0 << "old" << "new" << "esc" << "old" << 0;
-    QTest::newRow("focus loss writes nothing") << 1 << "7" << "8" << "focus" << "7" << 0;
+    QTest::newRow("minus toggles the sign") << 1 << "12"
+                                            << "-"
+                                            << "enter"
+                                            << "-12" << 1;
+    QTest::newRow("minus twice") << 1 << "12"
+                                 << "--"
+                                 << "enter"
+                                 << "12" << 1;
+    QTest::newRow("minus in an empty box") << 1 << ""
+                                           << "-5"
+                                           << "enter"
+                                           << "-5" << 1;
+    QTest::newRow("comma then point") << 1 << ""
+                                      << ",."
+                                      << "enter"
+                                      << "." << 1;
+    QTest::newRow("Russian decimal key, letters dropped") << 1 << "1"
+                                                          << "x5б"
+                                                          << "enter"
+                                                          << "15." << 1;
+    QTest::newRow("text takes anything") << 0 << ""
+                                         << "P-20 б"
+                                         << "enter"
+                                         << "P-20 б" << 1;
+    QTest::newRow("Esc writes nothing") << 0 << "old"
+                                        << "new"
+                                        << "esc"
+                                        << "old" << 0;
+    QTest::newRow("focus loss writes nothing") << 1 << "7"
+                                               << "8"
+                                               << "focus"
+                                               << "7" << 0;
 }
 
 void ListViewEdTest::keys() {

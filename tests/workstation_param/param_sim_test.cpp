@@ -127,8 +127,9 @@ void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
     QTemporaryDir program;
     QFile codes(program.filePath("ModelCodes.ini"));
     QVERIFY(codes.open(QIODevice::WriteOnly));
-    codes.write("[Family_1]\r\nkeyword=3044C\r\nsteps=100:RA; 1000:RB\r\n"
-                "[Family_2]\r\nkeyword=FMP55\r\nsteps=1000:EB\r\n");
+    codes.write(
+        "[Family_1]\r\nkeyword=3044C\r\nsteps=100:RA; 1000:RB\r\n"
+        "[Family_2]\r\nkeyword=FMP55\r\nsteps=1000:EB\r\n");
     codes.close();
     qputenv("XDG_CONFIG_HOME", program.filePath("config").toLocal8Bit());
 
@@ -207,8 +208,9 @@ void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
     view.sg_MP->item(0, 0)->setText(QStringLiteral("3044C, FMP55"));
     view.sg_MP->item(0, 1)->setText(QStringLiteral("МИ 1997-89"));
     QCOMPARE(session.setup.methodDocument(QStringLiteral("FMP55")), QStringLiteral("МИ 1997-89"));
-    QVERIFY(ws::FieldText(Station::Dev().referenceEquipment, sizeof Station::Dev().referenceEquipment)
-                .endsWith(QStringLiteral(", Термогигрометр ИВТМ-7М № 2281")));
+    QVERIFY(
+        ws::FieldText(Station::Dev().referenceEquipment, sizeof Station::Dev().referenceEquipment)
+            .endsWith(QStringLiteral(", Термогигрометр ИВТМ-7М № 2281")));
 
     view.resize(1000, 680);
     view.ShowView(true);
