@@ -116,7 +116,6 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
     connect(&TimerLoad, &QTimer::timeout, this, &TFormMain::TimerLoadTimer);
     TimerLoad.start();
 
-    pn_Mode_8_INPUT_ON->setVisible(context_.isOrvel);
     Frame_Mode_1_Reg1->ShowRegulationPanel();
     familyCaption_ = arm::FamilyCaption(context_, ws::GetProgramVersion());
     ProcessDllMsg(0, 0, 0);
@@ -522,7 +521,7 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
             p.setColor(QPalette::WindowText, external ? look::Silver() : QColor(Qt::white));
             panel->captionLabel()->setPalette(p);
         }
-        if (external) {
+        if (external && dev->connected != 0) {
             pn_Mode_8_VENT_ON->show();
             pn_Mode_8_VENT_OFF->hide();
             pn_Mode_8_INPUT_ON->show();
@@ -535,6 +534,13 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
 void TFormMain::UpdateValveButtons(int) {
     const orvel::TDev* dev = context_.Dev();
     const bool present = dev->connected != 0;
+    // Without a calibrator there is no valve to switch: a press would only
+    // write wishes into the record and abandon what the library is doing,
+    // possibly the reconnection.
+    if (!present) {
+        HideValveButtons();
+        return;
+    }
     if (context_.isOrvel) {
         if (dev->inputValve != rememberedInput_) {
             pn_Mode_8_INPUT_ON->setVisible(dev->inputValve == 0);
@@ -609,7 +615,7 @@ std::vector<ComPortInfo> TFormMain::CurrentPorts() const {
 
 void TFormMain::pn_VENT_MouseDown(ws::ButtonPanel* sender) {
     orvel::TDev* dev = context_.Dev();
-    if (!dev || !sender) return;
+    if (!dev || !sender || dev->connected == 0) return;
     if (sender == pn_Mode_8_VENT_ON) {
         if (ws::AskYesNo("Выполнить сброс давления?", true) != 1) return;
         if (context_.isBrask) dev->controllerMode = ORVEL_CONTROLLER_VENT;
