@@ -30,7 +30,8 @@ constexpr double kZeroError[2] = {0.1, 0.3};
 
 class Station {
   public:
-    explicit Station(const sim::BenchConfig& config) : bench_(std::make_unique<sim::Bench>(config)) {
+    explicit Station(const sim::BenchConfig& config)
+        : bench_(std::make_unique<sim::Bench>(config)) {
         PlatUseVirtualClock(100000);
         orvel::ResetSerialPorts();
         orvel::ResetCalibratorTasks();
@@ -63,8 +64,11 @@ class Station {
         Dev().family = ORVEL_FAMILY_BRASK;
         Dev().comPort = kPort;
         SetTask(ORVEL_TASK_CONNECT, nullptr);
-        return RunUntil([&] { return reads_ > 0 && Dev().connected == 1 && Dev().taskCode == ORVEL_TASK_MEASURE; },
-                        15000);
+        return RunUntil(
+            [&] {
+                return reads_ > 0 && Dev().connected == 1 && Dev().taskCode == ORVEL_TASK_MEASURE;
+            },
+            15000);
     }
 
   private:
@@ -184,7 +188,8 @@ void RunViewSimTest::MakeView() {
     session_.events.runEnded = [this](bool stopped) { runEnds_.push_back(stopped); };
     session_.events.protocolWritten = [this](const QString& path) { protocols_.append(path); };
     view_ = std::make_unique<arm::TFrame_Mode_4_Pov>(
-        arm::ViewContext{Station::Dev(), [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); }, session_},
+        arm::ViewContext{Station::Dev(),
+                         [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); }, session_},
         nullptr);
     view_->resize(1000, 720);
     view_->showError = [this](const QString&, const QString& text) { messages_.append(text); };
@@ -306,7 +311,7 @@ void RunViewSimTest::relayCheckFillsTheRelayTable() {
     const double on = relay.section("  ", 1).section(" / ", 0, 0).toDouble();
     QVERIFY2(on > 94 && on < 106, qPrintable(relay));
     QVERIFY(view_->pn_relay2_r[0]->text().contains("- - -"));  // no second switch
-    QCOMPARE(view_->pn_relay1_r[2]->text(), QString());         // channel 3 is off
+    QCOMPARE(view_->pn_relay1_r[2]->text(), QString());        // channel 3 is off
     Shot("run_relay.png");
 }
 

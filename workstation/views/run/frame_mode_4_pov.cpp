@@ -24,6 +24,7 @@
 #include "setpoint_bar.h"
 #include "support/button_panel.h"
 #include "support/dialogs.h"
+#include "support/ini_file.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
 #include "support/user_folders.h"
@@ -33,14 +34,14 @@ namespace arm {
 namespace {
 
 // Colours of the operator's documentation (given there as BGR numbers).
-const QColor kRed(255, 0, 0);           // 255
-const QColor kGreen(0, 128, 0);         // 0x8000
-const QColor kLime(0, 255, 0);          // 65280
-const QColor kYellow(255, 255, 0);      // 0xFFFF
-const QColor kHoldGreen(0, 159, 0);     // 0x9F00
-const QColor kNotHeldRed(206, 0, 0);    // 206
-const QColor kSilver(192, 192, 192);    // 12632256
-const QColor kPanel(255, 255, 255);     // value panels
+const QColor kRed(255, 0, 0);         // 255
+const QColor kGreen(0, 128, 0);       // 0x8000
+const QColor kLime(0, 255, 0);        // 65280
+const QColor kYellow(255, 255, 0);    // 0xFFFF
+const QColor kHoldGreen(0, 159, 0);   // 0x9F00
+const QColor kNotHeldRed(206, 0, 0);  // 206
+const QColor kSilver(192, 192, 192);  // 12632256
+const QColor kPanel(255, 255, 255);   // value panels
 constexpr int kRowListColumns = 14;
 
 QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent) {
@@ -76,6 +77,11 @@ void SetTextColor(QWidget* w, const QColor& color) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, color);
     w->setPalette(p);
+}
+
+// The run view's own choices (the PDF beside the protocol).
+QString RunSettingsFile() {
+    return QDir(ws::UserConfigFolder()).filePath("arm_run.ini");
 }
 
 // A value on this view: display decimals, " " beyond +-1e27 or NaN.
@@ -166,7 +172,8 @@ TFrame_Mode_4_Pov::TFrame_Mode_4_Pov(const ViewContext& context, QWidget* parent
     Panel_AddToReport->setVisible(false);
     lab_Hint = MakeLabel("lab_Hint", QString(), this);
     SetTextColor(lab_Hint, kRed);
-    for (auto* b : {Panel_StartPov, Panel_StopPov, pm_mode_Check, pm_mode_Relay, Panel_AddToReport}) {
+    for (auto* b :
+         {Panel_StartPov, Panel_StopPov, pm_mode_Check, pm_mode_Relay, Panel_AddToReport}) {
         b->setMinimumSize(120, 32);
         buttons->addWidget(b);
     }
@@ -176,14 +183,15 @@ TFrame_Mode_4_Pov::TFrame_Mode_4_Pov(const ViewContext& context, QWidget* parent
     connect(Panel_StopPov, &ws::ButtonPanel::pressed, this, [this] { StartStop(false); });
     connect(pm_mode_Check, &ws::ButtonPanel::pressed, this, [this] { pm_mode_CheckClick(false); });
     connect(pm_mode_Relay, &ws::ButtonPanel::pressed, this, [this] { pm_mode_CheckClick(true); });
-    connect(Panel_AddToReport, &ws::ButtonPanel::pressed, this, [this] { Panel_AddToReportClick(); });
+    connect(Panel_AddToReport, &ws::ButtonPanel::pressed, this,
+            [this] { Panel_AddToReportClick(); });
 
     lvRes = new QTreeWidget(this);
     lvRes->setObjectName("lvRes");
     lvRes->setRootIsDecorated(false);
     lvRes->setColumnCount(kRowListColumns);
-    lvRes->setHeaderLabels({"№", "Эталон", "I 1", "P 1", " % 1", "I 2", "P 2", "% 2", "I 3", "P 3", "% 3", "I 4",
-                            "P 4", "% 4"});
+    lvRes->setHeaderLabels({"№", "Эталон", "I 1", "P 1", " % 1", "I 2", "P 2", "% 2", "I 3", "P 3",
+                            "% 3", "I 4", "P 4", "% 4"});
     lvRes->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lvRes->setSelectionMode(QAbstractItemView::SingleSelection);
     lvRes->setMinimumHeight(150);
@@ -205,6 +213,15 @@ TFrame_Mode_4_Pov::TFrame_Mode_4_Pov(const ViewContext& context, QWidget* parent
     cbTypeLibreOffice->setChecked(true);
     cbWritePdf = new QCheckBox("и PDF", this);
     cbWritePdf->setObjectName("cbWritePdf");
+    cbWritePdf->setChecked(
+        ws::IniFile(RunSettingsFile()).ReadInteger(objectName(), "cbWritePdf", 0) != 0);
+    connect(cbWritePdf, &QCheckBox::clicked, this, [this](bool checked) {
+        // Remembered at once: the choice outlives the session.
+        ws::EnsureFolder(ws::UserConfigFolder());
+        ws::IniFile ini(RunSettingsFile());
+        ini.WriteInteger(objectName(), "cbWritePdf", checked ? 1 : 0);
+        ini.UpdateFile();
+    });
     Label_wait = MakeLabel("Label_wait", "Создание протокола ...", this);
     Label_wait->setVisible(false);
     for (auto* b : {pn_Del_1, pn_Del_All, pn_ToExcell}) {
@@ -235,7 +252,8 @@ void TFrame_Mode_4_Pov::BuildChannelTable(QWidget* parent) {
     auto* grid = new QGridLayout(parent);
     grid->setSpacing(3);
     labSignalCaption = MakeLabel("labSignalCaption", "Ток, мА", parent);
-    const QStringList captions = {"Канал", "ВКЛ", "Ток, мА", "Давление", "Погрешность", "Реле 1", "Реле 2"};
+    const QStringList captions = {"Канал",       "ВКЛ",    "Ток, мА", "Давление",
+                                  "Погрешность", "Реле 1", "Реле 2"};
     for (int col = 0; col < captions.size(); ++col) {
         QLabel* caption = col == 2 ? labSignalCaption : MakeLabel(QString(), captions[col], parent);
         caption->setAlignment(Qt::AlignCenter);
@@ -334,16 +352,20 @@ void TFrame_Mode_4_Pov::PrepareView() {
     ShowSignalType(type < 0 ? 0 : type);
     // What takes the place of the two spreadsheet programs here: the
     // helper and an office installation.
-    const bool available = !helperProgram_.isEmpty() && report::ReportBackEndAvailable(QFileInfo(helperProgram_).path());
+    const bool available = !helperProgram_.isEmpty() &&
+                           report::ReportBackEndAvailable(QFileInfo(helperProgram_).path());
     cbTypeLibreOffice->setEnabled(available);
     cbTypeLibreOffice->setChecked(available);
     cbTypeMSExcell->setChecked(false);
 }
 
 void TFrame_Mode_4_Pov::ShowSignalType(int type) {
-    if (type >= 0 && type <= 3) labSignalCaption->setText("Ток, мА");
-    else if (type == 4) labSignalCaption->setText("U, В");
-    else labSignalCaption->setText(QString());
+    if (type >= 0 && type <= 3)
+        labSignalCaption->setText("Ток, мА");
+    else if (type == 4)
+        labSignalCaption->setText("U, В");
+    else
+        labSignalCaption->setText(QString());
     for (int c = 0; c < 4; ++c) {
         edHand[c]->setVisible(dev_.dut[c].enabled && (type == 5 || dev_.dialGaugeMode));
     }
@@ -378,7 +400,8 @@ void TFrame_Mode_4_Pov::StartStop(bool start) {
     cbHandInput->setVisible(cbHandInput->isChecked());
     pbEtl->setVisible(!cbHandInput->isVisible());
     SetSetupEnabled(false);
-    const int points = session_.setup.copyPointsToDevice ? session_.setup.copyPointsToDevice() : dev_.pointCount;
+    const int points =
+        session_.setup.copyPointsToDevice ? session_.setup.copyPointsToDevice() : dev_.pointCount;
     dev_.pointCount = points;
     if (points <= 0 && dev_.runMode != 1) {
         ws::ShowMessageText("Нет точек поверки!");
@@ -391,7 +414,9 @@ void TFrame_Mode_4_Pov::StartStop(bool start) {
     lvRes->clear();
     dev_.pointIndex = 0;
     std::fill(std::begin(dev_.results), std::end(dev_.results), orvel::ResultRow{});
-    progressMax_ = dev_.runMode == 1 ? 3 * ((dev_.relay1Selected ? 1 : 0) + (dev_.relay2Selected ? 1 : 0)) : points;
+    progressMax_ = dev_.runMode == 1
+                       ? 3 * ((dev_.relay1Selected ? 1 : 0) + (dev_.relay2Selected ? 1 : 0))
+                       : points;
     ProgressBar1->setRange(0, std::max(progressMax_, 1));
     ProgressBar1->setValue(0);
     const bool hand = cbHandInput->isChecked();
@@ -494,8 +519,10 @@ void TFrame_Mode_4_Pov::OnLibraryEvent(int kind, int detail, intptr_t value) {
         lab_Etl->setText(Value(dev_.referencePressure * dev_.unitFactor, dev_.decimals));
         SetColors(lab_Etl, QColor(0, 0, 0), referenceSettled ? kLime : kYellow);
     }
-    if (dev_.dialGaugeMode) UpdateDialGauge();
-    else UpdateChannels(kind);
+    if (dev_.dialGaugeMode)
+        UpdateDialGauge();
+    else
+        UpdateChannels(kind);
 }
 
 void TFrame_Mode_4_Pov::UpdateInstruction() {
@@ -505,7 +532,8 @@ void TFrame_Mode_4_Pov::UpdateInstruction() {
         return;
     }
     const bool external = dev_.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE;
-    const int m = run::InstructionState(running_, dev_.connected != 0, dev_.inputValve != 0, external);
+    const int m =
+        run::InstructionState(running_, dev_.connected != 0, dev_.inputValve != 0, external);
     const bool hand = dev_.handReference != 0;
     if (m == 0 || (external && hand)) {
         lbInfo->setVisible(false);
@@ -542,7 +570,8 @@ void TFrame_Mode_4_Pov::UpdateChannels(int) {
         }
         pn_Imeas[c]->setText(Value(ch.signal, 4));
         pn_P[c]->setText(Value(ch.pressureKpa * dev_.unitFactor, dev_.decimals));
-        const bool within = run::ErrorWithinLimit(ch.deviation, d.allowedError, dev_.analysisFactor);
+        const bool within =
+            run::ErrorWithinLimit(ch.deviation, d.allowedError, dev_.analysisFactor);
         pn_Err[c]->setText(Value(ch.deviation, dev_.decimals));
         pn_rel1[c]->setText(run::RelayStateText(dev_.relays[c].relay1Active != 0));
         pn_rel2[c]->setText(run::RelayStateText(dev_.relays[c].relay2Active != 0));
@@ -562,9 +591,11 @@ void TFrame_Mode_4_Pov::UpdateDialGauge() {
         ch.pressure = reading;
         ch.pressureKpa = reading * d.kpaFactor;
         const double spanKpa = (d.upperLimit - d.lowerLimit) * d.kpaFactor;
-        ch.deviation = static_cast<float>(run::DialGaugeError(ch.pressureKpa, dev_.referencePressure, spanKpa));
+        ch.deviation = static_cast<float>(
+            run::DialGaugeError(ch.pressureKpa, dev_.referencePressure, spanKpa));
         if (!d.enabled) continue;
-        const bool within = run::ErrorWithinLimit(ch.deviation, d.allowedError, dev_.analysisFactor);
+        const bool within =
+            run::ErrorWithinLimit(ch.deviation, d.allowedError, dev_.analysisFactor);
         pn_Err[c]->setText(Value(ch.deviation, dev_.decimals));
         pn_rel1[c]->setText(run::RelayStateText(dev_.relays[c].relay1Active != 0));
         pn_rel2[c]->setText(run::RelayStateText(dev_.relays[c].relay2Active != 0));
@@ -581,7 +612,8 @@ void TFrame_Mode_4_Pov::UpdateRelayTable() {
             pn_relay2_r[c]->clear();
             continue;
         }
-        if (!dev_.dialGaugeMode) pn_P_r[c]->setText(Value(dev_.channels[c].pressureKpa, dev_.decimals));
+        if (!dev_.dialGaugeMode)
+            pn_P_r[c]->setText(Value(dev_.channels[c].pressureKpa, dev_.decimals));
         const orvel::TRelayRecord& r = dev_.relays[c];
         pn_relay1_r[c]->setText(run::RelayStateText(r.relay1Active != 0) + "  " +
                                 run::RelayPressureText(r.relay1OnPressure, dev_.decimals) + " / " +
@@ -601,7 +633,8 @@ void TFrame_Mode_4_Pov::SyncRowList() {
     while (lvRes->topLevelItemCount() < static_cast<int>(used.size())) {
         lvRes->addTopLevelItem(new QTreeWidgetItem(QStringList(QString())));
     }
-    while (lvRes->topLevelItemCount() > static_cast<int>(used.size())) delete lvRes->takeTopLevelItem(0);
+    while (lvRes->topLevelItemCount() > static_cast<int>(used.size()))
+        delete lvRes->takeTopLevelItem(0);
     const int decimals = std::clamp(dev_.tableDecimals, 0, 9);
     for (int k = 0; k < static_cast<int>(used.size()); ++k) {
         QTreeWidgetItem* item = lvRes->topLevelItem(k);
@@ -616,7 +649,8 @@ void TFrame_Mode_4_Pov::SyncRowList() {
             item->setText(col, d.enabled ? Value(r.electrical, decimals) : QString());
             item->setText(col + 1, d.enabled ? Value(r.pressure, decimals) : QString());
             item->setText(col + 2, d.enabled ? Value(r.reducedError, decimals) : QString());
-            const bool red = d.enabled && run::ErrorMarkedInList(r.reducedError, d.allowedError, dev_.analysisFactor);
+            const bool red = d.enabled && run::ErrorMarkedInList(r.reducedError, d.allowedError,
+                                                                 dev_.analysisFactor);
             item->setForeground(col + 2, red ? QBrush(kRed) : QBrush(Qt::black));
         }
     }
@@ -626,9 +660,8 @@ void TFrame_Mode_4_Pov::CompletionTest(int kind, int detail) {
     const bool notice = kind == ORVEL_MSG_CHANGE;
     const QString done = dev_.isCalibration ? "Калибровка завершена" : "Поверка завершена";
     if (notice && detail == ORVEL_NOTICE_RELAY_CHECK_DONE) {
-        const QString text = dev_.errorCode != 0 && dev_.errorText
-                                 ? QString::fromLocal8Bit(dev_.errorText)
-                                 : done;
+        const QString text =
+            dev_.errorCode != 0 && dev_.errorText ? QString::fromLocal8Bit(dev_.errorText) : done;
         EndRun(false);
         ws::ShowMessageText(text);
     } else if (notice && detail == ORVEL_NOTICE_VERIFY_DONE) {
@@ -667,17 +700,20 @@ void TFrame_Mode_4_Pov::pn_ToExcellClick() {
     if (reportPending_) return;
     // Everything the protocol needs, taken now: the library keeps stepping
     // while the helper works.
-    report::ReportInput input = report::SnapshotRecord(dev_, DisplayUnitName(dev_.unitIndex), session_.setup.methodDocument);
+    report::ReportInput input = report::SnapshotRecord(dev_, DisplayUnitName(dev_.unitIndex),
+                                                       session_.setup.methodDocument);
     input.templatePath = session_.setup.templatePath ? session_.setup.templatePath() : QString();
     input.reportsFolder = ws::ReportsFolder();
     if (session_.setup.documentPairs) input.documentPairs = session_.setup.documentPairs();
     report::TReportBuilder builder(std::move(input));
     const int built = builder.BuildReport();
     if (built == -1) return;  // no channel: nothing to write
-    for (const QString& message : builder.set().messages()) showError(report::OrderingMessageCaption(), message);
+    for (const QString& message : builder.set().messages())
+        showError(report::OrderingMessageCaption(), message);
     auto fail = [this](const QString& text) { showError(report::ReportErrorCaption(), text); };
     if (built != 0) return fail(report::ReportErrorText(report::kTemplateNotGiven));
-    if (!ws::EnsureFolder(ws::ReportsFolder())) return fail(report::ReportErrorText(report::kCannotCreateReport));
+    if (!ws::EnsureFolder(ws::ReportsFolder()))
+        return fail(report::ReportErrorText(report::kCannotCreateReport));
     if (helperProgram_.isEmpty()) return fail(report::ReportErrorText(report::kNoAutomationServer));
     if (!helper_) {
         helper_ = std::make_unique<report::CalcHelper>(helperProgram_);
@@ -685,8 +721,10 @@ void TFrame_Mode_4_Pov::pn_ToExcellClick() {
                 [this](const report::HelperResult& result) { ReportFinished(result); });
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString jobPath = QDir(folder).filePath(QString("arm_protocol_%1.json").arg(QCoreApplication::applicationPid()));
-    if (!report::SaveJobFile({builder.set(), cbWritePdf->isChecked()}, jobPath) || !helper_->Submit(jobPath)) {
+    const QString jobPath = QDir(folder).filePath(
+        QString("arm_protocol_%1.json").arg(QCoreApplication::applicationPid()));
+    if (!report::SaveJobFile({builder.set(), cbWritePdf->isChecked()}, jobPath) ||
+        !helper_->Submit(jobPath)) {
         return fail(report::ReportErrorText(report::kNoAutomationServer));
     }
     reportPending_ = true;

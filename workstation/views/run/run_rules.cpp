@@ -21,11 +21,15 @@ MarkerPlace SetpointMarker(int width, double rangeSpan, double calibratorSpan, d
 
 QString CountdownText(int secondsLeft) {
     switch (secondsLeft) {
-        case -3: return QStringLiteral("?");
-        case -2: return QStringLiteral("не стаб.");
+        case -3:
+            return QStringLiteral("?");
+        case -2:
+            return QStringLiteral("не стаб.");
         case -1:
-        case 0: return QStringLiteral(" ");
-        default: return QString::number(secondsLeft) + QStringLiteral(" сек.");
+        case 0:
+            return QStringLiteral(" ");
+        default:
+            return QString::number(secondsLeft) + QStringLiteral(" сек.");
     }
 }
 

@@ -23,8 +23,9 @@ void SetpointBar::paintEvent(QPaintEvent*) {
     p.drawLine(0, h / 2, w, h / 2);
     p.drawLine(0, 0, 0, h);
     p.drawLine(w - 1, 0, w - 1, h);
-    const run::MarkerPlace place = run::SetpointMarker(w, dev_.rangeSpan, dev_.span, dev_.readinessCorridor1,
-                                                       dev_.setpoint, dev_.referencePressure);
+    const run::MarkerPlace place =
+        run::SetpointMarker(w, dev_.rangeSpan, dev_.span, dev_.readinessCorridor1, dev_.setpoint,
+                            dev_.referencePressure);
     p.fillRect(QRect(place.x - 3, 0, 6, h), place.inside ? QColor(0, 0, 255) : QColor(255, 0, 0));
 }
 
