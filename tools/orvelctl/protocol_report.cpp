@@ -11,7 +11,7 @@
 #include "report_builder.h"
 #include "report_errors.h"
 #include "report_job.h"
-#include "settings_texts.h"
+#include "pressure_units.h"
 #include "support/ini_file.h"
 #include "support/user_folders.h"
 
