@@ -92,10 +92,11 @@ int main(int argc, char** argv) {
         const QString job = WriteJob(dir, i);
         QEventLoop loop;
         int code = -100;
-        QObject::connect(&helper, &report::CalcHelper::finished, &loop, [&](const report::HelperResult& r) {
-            code = r.code;
-            loop.quit();
-        });
+        QObject::connect(&helper, &report::CalcHelper::finished, &loop,
+                         [&](const report::HelperResult& r) {
+                             code = r.code;
+                             loop.quit();
+                         });
         QTimer::singleShot(300000, &loop, &QEventLoop::quit);
         timer.start();
         helper.Submit(job);
@@ -106,12 +107,13 @@ int main(int argc, char** argv) {
     }
     const double copyMs = Median(copies);
     const double warmMs = Median(warm);
-    std::printf("protocol of 4 channels x 20 rows (%s)\n", qPrintable(QString(PROTOCOL_TEMPLATE).section('/', -1)));
+    std::printf("protocol of 4 channels x 20 rows (%s)\n",
+                qPrintable(QString(PROTOCOL_TEMPLATE).section('/', -1)));
     std::printf("  %-34s %10.2f ms\n", "plain copy of the template", copyMs);
-    std::printf("  %-34s %10.1f ms  x%.0f of the copy%s\n", "warm (office running, median of 5)", warmMs,
-                warmMs / copyMs, warmOk ? "" : "  FAILED");
-    std::printf("  %-34s %10.1f ms  x%.0f of the copy%s\n", "cold (office start and end)", coldMs, coldMs / copyMs,
-                coldOk ? "" : "  FAILED");
+    std::printf("  %-34s %10.1f ms  x%.0f of the copy%s\n", "warm (office running, median of 5)",
+                warmMs, warmMs / copyMs, warmOk ? "" : "  FAILED");
+    std::printf("  %-34s %10.1f ms  x%.0f of the copy%s\n", "cold (office start and end)", coldMs,
+                coldMs / copyMs, coldOk ? "" : "  FAILED");
     std::printf("  warm target under 2000 ms: %s\n", warmMs < 2000 ? "met" : "NOT met");
     return warmOk && coldOk ? 0 : 1;
 }

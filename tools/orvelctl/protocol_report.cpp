@@ -8,10 +8,10 @@
 
 #include "calc_helper.h"
 #include "commands.h"
+#include "pressure_units.h"
 #include "report_builder.h"
 #include "report_errors.h"
 #include "report_job.h"
-#include "pressure_units.h"
 #include "support/ini_file.h"
 #include "support/user_folders.h"
 
@@ -28,7 +28,8 @@ std::vector<std::pair<QString, QString>> ProjectDocumentPairs(const QString& pro
     for (const QString& section : ini.Sections()) {
         for (const QString& key : ini.Keys(section)) {
             if (!key.startsWith("amp_")) continue;
-            pairs.emplace_back("&" + key.mid(4), ini.ReadString(section, key, QString()).remove('\r'));
+            pairs.emplace_back("&" + key.mid(4),
+                               ini.ReadString(section, key, QString()).remove('\r'));
         }
     }
     return pairs;
@@ -40,13 +41,15 @@ QString HelperFolder() {
 
 }  // namespace
 
-int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath, const std::string& projectFile) {
+int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
+                  const std::string& projectFile) {
     const QString project = QString::fromStdString(projectFile);
     if (!project.isEmpty() && !QFileInfo(project).isFile()) {
         std::fprintf(stderr, "orvelctl: no project file %s\n", projectFile.c_str());
         return kExitUsage;
     }
-    report::ReportInput input = report::SnapshotRecord(dev, arm::DisplayUnitName(dev.unitIndex), nullptr);
+    report::ReportInput input =
+        report::SnapshotRecord(dev, arm::DisplayUnitName(dev.unitIndex), nullptr);
     input.templatePath = QFileInfo(QString::fromStdString(templatePath)).absoluteFilePath();
     input.reportsFolder = ws::ReportsFolder();
     input.documentPairs = ProjectDocumentPairs(project);
@@ -63,7 +66,9 @@ int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath, const
     const QString jobPath = scratch.filePath("job.json");
     if (helper.isEmpty() || !ws::EnsureFolder(ws::ReportsFolder()) ||
         !report::SaveJobFile({builder.set(), false}, jobPath)) {
-        std::fprintf(stderr, "orvelctl: the protocol cannot be written (arm_calc missing or no reports folder)\n");
+        std::fprintf(
+            stderr,
+            "orvelctl: the protocol cannot be written (arm_calc missing or no reports folder)\n");
         return kExitFailed;
     }
     QProcess process;

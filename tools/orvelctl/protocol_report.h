@@ -13,7 +13,8 @@ namespace orvelctl {
 // reports folder; the document fields come from the "amp_" controls saved
 // in `projectFile` (may be empty). Prints the written path; kExitOk, or
 // kExitFailed with the helper's error text.
-int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath, const std::string& projectFile);
+int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
+                  const std::string& projectFile);
 
 }  // namespace orvelctl
 
