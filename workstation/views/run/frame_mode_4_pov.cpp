@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include "support/ini_file.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
+#include "support/text_codec.h"
 #include "support/user_folders.h"
 
 namespace arm {
@@ -289,6 +291,7 @@ void TFrame_Mode_4_Pov::BuildChannelTable(QWidget* parent) {
         inner->addWidget(edHand[c]);
         inner->addStretch(1);
         inner->addWidget(labTimeRem[c], 0, Qt::AlignRight | Qt::AlignBottom);
+        pn_P[c]->installEventFilter(this);
         grid->addWidget(pn_On[c], c + 1, 1);
         grid->addWidget(pn_Imeas[c], c + 1, 2);
         grid->addWidget(pn_P[c], c + 1, 3);
@@ -323,6 +326,16 @@ void TFrame_Mode_4_Pov::BuildRelayTable(QWidget* parent) {
         grid->addWidget(pn_relay1_r[c], c + 1, 2);
         grid->addWidget(pn_relay2_r[c], c + 1, 3);
     }
+}
+
+bool TFrame_Mode_4_Pov::eventFilter(QObject* watched, QEvent* event) {
+    // In dial-gauge mode a click on a pressure panel goes to its hand entry.
+    if (event->type() == QEvent::MouseButtonPress && dev_.dialGaugeMode) {
+        for (int c = 0; c < 4; ++c) {
+            if (watched == pn_P[c] && edHand[c]->isVisible()) edHand[c]->setFocus();
+        }
+    }
+    return TViewFrame::eventFilter(watched, event);
 }
 
 void TFrame_Mode_4_Pov::SetReportHelperProgram(const QString& program) {
@@ -660,12 +673,15 @@ void TFrame_Mode_4_Pov::CompletionTest(int kind, int detail) {
     const bool notice = kind == ORVEL_MSG_CHANGE;
     const QString done = dev_.isCalibration ? "Калибровка завершена" : "Поверка завершена";
     if (notice && detail == ORVEL_NOTICE_RELAY_CHECK_DONE) {
-        const QString text =
-            dev_.errorCode != 0 && dev_.errorText ? QString::fromLocal8Bit(dev_.errorText) : done;
+        // A relay check that failed says so in the library's own words.
+        const QString text = dev_.errorCode != 0 && dev_.errorText != nullptr
+                                 ? ws::FieldText(dev_.errorText, 256)
+                                 : done;
         EndRun(false);
         ws::ShowMessageText(text);
     } else if (notice && detail == ORVEL_NOTICE_VERIFY_DONE) {
         EndRun(false);
+        ws::ZDialog()->setWindowTitle("Сообщение");
         ws::ShowMessageText(done);
     }
 }

@@ -104,6 +104,9 @@ class TFrame_Mode_4_Pov : public TViewFrame {
     QCheckBox* cbWritePdf;
     QLabel* Label_wait;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void BuildChannelTable(QWidget* parent);
     void BuildRelayTable(QWidget* parent);
