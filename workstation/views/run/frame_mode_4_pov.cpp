@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -363,6 +364,7 @@ void TFrame_Mode_4_Pov::PrepareView() {
         }
     }
     ShowSignalType(type < 0 ? 0 : type);
+    if (dev_.settingsRead) ShowUnitCaptions();
     // What takes the place of the two spreadsheet programs here: the
     // helper and an office installation.
     const bool available = !helperProgram_.isEmpty() &&
@@ -370,6 +372,12 @@ void TFrame_Mode_4_Pov::PrepareView() {
     cbTypeLibreOffice->setEnabled(available);
     cbTypeLibreOffice->setChecked(available);
     cbTypeMSExcell->setChecked(false);
+}
+
+void TFrame_Mode_4_Pov::ShowUnitCaptions() {
+    const QString unit = DisplayUnitName(dev_.unitIndex);
+    Label_Tdev->setText("Эталон, " + unit);
+    lbUstCaption->setText("Уставка, " + unit);
 }
 
 void TFrame_Mode_4_Pov::ShowSignalType(int type) {
@@ -510,11 +518,7 @@ void TFrame_Mode_4_Pov::OnLibraryEvent(int kind, int detail, intptr_t value) {
 
     lab_setPointValue->setEnabled(connected);
     if (running_) lab_setPointValue->setText(Value(dev_.setpoint * dev_.unitFactor, dev_.decimals));
-    if (kind == ORVEL_MSG_SETTINGS_READ) {
-        const QString unit = DisplayUnitName(dev_.unitIndex);
-        Label_Tdev->setText("Эталон, " + unit);
-        lbUstCaption->setText("Уставка, " + unit);
-    }
+    if (kind == ORVEL_MSG_SETTINGS_READ) ShowUnitCaptions();
     const bool referenceSettled = dev_.pressureStats.inCorridor != 0;
     for (int c = 0; c < 4; ++c) {
         const bool show = running_ && !dev_.dialGaugeMode && dev_.dut[c].enabled;
@@ -737,10 +741,10 @@ void TFrame_Mode_4_Pov::pn_ToExcellClick() {
                 [this](const report::HelperResult& result) { ReportFinished(result); });
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString jobPath = QDir(folder).filePath(
+    jobPath_ = QDir(folder).filePath(
         QString("arm_protocol_%1.json").arg(QCoreApplication::applicationPid()));
-    if (!report::SaveJobFile({builder.set(), cbWritePdf->isChecked()}, jobPath) ||
-        !helper_->Submit(jobPath)) {
+    if (!report::SaveJobFile({builder.set(), cbWritePdf->isChecked()}, jobPath_) ||
+        !helper_->Submit(jobPath_)) {
         return fail(report::ReportErrorText(report::kNoAutomationServer));
     }
     reportPending_ = true;
@@ -749,6 +753,7 @@ void TFrame_Mode_4_Pov::pn_ToExcellClick() {
 
 void TFrame_Mode_4_Pov::ReportFinished(const report::HelperResult& result) {
     reportPending_ = false;
+    QFile::remove(jobPath_);
     RefreshButtons();
     if (result.code != 0) {
         QString text = result.errorText;

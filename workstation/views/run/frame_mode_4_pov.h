@@ -112,6 +112,7 @@ class TFrame_Mode_4_Pov : public TViewFrame {
     void BuildRelayTable(QWidget* parent);
     void SetSetupEnabled(bool enabled);
     void UpdateStartPermission();
+    void ShowUnitCaptions();
     void UpdateInstruction();
     void UpdateChannels(int kind);
     void UpdateDialGauge();
@@ -128,7 +129,7 @@ class TFrame_Mode_4_Pov : public TViewFrame {
     int progressMax_ = 0;
     QString helperProgram_;
     std::unique_ptr<report::CalcHelper> helper_;
-    QString jobFolder_;
+    QString jobPath_;  // the job file of the protocol being written
 };
 
 }  // namespace arm
