@@ -111,6 +111,9 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
     deviceWatcher_ = new DeviceWatcher({portsDir, options_.devDir}, this);
     connect(deviceWatcher_, &DeviceWatcher::devicesChanged, this, &TFormMain::OnDeviceChange);
 
+    terminationSignals_ = new TerminationSignals(this);
+    connect(terminationSignals_, &TerminationSignals::closeRequested, this, [this] { close(); });
+
     TimerLoad.setSingleShot(true);
     TimerLoad.setInterval(1);
     connect(&TimerLoad, &QTimer::timeout, this, &TFormMain::TimerLoadTimer);
@@ -402,8 +405,9 @@ bool TFormMain::FormClose() {
                 : QMessageBox::question(this, QString(), text,
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer != QMessageBox::Yes && answer != QMessageBox::No) return false;
-        if (answer == QMessageBox::Yes && Frame_Mode_3_Param1)
-            Frame_Mode_3_Param1->LoadSaveProject(true);
+        // A project that could not be saved keeps the program open: closing
+        // would lose the operator's changes without a word.
+        if (answer == QMessageBox::Yes && !SaveProject()) return false;
         context_.projectChanged = false;
     }
     context_.modelInfo.reset();
@@ -690,7 +694,14 @@ void TFormMain::N_OpenProject_Click() {
 }
 
 void TFormMain::N_SaveProject_Click() {
-    Frame_Mode_3_Param1->LoadSaveProject(true);
+    SaveProject();
+}
+
+bool TFormMain::SaveProject() {
+    if (!Frame_Mode_3_Param1) return false;
+    if (Frame_Mode_3_Param1->LoadSaveProject(true) == 0) return true;
+    ws::ShowMessageText("Проект " + context_.projectFileName + " не сохранён.");
+    return false;
 }
 
 void TFormMain::N_SaveProject_As_Click() {
@@ -703,7 +714,7 @@ void TFormMain::N_SaveProject_As_Click() {
     if (file.isEmpty()) return;
     if (QFileInfo(file).suffix().isEmpty()) file += ".aip";
     context_.projectFileName = file;
-    Frame_Mode_3_Param1->LoadSaveProject(true);
+    SaveProject();
 }
 
 }  // namespace arm
