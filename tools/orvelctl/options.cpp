@@ -101,11 +101,12 @@ const char* Usage() {
            "  settings                   read and print the calibrator's settings and identity\n"
            "  verify [--points 0,25,50,75,100] [--channels 1,2] [--range LO:HI] [--output 4:20]\n"
            "         [--allowed-error PCT] [--ready-time S] [--ready-corridor PCT] [--strict]\n"
-           "         [--allow-overrange]\n"
+           "         [--allow-overrange] [--protocol TEMPLATE [--project FILE.aip]]\n"
            "                             run a verification and print the result table as CSV;\n"
            "                             points in % of the range (0..100 unless\n"
            "                             --allow-overrange), tolerance --allowed-error in % of\n"
-           "                             span (default 0.5), readiness 5 s in 0.05 % of span\n"
+           "                             span (default 0.5), readiness 5 s in 0.05 % of span;\n"
+           "                             with --protocol also write its protocol (reports folder)\n"
            "  hart-search                find the HART device on each channel and list them\n"
            "  hart-show --channel N      every parameter of the device on channel N\n"
            "  hart-write --channel N [--address A] [--range LO:HI] [--units CODE] [--damping S]\n"
@@ -165,6 +166,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             if (!value(&v) || !DoubleList(v, &o->points) || o->points.size() > 200) {
                 return fail("--points needs up to 200 percentages, e.g. 0,25,50,75,100");
             }
+        } else if (arg == "--protocol") {
+            if (!value(&v) || v.empty()) return fail("--protocol needs a template file");
+            o->protocolTemplate = v;
+        } else if (arg == "--project") {
+            if (!value(&v) || v.empty()) return fail("--project needs a project file (.aip)");
+            o->projectFile = v;
         } else if (arg == "--channels") {
             std::vector<double> list;
             if (!value(&v) || !DoubleList(v, &list))
