@@ -152,10 +152,11 @@ void CalcOfficeTest::fillsTheTemplate() {
     const ReadSheet* hidden = Sheet(sheets, hiddenSheet);
     QVERIFY(hidden && !hidden->visible);
     QVERIFY(hidden->rows.value(0).contains("&D1_SERIAL"));  // a hidden sheet is left alone
-    // A sheet without the table marker keeps its column keys.
+    // A sheet without the table marker keeps its column keys; a key inside
+    // a formula is replaced there and the formula computes with it.
     const ReadSheet* plain = Sheet(sheets, "plain");
     QVERIFY(plain);
-    QCOMPARE(plain->rows, (QStringList{"&ET_REFF_I", "12/3"}));
+    QCOMPARE(plain->rows, (QStringList{"&ET_REFF_I", "12/3", "S/N 12/3"}));
 }
 
 void CalcOfficeTest::ownTemplateLeavesNoPlaceholder() {
