@@ -1,11 +1,11 @@
 // The HART workspace's rules: units against HART codes, the date text, the
 // write request, the current check start, the 12 % rule of the sensor trim
 // and the end-of-search scan.
+#include "hart_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "hart_rules.h"
 
 using namespace arm::hart;
 
@@ -14,8 +14,8 @@ TEST(HartUnits, ListIndexAndHartCodeMapBothWays) {
         int index;
         int code;
     };
-    const Case cases[] = {{0, 12}, {1, 237}, {2, 7},   {3, 10}, {4, 176},
-                          {5, 239}, {6, 5},  {7, 175}, {8, 171}};
+    const Case cases[] = {{0, 12},  {1, 237}, {2, 7},   {3, 10}, {4, 176},
+                          {5, 239}, {6, 5},   {7, 175}, {8, 171}};
     for (const Case& c : cases) {
         EXPECT_EQ(UnitCodeOfIndex(c.index), c.code) << c.index;
         EXPECT_EQ(UnitIndexOfCode(c.code), c.index) << c.code;

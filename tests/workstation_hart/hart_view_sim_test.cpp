@@ -217,8 +217,8 @@ void HartViewSimTest::searchShowsTheChannelsAndTheFirstDevice() {
     // Mid-search: channel 1 found, channel 2 being probed address by address.
     p.pnHartSearch->press();
     QVERIFY(p.pnHartStopSearch->isVisibleTo(&p));
-    QVERIFY(station.RunUntil(
-        [&] { return p.lb_state[1]->text() == QStringLiteral("поиск 3 ..."); }, 200000));
+    QVERIFY(station.RunUntil([&] { return p.lb_state[1]->text() == QStringLiteral("поиск 3 ..."); },
+                             200000));
     QVERIFY(p.lb_state_On[0]->isVisibleTo(&p));
     QVERIFY(!p.lb_state_On[1]->isVisibleTo(&p));
     QVERIFY(p.lb_state[1]->isVisibleTo(&p));

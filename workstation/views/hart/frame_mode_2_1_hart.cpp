@@ -102,17 +102,17 @@ TFrame_Mode_2_1_HART::TFrame_Mode_2_1_HART(const ViewContext& context, QWidget* 
     connect(pnRepair, &ws::ButtonPanel::pressed, this, [this] { btn_Recovery(); });
     connect(pnHartReset, &ws::ButtonPanel::pressed, this, [this] { pnHartResetClick(); });
 
-    lb_Rec = hart::MakeLabel(this, "lb_Rec", QStringLiteral("+++++++++++++"), hart::kInfoColor,
-                             true);
+    lb_Rec =
+        hart::MakeLabel(this, "lb_Rec", QStringLiteral("+++++++++++++"), hart::kInfoColor, true);
     lb_Rec->hide();
     lab_AttantionAdr = hart::MakeLabel(
         this, "lab_AttantionAdr",
         QStringLiteral("ВНИМАНИЕ!  У некоторых приборов отключен токовый выход  (адрес не 0)"),
         kWarningColor, true);
-    lab_Attantion_I = hart::MakeLabel(
-        this, "lab_Attantion_I",
-        QStringLiteral("ВНИМАНИЕ!  У некоторых приборов токовый выход  не 4-20 мА"), kWarningColor,
-        true);
+    lab_Attantion_I =
+        hart::MakeLabel(this, "lab_Attantion_I",
+                        QStringLiteral("ВНИМАНИЕ!  У некоторых приборов токовый выход  не 4-20 мА"),
+                        kWarningColor, true);
     lab_AttantionAdr->hide();
     lab_Attantion_I->hide();
 
@@ -403,9 +403,9 @@ void TFrame_Mode_2_1_HART::WatchOperation(int kind) {
             }
             if (kind == ORVEL_MSG_HART_ZERO_TRIM_DONE) {
                 const orvel::THartVariable& pv = dev_.hart[operation_.Channel()].variables[0];
-                operation_.Finish(session_.events, true,
-                                  ws::FormatValue(pv.value, 4) + QLatin1Char(' ') +
-                                      LibraryText(pv.unitText));
+                operation_.Finish(
+                    session_.events, true,
+                    ws::FormatValue(pv.value, 4) + QLatin1Char(' ') + LibraryText(pv.unitText));
                 return;
             }
             break;
@@ -436,11 +436,10 @@ void TFrame_Mode_2_1_HART::WatchOperation(int kind) {
     // Every task ends in the measurement loop. A reset has no end notice of
     // its own; any other operation that gets here did not complete.
     if (t != operation_.Task())
-        operation_.Finish(session_.events,
-                          operation_.Task() == ORVEL_TASK_HART_RESET && !operation_.HadErrors(),
-                          operation_.Task() == ORVEL_TASK_HART_RESET
-                              ? QString()
-                              : QStringLiteral("операция прервана"));
+        operation_.Finish(
+            session_.events, operation_.Task() == ORVEL_TASK_HART_RESET && !operation_.HadErrors(),
+            operation_.Task() == ORVEL_TASK_HART_RESET ? QString()
+                                                       : QStringLiteral("операция прервана"));
 }
 
 void TFrame_Mode_2_1_HART::OnLibraryEvent(int kind, int, intptr_t) {

@@ -43,30 +43,30 @@ TFrame_Mode_2_2_HART::TFrame_Mode_2_2_HART(const ViewContext& context, QWidget* 
 
     auto* grid = new QGridLayout;
     grid->setSpacing(3);
-    auto* title = hart::MakeLabel(this, "StaticText1", QStringLiteral("Отклонение, %"), Qt::black,
-                                  true);
+    auto* title =
+        hart::MakeLabel(this, "StaticText1", QStringLiteral("Отклонение, %"), Qt::black, true);
     grid->addWidget(title, 0, 0, 1, 5, Qt::AlignHCenter);
-    grid->addWidget(hart::MakeCell(this, QStringLiteral("Panel_Ch"), QStringLiteral("Канал"),
-                                   ws::kViewColor),
-                    1, 0);
     grid->addWidget(
-        hart::MakeCell(this, QStringLiteral("Panel_On"), QStringLiteral("Вкл."), ws::kViewColor),
-        1, 1);
+        hart::MakeCell(this, QStringLiteral("Panel_Ch"), QStringLiteral("Канал"), ws::kViewColor),
+        1, 0);
+    grid->addWidget(
+        hart::MakeCell(this, QStringLiteral("Panel_On"), QStringLiteral("Вкл."), ws::kViewColor), 1,
+        1);
     const char* points[3] = {"Panel_4mA", "Panel_12mA", "Panel_20mA"};
     const QString captions[3] = {QStringLiteral("4 мА"), QStringLiteral("12 мА"),
                                  QStringLiteral("20 мА")};
     for (int c = 0; c < 3; ++c) {
-        pointPanels[c] = hart::MakeCell(this, QString::fromLatin1(points[c]), captions[c],
-                                        ws::kViewColor);
+        pointPanels[c] =
+            hart::MakeCell(this, QString::fromLatin1(points[c]), captions[c], ws::kViewColor);
         grid->addWidget(pointPanels[c], 1, 2 + c);
     }
     for (int r = 0; r < 4; ++r) {
         grid->addWidget(hart::MakeCell(this, QStringLiteral("Panel_Ch%1").arg(r + 1),
                                        QString::number(r + 1), ws::kViewColor),
                         2 + r, 0);
-        pn_OnOff[r] = hart::MakeButton(
-            this, QByteArray("pn_OnOff_" + QByteArray::number(r + 1)).constData(), QString(), 80,
-            26);
+        pn_OnOff[r] =
+            hart::MakeButton(this, QByteArray("pn_OnOff_" + QByteArray::number(r + 1)).constData(),
+                             QString(), 80, 26);
         pn_OnOff[r]->setProperty("tag", r);
         connect(pn_OnOff[r], &ws::ButtonPanel::pressed, this, [this, r] { OnOff_Ch_Click(r); });
         grid->addWidget(pn_OnOff[r], 2 + r, 1);
@@ -162,7 +162,7 @@ void TFrame_Mode_2_2_HART::RefreshCurrentView() {
             cells[r][c]->setText(check.included != 0 ? ws::FormatValue(check.deviation[c], 3)
                                                      : QString());
         ws::EnableTree(pn_OnOff[r], present);
-        pn_OnOff[r]->setCaption(!present                ? QString()
+        pn_OnOff[r]->setCaption(!present              ? QString()
                                 : check.included != 0 ? QStringLiteral("Да")
                                                       : QStringLiteral("нет"));
         anyIncluded = anyIncluded || (present && check.included != 0);
@@ -179,8 +179,8 @@ void TFrame_Mode_2_2_HART::RefreshCurrentView() {
     lab_InfoCh->setText(LibraryText(dev_.channelText));
     lab_InfoDo->setText(state);
     for (int p = 0; p < 3; ++p)
-        hart::SetCellColor(pointPanels[p], p == dev_.hartPointIndex ? hart::kActivePointColor
-                                                                    : ws::kViewColor);
+        hart::SetCellColor(pointPanels[p],
+                           p == dev_.hartPointIndex ? hart::kActivePointColor : ws::kViewColor);
     lab_InfoCh->setVisible(!state.contains(QStringLiteral("Измерение")));
 }
 
@@ -189,7 +189,8 @@ void TFrame_Mode_2_2_HART::WatchTrim() {
     for (hart::OperationWatch& trim : trims_) {
         if (!trim.Active()) continue;
         if (dev_.errorCode != 0) trim.NoteError(LibraryText(dev_.errorText));
-        const bool done = t == ORVEL_TASK_HART_CURRENT_TRIM && dev_.noticeCode == ORVEL_NOTICE_HART_DONE;
+        const bool done =
+            t == ORVEL_TASK_HART_CURRENT_TRIM && dev_.noticeCode == ORVEL_NOTICE_HART_DONE;
         if (!done && t == ORVEL_TASK_HART_CURRENT_TRIM) continue;
         // The errors of the task may come from other channels (leaving the
         // fixed current addresses every usable channel): the trim of this

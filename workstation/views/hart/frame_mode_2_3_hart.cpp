@@ -37,8 +37,8 @@ QLineEdit* MakeNumberEdit(QWidget* parent, const char* name, const QString& text
 
 TFrame_Mode_2_3_HART::TFrame_Mode_2_3_HART(const ViewContext& context, QWidget* parent)
     : TViewFrame(context, QStringLiteral("Frame_Mode_2_3_HART1"), parent) {
-    Label_ERROR_Input = hart::MakeLabel(this, "Label_ERROR_Input", QStringLiteral("Включите вход !"),
-                                        QColor(255, 0, 0), true);
+    Label_ERROR_Input = hart::MakeLabel(this, "Label_ERROR_Input",
+                                        QStringLiteral("Включите вход !"), QColor(255, 0, 0), true);
     Label_ERROR_Input->hide();
     lab_InfoDo = hart::MakeLabel(this, "lab_InfoDo", QString(), hart::kInfoColor, true);
     lab_InfoDo->hide();
@@ -58,9 +58,9 @@ TFrame_Mode_2_3_HART::TFrame_Mode_2_3_HART(const ViewContext& context, QWidget* 
         grid->addWidget(hart::MakeCell(this, QStringLiteral("Panel_Ch%1").arg(r + 1),
                                        QString::number(r + 1), ws::kViewColor),
                         2 + r, 0);
-        pn_OnOff[r] = hart::MakeButton(
-            this, QByteArray("pn_OnOff_" + QByteArray::number(r + 1)).constData(), QString(), 80,
-            26);
+        pn_OnOff[r] =
+            hart::MakeButton(this, QByteArray("pn_OnOff_" + QByteArray::number(r + 1)).constData(),
+                             QString(), 80, 26);
         pn_OnOff[r]->setProperty("tag", r);
         connect(pn_OnOff[r], &ws::ButtonPanel::pressed, this, [this, r] { pn_OnOff_Click(r); });
         grid->addWidget(pn_OnOff[r], 2 + r, 1);
@@ -82,8 +82,8 @@ TFrame_Mode_2_3_HART::TFrame_Mode_2_3_HART(const ViewContext& context, QWidget* 
     values->addWidget(hart::MakeLabel(this, "StaticText6", QStringLiteral("P max, кПа:")), 1, 0);
     values->addWidget(ed_max, 1, 1);
     values->addWidget(
-        hart::MakeLabel(this, "StaticText2", QStringLiteral("Параметры"), Qt::black, true), 2, 0,
-        1, 2);
+        hart::MakeLabel(this, "StaticText2", QStringLiteral("Параметры"), Qt::black, true), 2, 0, 1,
+        2);
     values->addWidget(hart::MakeLabel(this, "StaticText4", QStringLiteral("Время готовности, сек")),
                       3, 0);
     values->addWidget(ed_T, 3, 1);
@@ -148,8 +148,7 @@ void TFrame_Mode_2_3_HART::pnTuneClick() {
     for (int i = 0; i < 4; ++i) {
         const bool included = pn_OnOff[i]->caption() == QStringLiteral("Да");
         dev_.sensorTrimIncluded[i] = included ? 1 : 0;
-        if (problem != hart::TrimProblem::None || !included || dev_.hart[i].present == 0)
-            continue;
+        if (problem != hart::TrimProblem::None || !included || dev_.hart[i].present == 0) continue;
         problem = hart::CheckTrimAgainstChannel(dev_.dut[i].lowerLimitKpa,
                                                 dev_.dut[i].upperLimitKpa, pmin, pmax);
     }

@@ -4,8 +4,7 @@
 
 namespace arm::hart {
 
-void OperationWatch::Start(const QString& operation, int task, int channel,
-                           const QString& serial) {
+void OperationWatch::Start(const QString& operation, int task, int channel, const QString& serial) {
     active_ = true;
     operation_ = operation;
     task_ = task;

@@ -45,8 +45,8 @@ WriteProblem CheckWriteForm(const WriteForm& form) {
 
 WriteRequest MakeWriteRequest(const WriteForm& form, int devicePollingAddress, int deviceUnits) {
     WriteRequest request;
-    request.address = static_cast<uint8_t>(form.addressIndex >= 0 ? form.addressIndex
-                                                                  : devicePollingAddress);
+    request.address =
+        static_cast<uint8_t>(form.addressIndex >= 0 ? form.addressIndex : devicePollingAddress);
     request.lower = static_cast<float>(form.lower.value_or(0.0));
     request.upper = static_cast<float>(form.upper.value_or(0.0));
     const int code = UnitCodeOfIndex(form.unitsIndex);

@@ -87,7 +87,7 @@ enum class TrimProblem {
     PminTooHigh,
     PmaxTooLow,
     PmaxTooHigh,
-    RangeNotIncreasing,    // Pmin not below Pmax
+    RangeNotIncreasing,   // Pmin not below Pmax
     CorridorNotPositive,  // the trim would wait for ever
 };
 

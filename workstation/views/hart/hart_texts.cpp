@@ -3,9 +3,9 @@
 namespace arm::hart {
 
 QStringList UnitNames() {
-    return {QStringLiteral("кПа"),    QStringLiteral("МПа"),         QStringLiteral("бар"),
-            QStringLiteral("кгс/см2"), QStringLiteral("кгс/м2"),      QStringLiteral("мм вод. ст."),
-            QStringLiteral("мм рт. ст."), QStringLiteral("psi"),      QStringLiteral("м вод. ст.")};
+    return {QStringLiteral("кПа"),        QStringLiteral("МПа"),    QStringLiteral("бар"),
+            QStringLiteral("кгс/см2"),    QStringLiteral("кгс/м2"), QStringLiteral("мм вод. ст."),
+            QStringLiteral("мм рт. ст."), QStringLiteral("psi"),    QStringLiteral("м вод. ст.")};
 }
 
 QStringList TransferNames() {
@@ -32,8 +32,7 @@ QString CurrentStartText(const CurrentStartVerdict& verdict) {
     if (verdict.code == -1) return NoDevicesText();
     if (verdict.code == -2)
         return QStringLiteral("Операция невозможна. Прибор в канале ") +
-               QString::number(verdict.channel) +
-               QStringLiteral(" имеет адрес отличный от нуля!");
+               QString::number(verdict.channel) + QStringLiteral(" имеет адрес отличный от нуля!");
     return {};
 }
 
@@ -62,13 +61,15 @@ QString NoDevicesText() {
 }
 
 QString ZeroTrimDoneText(const QString& value, const QString& unit) {
-    return QStringLiteral("Подстройка нуля выполнена успешно. \r\n \r\nЗначение первой переменной:  ") +
+    return QStringLiteral(
+               "Подстройка нуля выполнена успешно. \r\n \r\nЗначение первой переменной:  ") +
            value + QLatin1Char(' ') + unit;
 }
 
 QString AskZeroTrimText(int channel) {
-    return QStringLiteral("Выполнить подстройку нуля прибора в канале %1?\r\n"
-                          "Датчик должен быть сообщён с атмосферой.")
+    return QStringLiteral(
+               "Выполнить подстройку нуля прибора в канале %1?\r\n"
+               "Датчик должен быть сообщён с атмосферой.")
         .arg(channel);
 }
 
@@ -77,8 +78,9 @@ QString AskResetText(int channel) {
 }
 
 QString AskRecoveryText(int channel) {
-    return QStringLiteral("Восстановить заводские параметры прибора в канале %1?\r\n"
-                          "Настройки прибора будут заменены заводскими.")
+    return QStringLiteral(
+               "Восстановить заводские параметры прибора в канале %1?\r\n"
+               "Настройки прибора будут заменены заводскими.")
         .arg(channel);
 }
 
