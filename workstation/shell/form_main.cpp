@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "com_port_menu.h"
+#include "host/host_message.h"
 #include "look.h"
 #include "program_settings.h"
 #include "record_text.h"
@@ -40,7 +41,6 @@ QRect AvailableScreenArea() {
     return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
-constexpr uint32_t kLibraryMessage = PLAT_WM_USER + 1;
 constexpr int kStopWaitMs = 100;
 
 // The library's notifications arrive as a message to the host window,
@@ -48,7 +48,7 @@ constexpr int kStopWaitMs = 100;
 // the library: a failure while handling one is reported once the step is
 // over.
 intptr_t HostWindowProc(PlatWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (!window || message != kLibraryMessage) return 0;
+    if (!window || !host::IsHostMessage(message)) return 0;
     auto* form = static_cast<TFormMain*>(window->context);
     try {
         form->OnDllMsg(wParam, lParam);
@@ -432,9 +432,8 @@ void TFormMain::WriteSettings() {
 // ---- library notifications ---------------------------------------------------
 
 void TFormMain::OnDllMsg(uintptr_t wParam, intptr_t lParam) {
-    const int kind = static_cast<int>(wParam & 0xFF);
-    const int detail = static_cast<int>((wParam >> 16) & 0xFFFF);
-    ProcessDllMsg(kind, detail, static_cast<int32_t>(lParam));
+    const host::HostMessage m = host::DecodeHostMessage(wParam, lParam);
+    ProcessDllMsg(m.kind, m.detail, m.value);
 }
 
 void TFormMain::LoadCatalogRecords() {
