@@ -10,6 +10,10 @@
 #include "tools/orvelctl/simulated_bench.h"
 #include "tools/orvelctl/text_format.h"
 
+#if defined(ORVELCTL_WITH_PROTOCOL)
+#include "tools/orvelctl/protocol_report.h"
+#endif
+
 namespace orvelctl {
 
 namespace {
@@ -276,6 +280,19 @@ void PrintResults(const orvel::TDev& dev, const Options& options) {
 
 }  // namespace
 
+// The protocol after a completed run, when the tool was built with the
+// workstation's report code.
+static int WriteRunProtocol(const orvel::TDev& dev, const Options& options) {
+#if defined(ORVELCTL_WITH_PROTOCOL)
+    return WriteProtocol(dev, options.protocolTemplate, options.projectFile);
+#else
+    (void)dev;
+    (void)options;
+    std::fprintf(stderr, "orvelctl: built without the protocol (no workstation)\n");
+    return kExitFailed;
+#endif
+}
+
 int RunVerify(Host& host, const Options& options) {
     orvel::TDev& dev = host.Dev();
     std::string error;
@@ -315,6 +332,7 @@ int RunVerify(Host& host, const Options& options) {
     host.onMessage = nullptr;
     const bool done = host.Notices(ORVEL_NOTICE_VERIFY_DONE) > 0;
     PrintResults(dev, options);
+    if (done && !options.protocolTemplate.empty()) return WriteRunProtocol(dev, options);
     if (done) return kExitOk;
     if (dev.connected == 0) return LinkLost();
     std::fprintf(stderr, "orvelctl: the verification did not complete (%d of %d points)\n",

@@ -101,7 +101,9 @@ const char* Usage() {
            "  settings                   read and print the calibrator's settings and identity\n"
            "  verify [--points 0,25,50,75,100] [--channels 1,2] [--range LO:HI] [--output 4:20]\n"
            "         [--allowed-error PCT] [--ready-time S] [--ready-corridor PCT] [--strict]\n"
-           "                             run a verification and print the result table as CSV\n"
+           "         [--protocol TEMPLATE [--project FILE.aip]]\n"
+           "                             run a verification and print the result table as CSV;\n"
+           "                             with --protocol also write its protocol (reports folder)\n"
            "  hart-search                find the HART device on each channel and list them\n"
            "  hart-show --channel N      every parameter of the device on channel N\n"
            "  hart-write --channel N [--address A] [--range LO:HI] [--units CODE] [--damping S]\n"
@@ -156,6 +158,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             if (!value(&v) || !DoubleList(v, &o->points) || o->points.size() > 200) {
                 return fail("--points needs up to 200 percentages, e.g. 0,25,50,75,100");
             }
+        } else if (arg == "--protocol") {
+            if (!value(&v) || v.empty()) return fail("--protocol needs a template file");
+            o->protocolTemplate = v;
+        } else if (arg == "--project") {
+            if (!value(&v) || v.empty()) return fail("--project needs a project file (.aip)");
+            o->projectFile = v;
         } else if (arg == "--channels") {
             std::vector<double> list;
             if (!value(&v) || !DoubleList(v, &list))

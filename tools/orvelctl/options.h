@@ -46,6 +46,8 @@ struct Options {
     int readyTime = 5;            // s
     double readyCorridor = 0.05;  // % of span
     bool strict = false;
+    std::string protocolTemplate;  // --protocol TEMPLATE: write the protocol afterwards
+    std::string projectFile;       // --project FILE.aip: its document fields
 
     // HART commands (--channels and --range are shared with verify)
     int hartChannel = 0;      // --channel N (1..4; 0: not given)

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -100,9 +101,14 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
     if (!options_.simulate.isEmpty() && options_.attachSimulator)
         simulator_ = options_.attachSimulator(context_, options_.simulate);
 
+    // The ports directory of the command line is the library's: it opens
+    // COM n from there, and the menus list what it would open.
+    if (!options_.portsDir.isEmpty() && context_.link.setPortsDir)
+        context_.link.setPortsDir(options_.portsDir.toLocal8Bit().constData());
     BuildMenus();
     FillComPortMenu(COMselect, true, CurrentPorts());
-    deviceWatcher_ = new DeviceWatcher({options_.portsDir, options_.devDir}, this);
+    const QString portsDir = options_.portsDir.isEmpty() ? DefaultPortsDir() : options_.portsDir;
+    deviceWatcher_ = new DeviceWatcher({portsDir, options_.devDir}, this);
     connect(deviceWatcher_, &DeviceWatcher::devicesChanged, this, &TFormMain::OnDeviceChange);
 
     TimerLoad.setSingleShot(true);
@@ -353,11 +359,16 @@ void TFormMain::TimerLoadTimer() {
         ws::IniFile ini(settingsPath);
         setGeometry(KeepOnScreen(ReadWindowGeometry(ini, geometry()), AvailableScreenArea()));
         context_.projectFileName = ReadProjectFileName(ini, context_.programFolder);
-        // A restored checked port item runs its click handler: this is how
-        // the workstation reconnects to the port it used last time.
+        // Restoring the menus only sets their check marks; no connection is
+        // started as a side effect of a restored item.
+        const QSignalBlocker quietPorts(COMselect);
+        const QSignalBlocker quietModule(menuExtTulm_port);
         ws::SaveLoadComponent(ini, ws::kLoadState, COMselect);
         if (context_.isBrask) ws::SaveLoadComponent(ini, ws::kLoadState, menuExtTulm_port);
     }
+    // The workstation reconnects to the port it used last time.
+    for (QAction* item : PortItems(COMselect))
+        if (item->isChecked()) ConnectToPort(item);
     startUpDone_ = true;
     if (!context_.Bound()) return;
     Frame_Mode_3_Param1->InitView();
@@ -578,7 +589,10 @@ void TFormMain::COM11Click(QAction* item) {
     // The toolkit toggles a checkable item before this runs; a click on the
     // checked item leaves it checked.
     CheckOnlyItem(submenu, item);
-    if (submenu != COMselect) return;
+    if (submenu == COMselect) ConnectToPort(item);
+}
+
+void TFormMain::ConnectToPort(QAction* item) {
     orvel::TDev* dev = context_.Dev();
     if (!dev) return;
     dev->comPort = PortItemTag(item);
@@ -587,16 +601,8 @@ void TFormMain::COM11Click(QAction* item) {
 }
 
 std::vector<ComPortInfo> TFormMain::CurrentPorts() const {
-    std::vector<ComPortInfo> ports = ListComPorts(options_.portsDir, options_.devDir);
-    for (int number : {simulator_.calibratorPort, simulator_.modulePort}) {
-        if (number == 0) continue;
-        // The bench stands in front of whatever the directory names.
-        std::erase_if(ports, [number](const ComPortInfo& p) { return p.number == number; });
-        ports.push_back({number, "COM" + QString::number(number), QString(), true});
-    }
-    std::sort(ports.begin(), ports.end(),
-              [](const ComPortInfo& a, const ComPortInfo& b) { return a.number < b.number; });
-    return ports;
+    // The simulated bench is attached inside the library, which lists it.
+    return ListComPorts(context_.link);
 }
 
 // ---- vent and input ------------------------------------------------------------

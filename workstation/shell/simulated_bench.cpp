@@ -1,5 +1,7 @@
 #include "simulated_bench.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <vector>
 
 #include "sim/bench.h"
@@ -17,6 +19,11 @@ void RetainBenchUntilExit(std::shared_ptr<void> bench) {
 SimulatorAttachment AttachSimulatedBench(WorkstationContext& context, const QString& family) {
     auto bench = std::make_shared<sim::Bench>(family == "orvel" ? sim::BenchConfig::Orvel()
                                                                 : sim::BenchConfig::Brask());
+    // The bench's ambient meter: the stand-in library beside the program,
+    // unless the environment names another one.
+    if (qEnvironmentVariableIsEmpty("ORVEL_AMBIENT_LIBRARY"))
+        qputenv("ORVEL_AMBIENT_LIBRARY", QFile::encodeName(QCoreApplication::applicationDirPath() +
+                                                           "/libEksisExchangeSim.so"));
     return host::AttachSimulatedBench(context.link, std::move(bench), kSimulatedCalibratorPort,
                                       kSimulatedModulePort);
 }
