@@ -113,6 +113,7 @@ TEST_P(HartIdentity, Hart5KeepsTheHart7FieldsAtZero) {
     EXPECT_EQ(block.responsePreambles, r.responsePreambles);
     EXPECT_EQ(block.deviceTypeCode, 0x1131);
     EXPECT_STREQ(block.modelName, "PMD7xB");
+    // Manufacturer 0x11: only its low six bits go into the address.
     EXPECT_EQ(block.longAddress[0], 0x91);
     if (r.revision >= 7) {
         EXPECT_NE(block.maxDeviceVariables, 0);

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "frame_mode_4_pov.h"
-#include "link/calibrator/calibrator_state.h"
 #include "link/api/library.h"
+#include "link/calibrator/calibrator_state.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
