@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the workstation (Qt 6 Widgets and Charts; Charts needs the OpenGL module)
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  # Qt's own dialogs (file, print, message) in Russian
+  qt6-translations-l10n
   # a display for the workstation where there is none, screenshots, fonts
   xvfb xauth fonts-dejavu-core
   # talking to pseudo-terminals from scripts
