@@ -18,6 +18,7 @@
 #include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
 #include "platform/platform.h"
+#include "tests/support/host_window.h"
 
 namespace {
 
@@ -74,13 +75,6 @@ class Calsim {
 int g_passes = 0;
 int g_connected = 0;
 
-intptr_t WindowProc(PlatWindow*, uint32_t msg, uintptr_t wparam, intptr_t) {
-    if (msg != 0x401) return 0;
-    if ((wparam & 0xFF) == 2) ++g_passes;
-    if ((wparam & 0xFF) == 1) ++g_connected;
-    return 0;
-}
-
 TEST(CalsimLink, ConnectsAndMeasuresTenPasses) {
     Calsim calsim;
     ASSERT_TRUE(calsim.WaitReady(10000));
@@ -89,12 +83,15 @@ TEST(CalsimLink, ConnectsAndMeasuresTenPasses) {
     orvel::ResetSerialPorts();
     orvel::ResetCalibratorTasks();
     orvel::InitDll();
-    PlatWindow window{&WindowProc, nullptr};
+    testsupport::HostWindow window([](const host::HostMessage& m) {
+        if (m.kind == ORVEL_MSG_PRESSURE) ++g_passes;
+        if (m.kind == ORVEL_MSG_CONNECTED) ++g_connected;
+    });
     orvel::TDev& dev = orvel::Dev();
-    dev.hostWindow = &window;
+    dev.hostWindow = window.Window();
     dev.family = 0;
     dev.comPort = kPort;
-    SetTask(3, nullptr);
+    SetTask(ORVEL_TASK_CONNECT, nullptr);
     for (int slice = 0; slice < 300 && !(g_connected > 0 && dev.connected == 1); ++slice)
         PlatPump(50);
     ASSERT_EQ(dev.connected, 1);

@@ -19,6 +19,7 @@
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
+#include "tests/support/host_window.h"
 
 struct HostMessage {
     int kind;
@@ -34,9 +35,12 @@ class SimTest : public ::testing::Test {
         orvel::ResetSerialPorts();
         orvel::ResetCalibratorTasks();
         orvel::InitDll();
-        window_.proc = &SimTest::WindowProc;
-        window_.context = this;
-        dev().hostWindow = &window_;
+        window_.SetHandler([this](const host::HostMessage& m) {
+            messages.push_back({m.kind, m.detail, m.value, PlatTickCount()});
+            if (m.kind == ORVEL_MSG_PRESSURE)
+                pressuresShown.push_back(orvel::Dev().referencePressure);
+        });
+        dev().hostWindow = window_.Window();
     }
     void TearDown() override {
         orvel::ExitDll();
@@ -112,18 +116,7 @@ class SimTest : public ::testing::Test {
     std::vector<float> pressuresShown;
 
   private:
-    static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
-        auto* self = static_cast<SimTest*>(w->context);
-        if (msg == 0x401) {
-            self->messages.push_back({static_cast<int>(wparam & 0xFF),
-                                      static_cast<int>((wparam >> 16) & 0xFFFF), lparam,
-                                      PlatTickCount()});
-            if ((wparam & 0xFF) == ORVEL_MSG_PRESSURE)
-                self->pressuresShown.push_back(orvel::Dev().referencePressure);
-        }
-        return 0;
-    }
-    PlatWindow window_{};
+    testsupport::HostWindow window_;
     std::map<int, std::unique_ptr<sim::Bench>> benches_;
     std::vector<int> tulmPorts_;
 };

@@ -10,6 +10,7 @@
 #include "link/api/library.h"
 #include "link/frame/tdev.h"
 #include "platform/platform.h"
+#include "tests/support/host_window.h"
 
 struct HostMessage {
     int kind;
@@ -22,9 +23,10 @@ class LibraryTest : public ::testing::Test {
     void SetUp() override {
         PlatUseVirtualClock(100000);
         orvel::InitDll();
-        window_.proc = &LibraryTest::WindowProc;
-        window_.context = this;
-        dev().hostWindow = &window_;
+        window_.SetHandler([this](const host::HostMessage& m) {
+            messages.push_back({m.kind, m.detail, m.value});
+        });
+        dev().hostWindow = window_.Window();
     }
     void TearDown() override { orvel::ExitDll(); }
 
@@ -34,15 +36,7 @@ class LibraryTest : public ::testing::Test {
     std::vector<HostMessage> messages;
 
   private:
-    static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
-        auto* self = static_cast<LibraryTest*>(w->context);
-        if (msg == 0x401) {
-            self->messages.push_back({static_cast<int>(wparam & 0xFF),
-                                      static_cast<int>((wparam >> 16) & 0xFFFF), lparam});
-        }
-        return 0;
-    }
-    PlatWindow window_{};
+    testsupport::HostWindow window_;
 };
 
 #endif

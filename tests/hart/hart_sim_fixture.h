@@ -22,6 +22,7 @@
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
+#include "tests/support/host_window.h"
 
 struct HostMessage {
     int kind;
@@ -46,9 +47,10 @@ class HartSimTest : public ::testing::Test {
         PlatUseVirtualClock(100000);
         orvel::ResetSerialPorts();
         orvel::InitDll();
-        window_.proc = &HartSimTest::WindowProc;
-        window_.context = this;
-        dev().hostWindow = &window_;
+        window_.SetHandler([this](const host::HostMessage& m) {
+            messages.push_back({m.kind, m.detail});
+        });
+        dev().hostWindow = window_.Window();
         bench_ = std::make_unique<sim::Bench>(config);
         SerialAttachDevice(kComPort, bench_->CalibratorPort());
         orvel::activePort = &orvel::mainPort;
@@ -136,17 +138,9 @@ class HartSimTest : public ::testing::Test {
         orvel::ScheduleStep(nullptr, 1);
         return 0;
     }
-    static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t) {
-        auto* self = static_cast<HartSimTest*>(w->context);
-        if (msg == 0x401) {
-            self->messages.push_back(
-                {static_cast<int>(wparam & 0xFF), static_cast<int>((wparam >> 16) & 0xFFFF)});
-        }
-        return 0;
-    }
 
     std::unique_ptr<sim::Bench> bench_;
-    PlatWindow window_{};
+    testsupport::HostWindow window_;
 };
 
 #endif

@@ -15,6 +15,7 @@
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
+#include "tests/support/host_window.h"
 
 namespace {
 
@@ -34,10 +35,6 @@ sim::BenchConfig FourTransmitters() {
     return config;
 }
 
-intptr_t IgnoreMessages(PlatWindow*, uint32_t, uintptr_t, intptr_t) {
-    return 0;
-}
-
 }  // namespace
 
 class GraphSimTest : public QObject {
@@ -52,14 +49,14 @@ void GraphSimTest::recordsARegulatedRunOfFourTransmitters() {
     orvel::ResetSerialPorts();
     orvel::ResetCalibratorTasks();
     orvel::InitDll();
-    PlatWindow window{&IgnoreMessages, nullptr};
+    testsupport::HostWindow window;
     orvel::TDev& dev = orvel::Dev();
-    dev.hostWindow = &window;
+    dev.hostWindow = window.Window();
     SerialAttachDevice(kPort, bench.CalibratorPort());
 
     dev.family = 0;
     dev.comPort = kPort;
-    SetTask(3, nullptr);
+    SetTask(ORVEL_TASK_CONNECT, nullptr);
     for (int t = 0; t < 15000 && !(dev.connected == 1 && dev.taskCode == 4); t += 20) PlatPump(20);
     QCOMPARE(dev.connected, 1);
 
@@ -84,7 +81,7 @@ void GraphSimTest::recordsARegulatedRunOfFourTransmitters() {
     const float points[] = {0, 150, 300, 450, 600, 450, 300, 150, 0};
     for (float target : points) {
         dev.setpoint = target;
-        SetTask(5, nullptr);
+        SetTask(ORVEL_TASK_MEASURE_SETPOINT, nullptr);
         for (int s = 0; s < 40; ++s) {
             PlatPump(1000);
             view.Timer1Timer();

@@ -21,6 +21,7 @@
 #include "sim/bench.h"
 #include "support/button_panel.h"
 #include "support/dialogs.h"
+#include "tests/support/host_window.h"
 
 namespace {
 
@@ -72,9 +73,11 @@ class Station {
         orvel::ResetSerialPorts();
         orvel::ResetCalibratorTasks();
         orvel::InitDll();
-        window_.proc = &Station::WindowProc;
-        window_.context = this;
-        Dev().hostWindow = &window_;
+        window_.SetHandler([this](const host::HostMessage& m) {
+            ++counts_[static_cast<std::size_t>(m.kind)];
+            view_->OnLibraryEvent(m.kind, m.detail, m.value);
+        });
+        Dev().hostWindow = window_.Window();
         SerialAttachDevice(kPort, bench_->CalibratorPort());
         session_.events.hartOperation = [this](const QString& operation, int channel,
                                                const QString& serial, bool ok,
@@ -149,17 +152,8 @@ class Station {
     std::vector<HartEvent> events;
 
   private:
-    static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
-        auto* self = static_cast<Station*>(w->context);
-        if (msg != ORVEL_HOST_MESSAGE) return 0;
-        const int kind = static_cast<int>(wparam & 0xFF);
-        ++self->counts_[static_cast<std::size_t>(kind)];
-        self->view_->OnLibraryEvent(kind, static_cast<int>((wparam >> 16) & 0xFFFF), lparam);
-        return 0;
-    }
-
     std::unique_ptr<sim::Bench> bench_;
-    PlatWindow window_{};
+    testsupport::HostWindow window_;
     arm::SessionState session_;
     std::unique_ptr<arm::TFrame_Mode_2_HART> view_;
     std::array<int, 256> counts_{};

@@ -27,6 +27,7 @@
 #include "support/labeled_edit.h"
 #include "support/list_view_ed.h"
 #include "support/text_codec.h"
+#include "tests/support/host_window.h"
 
 namespace {
 
@@ -59,9 +60,11 @@ class Station {
         orvel::ResetSerialPorts();
         orvel::ResetCalibratorTasks();
         orvel::InitDll();
-        window_.proc = &Station::WindowProc;
-        window_.context = this;
-        orvel::Dev().hostWindow = &window_;
+        window_.SetHandler([this](const host::HostMessage& m) {
+            ++counts_[m.kind];
+            if (view_ != nullptr) view_->OnLibraryEvent(m.kind, m.detail, m.value);
+        });
+        orvel::Dev().hostWindow = window_.Window();
         SerialAttachDevice(kPort, bench_->CalibratorPort());
     }
     ~Station() {
@@ -89,24 +92,14 @@ class Station {
     bool Connect() {
         Dev().family = 0;
         Dev().comPort = kPort;
-        SetTask(3, nullptr);
+        SetTask(ORVEL_TASK_CONNECT, nullptr);
         return RunUntil([&] { return Count(3) > 0 && Dev().connected == 1 && Dev().taskCode == 4; },
                         15000);
     }
 
   private:
-    static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
-        auto* self = static_cast<Station*>(w->context);
-        if (msg != PLAT_WM_USER + 1) return 0;
-        const int kind = static_cast<int>(wparam & 0xFF);
-        ++self->counts_[kind];
-        if (self->view_ != nullptr)
-            self->view_->OnLibraryEvent(kind, static_cast<int>((wparam >> 16) & 0xFFFF), lparam);
-        return 0;
-    }
-
     std::unique_ptr<sim::Bench> bench_;
-    PlatWindow window_{};
+    testsupport::HostWindow window_;
     arm::TViewFrame* view_ = nullptr;
     int counts_[256] = {};
 };

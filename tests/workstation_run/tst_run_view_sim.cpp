@@ -21,6 +21,7 @@
 #include "support/button_panel.h"
 #include "support/device_utils.h"
 #include "support/dialogs.h"
+#include "tests/support/host_window.h"
 
 namespace {
 
@@ -36,9 +37,12 @@ class Station {
         orvel::ResetSerialPorts();
         orvel::ResetCalibratorTasks();
         orvel::InitDll();
-        window_.proc = &Station::WindowProc;
-        window_.context = this;
-        orvel::Dev().hostWindow = &window_;
+        window_.SetHandler([this](const host::HostMessage& m) {
+            if (m.kind == ORVEL_MSG_SETTINGS_READ) ++reads_;
+            if (m.kind == ORVEL_MSG_CHANGE) ++notices_[m.detail & 31];
+            if (view_ != nullptr) view_->OnLibraryEvent(m.kind, m.detail, m.value);
+        });
+        orvel::Dev().hostWindow = window_.Window();
         SerialAttachDevice(kPort, bench_->CalibratorPort());
     }
     ~Station() {
@@ -72,19 +76,8 @@ class Station {
     }
 
   private:
-    static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
-        auto* self = static_cast<Station*>(w->context);
-        if (msg != PLAT_WM_USER + 1) return 0;
-        const int kind = static_cast<int>(wparam & 0xFF);
-        const int detail = static_cast<int>((wparam >> 16) & 0xFFFF);
-        if (kind == ORVEL_MSG_SETTINGS_READ) ++self->reads_;
-        if (kind == ORVEL_MSG_CHANGE) ++self->notices_[detail & 31];
-        if (self->view_ != nullptr) self->view_->OnLibraryEvent(kind, detail, lparam);
-        return 0;
-    }
-
     std::unique_ptr<sim::Bench> bench_;
-    PlatWindow window_{};
+    testsupport::HostWindow window_;
     arm::TViewFrame* view_ = nullptr;
     int reads_ = 0;
     int notices_[32] = {};
@@ -363,4 +356,5 @@ void RunViewSimTest::dialGaugeRunAddsRowsByHand() {}
 #endif
 
 QTEST_MAIN(RunViewSimTest)
+#include "tests/support/host_window.h"
 #include "tst_run_view_sim.moc"

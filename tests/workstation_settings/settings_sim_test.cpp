@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "sim/bench.h"
 #include "support/button_panel.h"
+#include "tests/support/host_window.h"
 
 namespace {
 
@@ -33,9 +34,11 @@ class Station {
         orvel::ResetSerialPorts();
         orvel::ResetCalibratorTasks();
         orvel::InitDll();
-        window_.proc = &Station::WindowProc;
-        window_.context = this;
-        orvel::Dev().hostWindow = &window_;
+        window_.SetHandler([this](const host::HostMessage& m) {
+            if (m.kind == ORVEL_MSG_SETTINGS_READ) ++reads_;
+            if (view_ != nullptr) view_->OnLibraryEvent(m.kind, m.detail, m.value);
+        });
+        orvel::Dev().hostWindow = window_.Window();
         SerialAttachDevice(kPort, bench_->CalibratorPort());
     }
     ~Station() {
@@ -70,25 +73,15 @@ class Station {
     bool Connect(int family) {
         Dev().family = family;
         Dev().comPort = kPort;
-        SetTask(3, nullptr);
+        SetTask(ORVEL_TASK_CONNECT, nullptr);
         return RunUntil([&] { return reads_ > 0 && Dev().connected == 1 && Dev().taskCode == 4; },
                         15000);
     }
 
   private:
-    static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
-        auto* self = static_cast<Station*>(w->context);
-        if (msg != PLAT_WM_USER + 1) return 0;
-        const int kind = static_cast<int>(wparam & 0xFF);
-        if (kind == 3) ++self->reads_;
-        if (self->view_ != nullptr)
-            self->view_->OnLibraryEvent(kind, static_cast<int>((wparam >> 16) & 0xFFFF), lparam);
-        return 0;
-    }
-
     std::unique_ptr<sim::Bench> bench_;
     arm::SessionState session_;
-    PlatWindow window_{};
+    testsupport::HostWindow window_;
     arm::TSettingsViewBase* view_ = nullptr;
     int reads_ = 0;
 };
