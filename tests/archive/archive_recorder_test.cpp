@@ -1,12 +1,13 @@
 // The recorder: runs that the archive cannot take wait in the queue file,
 // the operator is told once, and everything is written later in order.
+#include "archive/archive_recorder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "archive/archive_recorder.h"
 #include "archive/run_queue.h"
 #include "tests/archive/sample_runs.h"
 
@@ -31,8 +32,8 @@ class RecorderTest : public ::testing::Test {
     }
     void RepairArchive() { ASSERT_TRUE(QFile::remove(archiveFile_)); }
     std::unique_ptr<ArchiveRecorder> MakeRecorder() {
-        auto recorder = std::make_unique<ArchiveRecorder>(
-            ArchiveLocation::SQLiteFile(archiveFile_), queueFile_);
+        auto recorder = std::make_unique<ArchiveRecorder>(ArchiveLocation::SQLiteFile(archiveFile_),
+                                                          queueFile_);
         recorder->notify = [this](const QString& m) { told.push_back(m); };
         return recorder;
     }
@@ -48,8 +49,8 @@ TEST_F(RecorderTest, RunsWaitInTheQueueAndAreWrittenInOrderOnceTheArchiveIsBack)
     EXPECT_FALSE(recorder->Start());
     RunRecord first = SampleRun("A100", 3);
     RunRecord second = SampleRun("A100", 4, first.endedAt.addDays(1));
-    HartOperationRecord trim{NewRecordUid(), first.endedAt.addSecs(60), "pc", "zero trim", 0,
-                             "A100", true, "ok"};
+    HartOperationRecord trim{
+        NewRecordUid(), first.endedAt.addSecs(60), "pc", "zero trim", 0, "A100", true, "ok"};
     EXPECT_FALSE(recorder->RecordRun(first));
     EXPECT_FALSE(recorder->RecordHartOperation(trim));
     EXPECT_FALSE(recorder->RecordRun(second));
@@ -107,6 +108,21 @@ TEST_F(RecorderTest, DamagedQueueIsKeptAsideAndRecordingGoesOn) {
     EXPECT_TRUE(recorder->RecordRun(SampleRun("A100")));
 }
 
+TEST_F(RecorderTest, ProtocolOfAQueuedRunGoesWithIt) {
+    BreakArchive();
+    auto recorder = MakeRecorder();
+    recorder->Start();
+    const RunRecord run = SampleRun("A100");
+    EXPECT_FALSE(recorder->RecordRun(run));
+    EXPECT_FALSE(recorder->RecordProtocolPath(run.uid, "/r/p.xls"));
+    RepairArchive();
+    auto restarted = MakeRecorder();
+    ASSERT_TRUE(restarted->Start());
+    const std::vector<RunRecord> history = restarted->Store().SerialHistory("A100");
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].protocolPath, "/r/p.xls");
+}
+
 TEST(QueueText, RefusesWhatIsNotAQueue) {
     const char* cases[] = {
         "",
@@ -124,11 +140,13 @@ TEST(QueueText, RefusesWhatIsNotAQueue) {
     }
     QueueContent content;
     content.runs.push_back(SampleRun("A100"));
+    content.protocolPaths.emplace_back("uid-1", "/r/Протокол.xls");
     QueueContent back;
     QString error;
     ASSERT_TRUE(QueueFromText(QueueToText(content), &back, &error)) << error.toStdString();
     ASSERT_EQ(back.runs.size(), 1u);
     ExpectSameRun(content.runs[0], back.runs[0]);
+    EXPECT_EQ(back.protocolPaths, content.protocolPaths);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The archive on SQLite: round trip, the schema's versions, damaged and
 // foreign files, the search.
+#include "archive/archive_store.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -9,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include "archive/archive_schema.h"
-#include "archive/archive_store.h"
 #include "tests/archive/sample_runs.h"
 
 using namespace archive;
@@ -69,15 +70,16 @@ TEST_F(SqliteArchiveTest, NewerSchemaIsRefusedAndTheFileLeftAsItWas) {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "newer");
         db.setDatabaseName(Location().file);
         ASSERT_TRUE(db.open());
-        QSqlQuery(db).exec(QStringLiteral("UPDATE archive_meta SET value = '%1'")
-                               .arg(kSchemaVersion + 1));
+        QSqlQuery(db).exec(
+            QStringLiteral("UPDATE archive_meta SET value = '%1'").arg(kSchemaVersion + 1));
         db.close();
     }
     QSqlDatabase::removeDatabase("newer");
     const QByteArray before = FileHash(Location().file);
     ArchiveStore store;
     EXPECT_FALSE(store.Open(Location()));
-    EXPECT_TRUE(store.LastError().contains("более новой версией")) << store.LastError().toStdString();
+    EXPECT_TRUE(store.LastError().contains("более новой версией"))
+        << store.LastError().toStdString();
     EXPECT_TRUE(store.LastError().contains(QString::number(kSchemaVersion + 1)));
     RunRecord run = SampleRun("B200");
     EXPECT_FALSE(store.WriteRun(run));
@@ -127,8 +129,8 @@ TEST_F(SqliteArchiveTest, ArchiveOfTheFirstVersionIsMigratedWithItsRuns) {
     relayCheck.job.relay1Selected = true;
     relayCheck.relays.push_back({0, true, 101.0, 96.0, false, 0, 0});
     ASSERT_TRUE(store.WriteRun(relayCheck)) << store.LastError().toStdString();
-    HartOperationRecord op{NewRecordUid(), QDateTime::currentDateTimeUtc(), "pc", "zero trim", 0,
-                           "A100", true, ""};
+    HartOperationRecord op{
+        NewRecordUid(), QDateTime::currentDateTimeUtc(), "pc", "zero trim", 0, "A100", true, ""};
     EXPECT_TRUE(store.WriteHartOperation(op)) << store.LastError().toStdString();
     ExpectSameRun(relayCheck, *store.LoadRun(relayCheck.id));
 }
@@ -190,8 +192,8 @@ TEST_F(SqliteArchiveTest, SearchBySerialNameAndDays) {
     for (const auto& c : cases) {
         std::vector<QString> found;
         for (const RunListEntry& e : store.FindRuns(c.query)) found.push_back(e.serial);
-        EXPECT_EQ(found, c.serials) << c.query.serial.toStdString() << "|"
-                                    << c.query.deviceName.toStdString();
+        EXPECT_EQ(found, c.serials)
+            << c.query.serial.toStdString() << "|" << c.query.deviceName.toStdString();
     }
     const std::vector<RunListEntry> one = store.FindRuns({"A100", {}, {}, {}});
     ASSERT_EQ(one.size(), 1u);

@@ -36,11 +36,12 @@ bool PgCluster::Run(const QString& program, const QStringList& arguments, QStrin
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (asPostgresUser_)
-        process.start("runuser", QStringList{"-u", "postgres", "--", bin_ + "/" + program} + arguments);
+        process.start("runuser",
+                      QStringList{"-u", "postgres", "--", bin_ + "/" + program} + arguments);
     else
         process.start(bin_ + "/" + program, arguments);
-    const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
-                    process.exitCode() == 0;
+    const bool ok = process.waitForFinished(60000) &&
+                    process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!ok && error)
         *error = program + ": " + QString::fromLocal8Bit(process.readAll()) + process.errorString();
     return ok;
@@ -66,8 +67,9 @@ bool PgCluster::Create(QString* error) {
             return false;
         }
     }
-    if (!Run("initdb", {"-D", dir_->filePath("data"), "-A", "trust", "-U", "tester", "--no-sync",
-                        "-E", "UTF8", "--locale=C"},
+    if (!Run("initdb",
+             {"-D", dir_->filePath("data"), "-A", "trust", "-U", "tester", "--no-sync", "-E",
+              "UTF8", "--locale=C"},
              error))
         return false;
     return Start(error);
@@ -77,8 +79,9 @@ bool PgCluster::Start(QString* error) {
     if (running_) return true;
     const QString options =
         QStringLiteral("-k %1 -c listen_addresses='' -c fsync=off").arg(dir_->path());
-    running_ = Run("pg_ctl", {"-D", dir_->filePath("data"), "-o", options, "-l",
-                              dir_->filePath("server.log"), "-w", "start"},
+    running_ = Run("pg_ctl",
+                   {"-D", dir_->filePath("data"), "-o", options, "-l", dir_->filePath("server.log"),
+                    "-w", "start"},
                    error);
     return running_;
 }

@@ -27,7 +27,10 @@ std::unique_ptr<orvel::TDev> Record() {
         d.kpaFactor = 1;
     }
     // "№12/Б" in Windows-1251.
-    std::memcpy(dev->dut[1].serial, "\xB9" "12/\xC1", 6);
+    std::memcpy(dev->dut[1].serial,
+                "\xB9"
+                "12/\xC1",
+                6);
     std::memcpy(dev->dut[3].serial, "77", 3);
     return dev;
 }

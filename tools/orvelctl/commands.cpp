@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/frame/cp1251.h"
+#include "tools/orvelctl/archive_commands.h"
 #include "tools/orvelctl/readiness.h"
 #include "tools/orvelctl/simulated_bench.h"
 #include "tools/orvelctl/text_format.h"
@@ -229,11 +230,14 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
     for (int c = 0; c < 4; ++c) {
         orvel::TDeviceUnderTest& dut = dev.dut[c];
         std::memset(&dut, 0, sizeof dut);
-        bool enabled = false;
-        for (int wanted : channels) enabled = enabled || wanted == c + 1;
-        if (!enabled) continue;
+        size_t position = channels.size();
+        for (size_t i = 0; i < channels.size(); ++i)
+            if (channels[i] == c + 1) position = i;
+        if (position == channels.size()) continue;
         dut.enabled = 1;
         std::snprintf(dut.name, sizeof dut.name, "CH%d", c + 1);
+        if (position < options.serials.size())
+            orvel::Utf8ToCp1251(options.serials[position].c_str(), dut.serial, sizeof dut.serial);
         dut.allowedError = static_cast<float>(options.allowedError);
         dut.lowerLimit = dut.lowerLimitKpa = low;
         dut.upperLimit = dut.upperLimitKpa = high;
@@ -325,7 +329,8 @@ int RunVerify(Host& host, const Options& options) {
     host.onMessage = nullptr;
     const bool done = host.Notices(kNoticeVerifyDone) > 0;
     PrintResults(dev, options);
-    if (done) return kExitOk;
+    const bool archived = options.noArchive || ArchiveRun(dev, options, !done);
+    if (done) return archived ? kExitOk : kExitFailed;
     if (dev.connected == 0) return LinkLost();
     std::fprintf(stderr, "orvelctl: the verification did not complete (%d of %d points)\n",
                  dev.pointIndex, dev.pointCount);

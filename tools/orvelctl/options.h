@@ -22,6 +22,7 @@ enum class Command {
     HartCurrentTrim,
     HartSensorTrim,
     HartLeaveFixed,
+    History,
 };
 
 struct Options {
@@ -46,6 +47,12 @@ struct Options {
     int readyTime = 5;            // s
     double readyCorridor = 0.05;  // % of span
     bool strict = false;
+    std::vector<std::string> serials;  // --serials A,B: per channel of --channels, in order
+
+    // the result archive (verify writes to it, history reads it)
+    std::string archive;        // --archive FILE | postgres://... (default: the user's archive)
+    bool noArchive = false;     // --no-archive
+    std::string historySerial;  // history --serial S
 
     // HART commands (--channels and --range are shared with verify)
     int hartChannel = 0;      // --channel N (1..4; 0: not given)

@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include "support/user_folders.h"
+
 namespace archive {
 
 ArchiveLocation ArchiveLocation::SQLiteFile(const QString& file) {
@@ -14,6 +16,14 @@ ArchiveLocation ArchiveLocation::SQLiteFile(const QString& file) {
 QString ArchiveLocation::Describe() const {
     if (kind == Kind::SQLite) return file;
     return QStringLiteral("postgres://%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+}
+
+QString DefaultArchiveFile() {
+    return DefaultArchiveFile(ws::UserDataFolder());
+}
+
+QString DefaultQueueFile() {
+    return DefaultQueueFile(ws::UserDataFolder());
 }
 
 QString DefaultArchiveFile(const QString& dataFolder) {
@@ -52,8 +62,8 @@ ArchiveLocation LocationFromText(const QString& text) {
     server.kind = ArchiveLocation::Kind::PostgreSQL;
     // A Unix socket's folder comes as ?host=/folder, as libpq takes it.
     const QUrlQuery query(url);
-    server.host = query.hasQueryItem("host") ? query.queryItemValue("host", QUrl::FullyDecoded)
-                                             : url.host();
+    server.host =
+        query.hasQueryItem("host") ? query.queryItemValue("host", QUrl::FullyDecoded) : url.host();
     server.port = url.port(5432);
     server.database = url.path().mid(1);
     if (server.database.isEmpty()) server.database = "orvel";

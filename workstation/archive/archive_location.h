@@ -33,7 +33,11 @@ struct ArchiveLocation {
     QString Describe() const;
 };
 
-// The archive file in `dataFolder` (ws::UserDataFolder() in the program).
+// The archive file in the user's data folder (ws::UserDataFolder()), and
+// the queue file beside it.
+QString DefaultArchiveFile();
+QString DefaultQueueFile();
+// The same in another data folder.
 QString DefaultArchiveFile(const QString& dataFolder);
 // The local queue of runs waiting to be written, beside the default file.
 QString DefaultQueueFile(const QString& dataFolder);

@@ -25,7 +25,8 @@ bool ArchiveRecorder::Start() {
 }
 
 int ArchiveRecorder::QueuedCount() const {
-    return static_cast<int>(pending_.runs.size() + pending_.operations.size());
+    return static_cast<int>(pending_.runs.size() + pending_.operations.size() +
+                            pending_.protocolPaths.size());
 }
 
 void ArchiveRecorder::Trouble(const QString& why) {
@@ -80,6 +81,16 @@ bool ArchiveRecorder::FlushQueue() {
         pending_.operations.erase(pending_.operations.begin());
         changed = true;
     }
+    while (pending_.runs.empty() && pending_.operations.empty() &&
+           !pending_.protocolPaths.empty()) {
+        const auto& [uid, path] = pending_.protocolPaths.front();
+        if (!store_.SetProtocolPath(uid, path)) {
+            Trouble(store_.LastError());
+            break;
+        }
+        pending_.protocolPaths.erase(pending_.protocolPaths.begin());
+        changed = true;
+    }
     if (changed) KeepQueue();
     Saved();
     return pending_.Empty();
@@ -100,6 +111,20 @@ bool ArchiveRecorder::RecordHartOperation(HartOperationRecord operation) {
     if (Available() && FlushQueue() && store_.WriteHartOperation(operation)) return true;
     if (!store_.LastError().isEmpty()) Trouble(store_.LastError());
     pending_.operations.push_back(std::move(operation));
+    KeepQueue();
+    return false;
+}
+
+bool ArchiveRecorder::RecordProtocolPath(const QString& runUid, const QString& path) {
+    for (RunRecord& run : pending_.runs) {
+        if (run.uid != runUid) continue;
+        run.protocolPath = path;
+        KeepQueue();
+        return false;
+    }
+    if (Available() && FlushQueue() && store_.SetProtocolPath(runUid, path)) return true;
+    if (!store_.LastError().isEmpty()) Trouble(store_.LastError());
+    pending_.protocolPaths.emplace_back(runUid, path);
     KeepQueue();
     return false;
 }

@@ -27,6 +27,8 @@ class ArchiveRecorder {
     // True when written now; false when queued.
     bool RecordRun(RunRecord run);
     bool RecordHartOperation(HartOperationRecord operation);
+    // The protocol of a run recorded before was written to `path`.
+    bool RecordProtocolPath(const QString& runUid, const QString& path);
     // Writes what waits in the queue, oldest first; true when it is empty.
     bool FlushQueue();
     int QueuedCount() const;

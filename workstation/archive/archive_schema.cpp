@@ -82,8 +82,8 @@ const std::vector<Migration>& Migrations() {
 }
 
 QString Dialect(const QSqlDatabase& db, QString statement) {
-    return statement.replace("%ID%", IsPostgres(db) ? "BIGSERIAL PRIMARY KEY"
-                                                    : "INTEGER PRIMARY KEY AUTOINCREMENT");
+    return statement.replace(
+        "%ID%", IsPostgres(db) ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT");
 }
 
 bool Exec(QSqlDatabase& db, const QString& statement, QString* error) {
@@ -100,11 +100,10 @@ int StoredSchemaVersion(QSqlDatabase& db, QString* error) {
     // not a database fails here.
     QSqlQuery tables(db);
     const bool postgres = IsPostgres(db);
-    const QString list =
-        postgres ? "SELECT table_name FROM information_schema.tables"
-                   " WHERE table_schema = current_schema()"
-                 : "SELECT name FROM sqlite_master WHERE type = 'table'"
-                   " AND name NOT LIKE 'sqlite_%'";
+    const QString list = postgres ? "SELECT table_name FROM information_schema.tables"
+                                    " WHERE table_schema = current_schema()"
+                                  : "SELECT name FROM sqlite_master WHERE type = 'table'"
+                                    " AND name NOT LIKE 'sqlite_%'";
     if (!tables.exec(list)) {
         *error = QStringLiteral("не читается как база данных: %1").arg(tables.lastError().text());
         return -1;

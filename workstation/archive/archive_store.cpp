@@ -52,7 +52,13 @@ struct Statement {
     explicit Statement(const QSqlDatabase& db) : query(db) {}
     bool Prepare(const QString& sql) { return query.prepare(sql); }
     bool Run(const QVariantList& values) {
-        for (int i = 0; i < values.size(); ++i) query.bindValue(i, values[i]);
+        for (int i = 0; i < values.size(); ++i) {
+            // A null text would be bound as NULL: texts are stored, if
+            // empty, as empty texts.
+            const QVariant& v = values[i];
+            const bool nullText = v.typeId() == QMetaType::QString && v.toString().isNull();
+            query.bindValue(i, nullText ? QVariant(QString("")) : v);
+        }
         return query.exec();
     }
     QString Error() const { return query.lastError().text(); }
@@ -246,7 +252,8 @@ RunRelay RelayOf(const QSqlRecord& q) {
 
 QString Insert(const char* table, const char* columns) {
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns, Placeholders(static_cast<int>(QString(columns).count(QChar(','))) + 1));
+        .arg(table, columns,
+             Placeholders(static_cast<int>(QString(columns).count(QChar(','))) + 1));
 }
 
 }  // namespace
@@ -327,7 +334,13 @@ bool ArchiveStore::Connect(int version) {
             } else if (stored < version && !MigrateSchema(db, version, &why)) {
                 Fail(QStringLiteral("Схема архива %1 не обновлена").arg(place), why);
             } else {
-                if (sqlite) QSqlQuery(db).exec("PRAGMA foreign_keys = ON");
+                if (sqlite) {
+                    // Write-ahead logging: one flush to disk per run instead
+                    // of several, and the history view reads while a run is
+                    // written. Set only once the file is known to be ours.
+                    QSqlQuery(db).exec("PRAGMA journal_mode = WAL");
+                    QSqlQuery(db).exec("PRAGMA foreign_keys = ON");
+                }
                 ok = true;
             }
             if (!ok) db.close();
@@ -350,20 +363,29 @@ bool ArchiveStore::Reconnect() {
 }
 
 bool ArchiveStore::WriteRun(RunRecord& run) {
+    std::vector<RunRecord> one{std::move(run)};
+    const bool written = WriteRuns(one);
+    run = std::move(one.front());
+    return written;
+}
+
+bool ArchiveStore::WriteRuns(std::vector<RunRecord>& runs) {
     if ((!open_ || broken_) && !Reconnect()) return false;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.transaction()) {
         broken_ = true;
         return Fail("Запись в архив не начата", db.lastError().text());
     }
-    if (WriteRunRows(run) && db.commit()) return true;
+    bool written = true;
+    for (RunRecord& run : runs) written = written && WriteRunRows(run);
+    if (written && db.commit()) return true;
     if (error_.isEmpty()) error_ = db.lastError().text();
     const QString why = error_;
     db.rollback();
     // Whatever broke (a server gone, a full disk), the next write starts
     // on a fresh connection.
     broken_ = true;
-    run.id = 0;
+    for (RunRecord& run : runs) run.id = 0;
     return Fail("Запуск не записан в архив", why);
 }
 
@@ -422,6 +444,17 @@ bool ArchiveStore::WriteHartOperation(const HartOperationRecord& op) {
                      op.ok ? 1 : 0, op.detail})) {
         broken_ = true;
         return Fail("Операция HART не записана в архив", insert.Error());
+    }
+    return true;
+}
+
+bool ArchiveStore::SetProtocolPath(const QString& runUid, const QString& path) {
+    if ((!open_ || broken_) && !Reconnect()) return false;
+    Statement update(QSqlDatabase::database(connectionName_, false));
+    if (!update.Prepare("UPDATE runs SET protocol_path = ? WHERE uid = ?") ||
+        !update.Run({path, runUid})) {
+        broken_ = true;
+        return Fail("Путь протокола не записан в архив", update.Error());
     }
     return true;
 }

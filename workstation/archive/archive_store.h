@@ -61,7 +61,11 @@ class ArchiveStore {
     // uid is stored already counts as written. Sets run.id. A store whose
     // connection broke connects again first.
     bool WriteRun(RunRecord& run);
+    // Several runs in one transaction (an import; filling a benchmark).
+    bool WriteRuns(std::vector<RunRecord>& runs);
     bool WriteHartOperation(const HartOperationRecord& operation);
+    // The protocol of a stored run was written (after the run).
+    bool SetProtocolPath(const QString& runUid, const QString& path);
 
     std::vector<RunListEntry> FindRuns(const RunQuery& query);
     std::optional<RunRecord> LoadRun(qint64 id);

@@ -21,13 +21,17 @@ constexpr qint64 kMaxQueueBytes = 512LL << 20;
 }  // namespace
 
 QByteArray QueueToText(const QueueContent& content) {
-    QJsonArray runs, operations;
+    QJsonArray runs, operations, paths;
+    for (const auto& [uid, path] : content.protocolPaths)
+        paths.append(QJsonObject{{"uid", uid}, {"path", path}});
     for (const RunRecord& r : content.runs) runs.append(RunToJson(r));
-    for (const HartOperationRecord& o : content.operations) operations.append(HartOperationToJson(o));
+    for (const HartOperationRecord& o : content.operations)
+        operations.append(HartOperationToJson(o));
     const QJsonObject root{{"format", kFormat},
                            {"version", kFormatVersion},
                            {"runs", runs},
-                           {"hartOperations", operations}};
+                           {"hartOperations", operations},
+                           {"protocolPaths", paths}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -57,6 +61,14 @@ bool QueueFromText(const QByteArray& text, QueueContent* content, QString* error
         HartOperationRecord op;
         if (!HartOperationFromJson(v.toObject(), &op, error)) return false;
         read.operations.push_back(std::move(op));
+    }
+    for (const QJsonValue& v : root.value("protocolPaths").toArray()) {
+        const QJsonObject o = v.toObject();
+        if (!o.value("uid").isString() || !o.value("path").isString()) {
+            *error = "неверный путь протокола";
+            return false;
+        }
+        read.protocolPaths.emplace_back(o.value("uid").toString(), o.value("path").toString());
     }
     *content = std::move(read);
     return true;

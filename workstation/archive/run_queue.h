@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "archive/run_record.h"
@@ -16,7 +17,9 @@ namespace archive {
 struct QueueContent {
     std::vector<RunRecord> runs;
     std::vector<HartOperationRecord> operations;
-    bool Empty() const { return runs.empty() && operations.empty(); }
+    // Protocols written for runs already stored: (run uid, path).
+    std::vector<std::pair<QString, QString>> protocolPaths;
+    bool Empty() const { return runs.empty() && operations.empty() && protocolPaths.empty(); }
 };
 
 // The queue's text. Parse: false with `error` set when the text is not a

@@ -212,8 +212,8 @@ bool PointFromJson(const QJsonValue& value, RunPoint* p) {
 }
 
 QJsonObject RelayToJson(const RunRelay& r) {
-    return {{"channel", r.channel},   {"relay1Active", r.relay1Active},
-            {"relay1On", Num(r.relay1On)}, {"relay1Off", Num(r.relay1Off)},
+    return {{"channel", r.channel},           {"relay1Active", r.relay1Active},
+            {"relay1On", Num(r.relay1On)},    {"relay1Off", Num(r.relay1Off)},
             {"relay2Active", r.relay2Active}, {"relay2On", Num(r.relay2On)},
             {"relay2Off", Num(r.relay2Off)}};
 }

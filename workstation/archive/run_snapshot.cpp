@@ -1,7 +1,7 @@
 #include "archive/run_snapshot.h"
 
-#include <QSysInfo>
 #include <QStringDecoder>
+#include <QSysInfo>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -63,8 +63,8 @@ RunJob Job(const orvel::TDev& dev) {
     job.rangeSpan = Value(dev.rangeSpan);
     job.family = dev.family;
     job.calibratorSerial = Text(dev.serialNumber);
-    job.calibratorModel = dev.family == 1 ? Text(dev.model.modelText)
-                                          : QString::number(dev.model.brask.modelCode);
+    job.calibratorModel =
+        dev.family == 1 ? Text(dev.model.modelText) : QString::number(dev.model.brask.modelCode);
     job.externalSerial = dev.extIdentified != 0 ? dev.extSerial : 0;
     job.calibratorSettings = CalibratorSettings(dev);
     job.relay1Selected = dev.relay1Selected != 0;
@@ -106,12 +106,12 @@ RunRecord SnapshotRun(const orvel::TDev& dev, const SnapshotContext& context) {
     RunRecord run;
     run.uid = NewRecordUid();
     const bool relayCheck = dev.runMode == 1;
-    run.kind = relayCheck            ? RunKind::RelayCheck
+    run.kind = relayCheck          ? RunKind::RelayCheck
                : dev.isCalibration ? RunKind::Calibration
                                    : RunKind::Verification;
     run.stopped = context.stopped;
-    run.endedAt = context.endedAt.isValid() ? context.endedAt.toUTC()
-                                            : QDateTime::currentDateTimeUtc();
+    run.endedAt =
+        context.endedAt.isValid() ? context.endedAt.toUTC() : QDateTime::currentDateTimeUtc();
     run.workstation =
         context.workstation.isEmpty() ? QSysInfo::machineHostName() : context.workstation;
     run.protocolPath = context.protocolPath;
