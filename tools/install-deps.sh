@@ -19,6 +19,8 @@ packages=(
   xvfb xauth fonts-dejavu-core
   # talking to pseudo-terminals from scripts
   socat
+  # the protocol: a headless office and its C++ SDK (arm_calc)
+  libreoffice-calc-nogui libreoffice-dev
 )
 
 missing=()

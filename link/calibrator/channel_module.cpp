@@ -110,13 +110,9 @@ int32_t Velt_Read_3() {
     if (signals[0] == 0 && signals[1] == 0 && signals[2] == 0 && signals[3] == 0) {
         guard.Rejected();
         dev.missedReplies += 1;
-        cRepeat -= 1;
-        if (cRepeat > 0) {
-            SendRequestInt(kModuleRead, kSignalsBytes);
-            // The step stays current; it polls once the repeated reply has
-            // had the time the first one had.
-            dev.stepDueTick = dev.timerTick + 110;
-        } else {
+        // Repeated, the step stays current and polls once the repeated
+        // reply has had the time the first one had.
+        if (!RetryOrFail({.delayMs = 110, .resend = true})) {
             dev.channelDataValid = 0;
             ScheduleStep(Pairs().channelRead.ok, 150);
         }
@@ -144,16 +140,10 @@ int32_t Velt_Read_4() {
 int32_t Velt_repErr() {
     TDev& dev = Dev();
     dev.repeatedRequests += 1;
-    cRepeat -= 1;
-    if (cRepeat > 0) {
-        ResendLastRequest();
-        // The calling step stays current and runs again then.
-        dev.stepDueTick = dev.timerTick + 200;
-        return 0;
-    }
+    // Repeated, the calling step stays current and runs again then.
+    if (RetryOrFail({.fail = Pairs().channelRead.fail, .delayMs = 200, .resend = true})) return 0;
     dev.channelDataValid = 0;
     dev.moduleFitted = 0;
-    StartStep(Pairs().channelRead.fail);
     return 0;
 }
 
@@ -196,7 +186,7 @@ int32_t Velt_ReadErrorOpenFile() {
 
 int32_t Velt_ReadErrorSetAdr() {
     if (!PollGood()) {
-        if (!RetryExhausted(Pairs().channelErrorRead.fail)) ScheduleStep(Velt_ReadErrorOpenFile, 1);
+        RetryOrFail({.retry = Velt_ReadErrorOpenFile, .fail = Pairs().channelErrorRead.fail});
         return 0;
     }
     SendRequestInt2(kModuleSetAddress, kStatusAddress, 0);
@@ -206,7 +196,7 @@ int32_t Velt_ReadErrorSetAdr() {
 
 int32_t Velt_ReadError_RqErr() {
     if (!PollGood()) {
-        if (!RetryExhausted(Pairs().channelErrorRead.fail)) StartStep(Velt_ReadErrorSetAdr);
+        RetryOrFail({.retry = Velt_ReadErrorSetAdr, .fail = Pairs().channelErrorRead.fail});
         return 0;
     }
     SendRequestInt(kModuleRead, kStatusBytes);
@@ -220,7 +210,7 @@ int32_t Velt_ReadError_AcErr() {
     uint8_t bytes[kStatusBytes] = {};
     if (ReplyPayloadBytes(bytes, sizeof bytes) != 0) {
         guard.Rejected();
-        if (!RetryExhausted(Pairs().channelErrorRead.fail)) StartStep(Velt_ReadError_RqErr);
+        RetryOrFail({.retry = Velt_ReadError_RqErr, .fail = Pairs().channelErrorRead.fail});
         return 0;
     }
     const uint16_t word = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));

@@ -22,7 +22,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr uint32_t kCalibratorBaud = 9600;
-constexpr int32_t kNoticeConnected = 16;
 
 const StepNames kNames{
     {Connect, "Connect"},
@@ -73,16 +72,16 @@ bool TypeMatchesFamily(int type) {
 
 int32_t Connect() {
     TDev& dev = Dev();
-    dev.linkState = 0;
+    dev.linkState = ORVEL_LINK_NONE;
     dev.connected = 0;
     // A host that switches family gets that family's checks alone; keeping
     // both flags would make every calibrator fail one of them. A value that
     // names neither family keeps what an earlier connection chose.
     CalibratorState& state = Calibrator();
-    if (dev.family == 1) {
+    if (dev.family == ORVEL_FAMILY_ORVEL) {
         state.familyOrvel = true;
         state.familyBrask = false;
-    } else if (dev.family == 0) {
+    } else if (dev.family == ORVEL_FAMILY_BRASK) {
         state.familyBrask = true;
         state.familyOrvel = false;
     }
@@ -145,14 +144,14 @@ int32_t Connect_Found() {
     }
     TDev& dev = Dev();
     dev.connected = 1;
-    dev.linkState = 2;
+    dev.linkState = ORVEL_LINK_ESTABLISHED;
     if (dev.foundComPort >= kFirstComNumber && dev.foundComPort <= kLastComNumber) {
         mainPort.handle = portTable[dev.foundComPort];
     }
     CloseOtherPorts(dev.foundComPort);
     dev.moduleFitted = 1;
     dev.moduleFittedForPass = 1;
-    NotifyCode(kNoticeConnected);
+    NotifyCode(ORVEL_NOTICE_CONNECTED);
     RunTask(Pairs().readSettings, Connect_Found_2, Connect_NotFound, ReadSettings);
     return 0;
 }
@@ -190,7 +189,7 @@ int32_t Connect_NotFound() {
     activePort = &mainPort;
     CloseOtherPorts(-1);
     dev.connected = 0;
-    dev.linkState = 0;
+    dev.linkState = ORVEL_LINK_NONE;
     ForgetValues(dev);
     StatClear(dev.pressureStats);
     for (TChannel& channel : dev.channels) {
@@ -210,7 +209,7 @@ int32_t Connect_NotFound() {
 int32_t Connect_LinkReset() {
     TDev& dev = Dev();
     dev.connected = 0;
-    dev.linkState = 0;
+    dev.linkState = ORVEL_LINK_NONE;
     ForgetValues(dev);
     StatResetPressureAndChannels(dev);
     NotifyHost(kMsgChange, 0, 0);

@@ -7,6 +7,7 @@
 #include "link/calibrator/channel_module.h"
 #include "link/calibrator/external_module.h"
 #include "link/calibrator/protocol.h"
+#include "link/calibrator/reply_retry.h"
 #include "link/calibrator/statistics.h"
 #include "link/calibrator/value_text.h"
 #include "link/frame/notify.h"
@@ -19,7 +20,6 @@ namespace orvel {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr int32_t kNoticeMeasuring = 1;
 
 const StepNames kNames{
     {Meas, "Meas"},
@@ -69,7 +69,7 @@ void OrvelPressureReply(TDev& dev) {
         dev.missedReplies += 1;
         if (ReplyPayloadLength() == 0) {
             // Nothing usable came: repeat the pass, or give the link up.
-            if (!RetryExhausted(Connect_NotFound)) StartStep(MeasControl_1);
+            RetryOrFail({.retry = MeasControl_1, .fail = Connect_NotFound});
             return;
         }
         SetFieldText(dev.pressureText, kNoValueText);
@@ -91,12 +91,7 @@ void OrvelPressureReply(TDev& dev) {
 void BraskPressureReply(TDev& dev) {
     if (PollReplyOk() == 0) {
         dev.missedReplies += 1;
-        const int32_t old = cRepeat--;
-        if (old > 1) {
-            ScheduleStep(MeasControl_1, 100);
-        } else {
-            ScheduleStep(Connect_NotFound, 1);
-        }
+        RetryOrFail({.retry = MeasControl_1, .fail = Connect_NotFound, .delayMs = 100});
         return;
     }
     float barometer = kNaN;
@@ -115,8 +110,7 @@ void BraskPressureReply(TDev& dev) {
 // Repeats the control exchange while cRepeat allows, then gives up through
 // the control pair.
 void RetryControl() {
-    cRepeat -= 1;
-    StartStep(cRepeat > 0 ? Control : Pairs().control.fail);
+    RetryOrFail({.retry = Control, .fail = Pairs().control.fail});
 }
 
 }  // namespace
@@ -136,7 +130,7 @@ int32_t Meas() {
     // abandoned, and a later pass must not wake them up.
     TContinuation& pass = Pairs().measurePass;
     if (pass.ok != Meas) pass = {Meas, Connect_NotFound};
-    NotifyCode(kNoticeMeasuring);
+    NotifyCode(ORVEL_NOTICE_MEASURING);
     dev.errorCode = 0;
     dev.errorText = "Ok";
     StartStep(MeasControl_1);

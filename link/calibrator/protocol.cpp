@@ -5,6 +5,7 @@
 
 #include "link/calibrator/protocol_codec.h"
 #include "link/calibrator/protocol_fields.h"
+#include "link/calibrator/reply_retry.h"
 #include "link/frame/notify.h"
 #include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
@@ -132,13 +133,9 @@ int32_t PollReplyOk() {
 
 int32_t CheckReplyOrRetry(Step fail, int notice) {
     if (PollReplyOk() != 0) return 1;
-    const int32_t old = cRepeat--;
-    if (old > 0) {
-        ResendLastRequest();
-        return 0;
-    }
-    StartStep(fail);
-    NotifyError(notice);
+    // Repeated, the caller stays current and polls on the next tick.
+    if (!RetryOrFail({.fail = fail, .delayMs = 0, .count = kHartAckRetries, .resend = true}))
+        NotifyError(notice);
     return 0;
 }
 

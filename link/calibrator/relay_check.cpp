@@ -14,7 +14,6 @@ namespace orvel {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr int32_t kNoticeRelayCheckDone = 15;
 constexpr float kFallbackCorridorPercent = 0.5f;
 constexpr int32_t kMinWindow = 3;
 
@@ -136,7 +135,7 @@ int32_t CheckRelay_fin() {
     dev.compositeCheckActive = 0;
     // The measurement pair goes back to plain passes.
     Pairs().measurePass.ok = Meas;
-    NotifyCode(kNoticeRelayCheckDone);
+    NotifyCode(ORVEL_NOTICE_RELAY_CHECK_DONE);
     StartStep(Pairs().relayCheck.ok);
     return 0;
 }

@@ -35,15 +35,11 @@ bool PollAndParse(Parse parse) {
     return false;
 }
 
-// Steps 3 and 4: repeat `command` while cRepeat allows, else fail.
-void RepeatOrFail(int command, Step again) {
-    cRepeat -= 1;
-    if (cRepeat > 0) {
-        SendRequest(command);
-        ScheduleStep(again, 200);
-    } else {
-        ScheduleStep(Pairs().readSettings.fail, 1);
-    }
+// Steps 3 and 4: repeat their request (the last one sent) while cRepeat
+// allows, else fail.
+void RepeatOrFail(Step again) {
+    RetryOrFail(
+        {.retry = again, .fail = Pairs().readSettings.fail, .delayMs = 200, .resend = true});
 }
 
 void SendSettings() {
@@ -85,7 +81,7 @@ int32_t ReadSettings_2() {
         ScheduleStep(ReadSettings_3, 150);
         return 0;
     }
-    if (!RetryExhausted(Pairs().readSettings.fail)) StartStep(ReadSettings);
+    RetryOrFail({.retry = ReadSettings, .fail = Pairs().readSettings.fail});
     return 0;
 }
 
@@ -97,7 +93,7 @@ int32_t ReadSettings_3() {
         ScheduleStep(ReadSettings_4, 150);
         return 0;
     }
-    RepeatOrFail(kCmdRange, ReadSettings_3);
+    RepeatOrFail(ReadSettings_3);
     return 0;
 }
 
@@ -111,7 +107,7 @@ int32_t ReadSettings_4() {
         StartStep(Pairs().readSettings.ok);
         return 0;
     }
-    RepeatOrFail(kCmdIdentity, ReadSettings_4);
+    RepeatOrFail(ReadSettings_4);
     return 0;
 }
 

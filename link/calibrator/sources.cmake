@@ -10,6 +10,7 @@ list(APPEND ORVEL_CORE_SOURCES
   calibrator/protocol_fields.cpp
   calibrator/protocol.cpp
   calibrator/protocol_library.cpp
+  calibrator/reply_retry.cpp
 )
 # The calibrator tasks: connection, measurement loop and control, settings,
 # measuring channels, external module, relay check, verification.

@@ -18,11 +18,6 @@ namespace orvel {
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr int32_t kNoticeVerifyDone = 14;
-constexpr int kErrorNoDevices = 12;
-constexpr int kErrorRangesDiffer = 13;
-constexpr int kErrorBeyondCalibrator = 14;
-constexpr int kErrorRangeUndefined = 15;
 constexpr int32_t kReferenceWindow = 3;
 constexpr int32_t kChannelWindow = 5;
 constexpr int32_t kRelayCheckMode = 1;
@@ -129,7 +124,7 @@ int VerifyCheckRanges() {
         if (Enabled(dev, c)) first = c;
     }
     if (first < 0) {
-        NotifyError(kErrorNoDevices);
+        NotifyError(ORVEL_ERROR_NO_DEVICES);
         return -1;
     }
     const float lo = dev.dut[first].lowerLimitKpa;
@@ -139,16 +134,16 @@ int VerifyCheckRanges() {
         if (!Enabled(dev, c)) continue;
         const TDeviceUnderTest& dut = dev.dut[c];
         if (dut.upperLimitKpa > dev.upperLimit || dut.lowerLimitKpa < dev.lowerLimit) {
-            NotifyError(kErrorBeyondCalibrator);
+            NotifyError(ORVEL_ERROR_RANGE_BEYOND_CALIBRATOR);
             return -2;
         }
         if (dut.upperLimitKpa > hi + tolerance || dut.lowerLimitKpa < lo - tolerance) {
-            NotifyError(kErrorRangesDiffer);
+            NotifyError(ORVEL_ERROR_RANGES_DIFFER);
             return -3;
         }
     }
     if (lo == hi) {
-        NotifyError(kErrorRangeUndefined);
+        NotifyError(ORVEL_ERROR_RANGES_UNDEFINED);
         return -4;
     }
     dev.rangeBase = lo;
@@ -181,7 +176,7 @@ float ComputeUncertainty(int c) {
 int32_t VerifyStart() {
     TDev& dev = Dev();
     std::memset(dev.results, 0, sizeof dev.results);
-    if (IsBrask()) dev.controllerMode = 1;
+    if (IsBrask()) dev.controllerMode = ORVEL_CONTROLLER_REGULATE;
     dev.pointIndex = 0;
     VerifySetPoint(0);
     if (dev.runMode == kRelayCheckMode) {
@@ -222,10 +217,10 @@ int32_t VerifyStep() {
 
 int32_t VerifyFinish() {
     TDev& dev = Dev();
-    dev.controllerMode = 0;
+    dev.controllerMode = ORVEL_CONTROLLER_MEASURE;
     // Back to plain passes: the verification lent the measurement pair.
     Pairs().measurePass.ok = Meas;
-    NotifyCode(kNoticeVerifyDone);
+    NotifyCode(ORVEL_NOTICE_VERIFY_DONE);
     StartStep(Pairs().verification.ok);
     return 0;
 }

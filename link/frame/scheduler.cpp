@@ -18,7 +18,6 @@ namespace {
 constexpr uint32_t kTickPeriodMs = 20;
 
 Step g_current = nullptr;
-uint32_t g_lastDelay = 0;
 uint32_t g_timerId = 0;
 
 struct NamedStep {
@@ -61,7 +60,6 @@ void ScheduleStep(Step step, uint32_t delay_ms) {
     char text[160];
     std::snprintf(text, sizeof text, "ToNext %s", StepName(step));
     DebugTraceAndOutput(text);
-    g_lastDelay = delay_ms;
     if (delay_ms != 0) Dev().stepDueTick = PlatTickCount() + delay_ms;
     g_current = step;
     if (delay_ms == 0 && step != nullptr) step();
@@ -90,15 +88,6 @@ void TimerProc(uint32_t now) {
     AppendHistory(g_current);
 }
 
-bool RetryExhausted(Step fail) {
-    const int32_t old = cRepeat--;
-    if (old <= 1) {
-        StartStep(fail);
-        return true;
-    }
-    return false;
-}
-
 void RegisterStepName(Step step, const char* name) {
     for (int i = 0; i < g_nameCount; ++i) {
         if (g_names[i].step == step) return;
@@ -115,7 +104,6 @@ const char* StepName(Step step) {
 
 void ResetScheduler() {
     g_current = nullptr;
-    g_lastDelay = 0;
     cRepeat = 3;
 }
 

@@ -39,9 +39,7 @@ void TimerProc(uint32_t now);
 // The request retry counter: every complete reply sets it back to 3.
 extern int32_t cRepeat;
 
-// retry-or-fail: decrements cRepeat; when its old value was 1 or less starts
-// `fail` and returns true, else returns false (the caller repeats).
-bool RetryExhausted(Step fail);
+// How it is spent: RetryOrFail (link/calibrator/reply_retry.h).
 
 // Name of a step for the trace, "n/a" when it has none.
 const char* StepName(Step step);

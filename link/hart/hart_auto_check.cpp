@@ -13,9 +13,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kNoticeNoDevice = 1;
-constexpr int kNoticeCheckDone = 13;
-
 const StepNames kAutoCheckStepNames{
     {Check_HART, "Check_HART"},         {Check_HART_1, "Check_HART_1"},
     {Check_HART_2, "Check_HART_2"},     {Check_HART_3, "Check_HART_3"},
@@ -36,7 +33,7 @@ int32_t Check_HART() {
 int32_t Check_HART_1() {
     TDev& dev = Dev();
     if (dev.firstHartChannel < 0) {
-        NotifyCode(kNoticeNoDevice);
+        NotifyCode(ORVEL_NOTICE_HART_CHECK_NO_DEVICE);
         StartStep(Pairs().hartCheck.ok);
         return 0;
     }
@@ -79,7 +76,7 @@ int32_t Check_HART_3() {
 }
 
 int32_t Check_HART_fin() {
-    NotifyCode(kNoticeCheckDone);
+    NotifyCode(ORVEL_NOTICE_HART_CHECK_DONE);
     StartStep(Pairs().hartCheck.ok);
     return 0;
 }

@@ -10,10 +10,6 @@
 namespace orvel {
 
 namespace {
-constexpr int kErrorFixedCurrent = 4;
-constexpr int kErrorMeasurement = 5;
-constexpr int kErrorChannelSelection = 6;
-constexpr int kNoticeDone = 1;
 constexpr int kLastPoint = 2;
 }  // namespace
 
@@ -40,7 +36,8 @@ int32_t Hart_Check_I_NextCh() {
 }
 
 int32_t Hart_Check_I_Set() {
-    if (CheckReplyOrRetry(Pairs().hartCurrentCheck.fail, kErrorChannelSelection) == 0) return 0;
+    if (CheckReplyOrRetry(Pairs().hartCurrentCheck.fail, ORVEL_ERROR_CHANNEL_SELECTION) == 0)
+        return 0;
     TDev& dev = Dev();
     const int point = dev.hartPointIndex;
     Hart_SendCmdFloat(40, CheckPointCurrent(point));
@@ -53,7 +50,7 @@ int32_t Hart_Check_I_Set() {
 int32_t Hart_Check_I_SetAc() {
     if (Hart_StillWaiting()) return 0;
     if (Hart_ReadReply() == 0) {
-        NotifyError(kErrorFixedCurrent);
+        NotifyError(ORVEL_ERROR_FIXED_CURRENT);
         StartStep(Pairs().hartCurrentCheck.fail);
         return 0;
     }
@@ -96,13 +93,13 @@ int32_t Hart_Check_I_Eval() {
 }
 
 int32_t Hart_Check_I_Done() {
-    NotifyCode(kNoticeDone);
+    NotifyCode(ORVEL_NOTICE_HART_DONE);
     StartStep(Pairs().hartCurrentCheck.ok);
     return 0;
 }
 
 int32_t Hart_Check_I_MeasErr() {
-    NotifyError(kErrorMeasurement);
+    NotifyError(ORVEL_ERROR_INPUT_MEASUREMENT);
     ScheduleStep(Pairs().hartCurrentCheck.fail, 1);
     return 0;
 }

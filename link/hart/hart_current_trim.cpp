@@ -15,8 +15,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kErrorCurrentTune = 3;
-constexpr int kNoticeDone = 1;
 constexpr uint32_t kReplyWait = 800;
 
 int g_trimChannel = 0;
@@ -137,7 +135,7 @@ int32_t Hart_Tune_I_Exit() {
 }
 
 int32_t Hart_Tune_I_fin() {
-    if (Dev().taskCode == kTaskHartCurrentTune) NotifyCode(kNoticeDone);
+    if (Dev().taskCode == kTaskHartCurrentTune) NotifyCode(ORVEL_NOTICE_HART_DONE);
     StartStep(Pairs().hartCurrentTune.ok);
     return 0;
 }
@@ -152,7 +150,7 @@ int32_t Hart_Tune_I_Type() {
 int32_t Hart_Tune_I_Coef() {
     if (Hart_StillWaiting()) return 0;
     if (Hart_ReadReply() == 0) {
-        NotifyError(kErrorCurrentTune);
+        NotifyError(ORVEL_ERROR_CURRENT_TUNE);
         StartStep(Fail());
         return 0;
     }
@@ -165,7 +163,7 @@ int32_t Hart_Tune_I_Coef() {
 int32_t Hart_Tune_I_CoefWrite() {
     if (Hart_StillWaiting()) return 0;
     if (Hart_ReadReply() == 0) {
-        NotifyError(kErrorCurrentTune);
+        NotifyError(ORVEL_ERROR_CURRENT_TUNE);
         StartStep(Fail());
         return 0;
     }

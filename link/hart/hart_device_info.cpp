@@ -12,7 +12,6 @@ namespace orvel {
 namespace {
 
 constexpr uint32_t kReplyWait = 800;
-constexpr int kNoticeInfoRead = 5;
 
 // Reads the reply to the previous request (its result matters only through
 // the fields it fills) and sends the next.
@@ -63,7 +62,7 @@ int32_t Hart_ReadDeviceInfo_6() {
     if (THartDev* block = Hart_CurrentBlock()) block->present = 1;
     dev.hartProgress += 1;
     Hart_CopyToChannelRecord(dev.hartChannel);
-    NotifyCode(kNoticeInfoRead);
+    NotifyCode(ORVEL_NOTICE_HART_INFO_READ);
     NotifyHost(kMsgHartInfoRead, dev.hartProgress, 0);
     StartStep(Pairs().hartDeviceInfo.ok);
     return 0;

@@ -10,7 +10,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kNoticeRecoveryImpossible = 9;
 constexpr uint32_t kReplyWait = 1000;
 
 void Advance() {
@@ -69,7 +68,7 @@ int32_t Hart_Recovery_4() {
 
 int32_t Hart_Recovery_Fail() {
     // The refresh message below carries the notice; it has none of its own.
-    Dev().noticeCode = kNoticeRecoveryImpossible;
+    Dev().noticeCode = ORVEL_NOTICE_HART_RECOVERY_IMPOSSIBLE;
     StartStep(Pairs().hartRecovery.ok);
     NotifyHost(kMsgChange, 0, 0);
     return 0;

@@ -9,8 +9,6 @@
 namespace orvel {
 
 namespace {
-constexpr int kErrorFixedCurrent = 4;
-constexpr int kErrorChannelSelection = 6;
 constexpr uint32_t kReplyWait = 1000;
 }  // namespace
 
@@ -37,7 +35,8 @@ int32_t HART_Exit_I_out_1() {
 }
 
 int32_t HART_Exit_I_out_2() {
-    if (CheckReplyOrRetry(Pairs().hartLeaveFixed.fail, kErrorChannelSelection) == 0) return 0;
+    if (CheckReplyOrRetry(Pairs().hartLeaveFixed.fail, ORVEL_ERROR_CHANNEL_SELECTION) == 0)
+        return 0;
     Hart_SendCmdFloat(40, 0.0f);
     Hart_AwaitReply(HART_Exit_I_out_3, kReplyWait);
     return 0;
@@ -57,7 +56,7 @@ int32_t HART_Exit_I_out_3() {
 
 int32_t HART_Exit_I_out_4() {
     if (Hart_StillWaiting()) return 0;
-    if (Hart_ReadReply() == 0) NotifyError(kErrorFixedCurrent);
+    if (Hart_ReadReply() == 0) NotifyError(ORVEL_ERROR_FIXED_CURRENT);
     Dev().hartChannel += 1;
     ScheduleStep(HART_Exit_I_out_1, 1);
     return 0;

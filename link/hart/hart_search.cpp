@@ -12,8 +12,6 @@ namespace orvel {
 
 namespace {
 constexpr int kLastPollingAddress = 63;
-constexpr int kNoticeDeviceFound = 3;
-constexpr int kErrorChannelSelection = 6;
 
 // The trace names the HART steps of the library's step table; the steps
 // outside it print as "n/a".
@@ -86,7 +84,7 @@ int32_t Hart_Search_SelectHARTchRq() {
 }
 
 int32_t Hart_Search_SelectHARTchAc() {
-    if (CheckReplyOrRetry(Pairs().hartSearch.fail, kErrorChannelSelection) == 0) return 0;
+    if (CheckReplyOrRetry(Pairs().hartSearch.fail, ORVEL_ERROR_CHANNEL_SELECTION) == 0) return 0;
     ScheduleStep(Hart_Search_ID_Rq, 200);
     return 0;
 }
@@ -102,7 +100,7 @@ int32_t Hart_Search_ID_Ac() {
     if (Hart_StillWaiting()) return 0;
     TDev& dev = Dev();
     if (Hart_ReadReply() != 0) {
-        NotifyCode(kNoticeDeviceFound);
+        NotifyCode(ORVEL_NOTICE_HART_DEVICE_FOUND);
         dev.stateText = Hart_StateText(kStateReadingParameters);
         dev.hartProgress = 1;
         RunTask(Pairs().hartDeviceInfo, Hart_Search_ToNextCh, Hart_Search_ToNextCh,

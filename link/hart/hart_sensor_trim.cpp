@@ -16,9 +16,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kErrorChannelSelection = 6;
-constexpr int kNoticeDone = 1;
-constexpr int32_t kFamilyOrvel = 1;
 constexpr uint8_t kPressureVariable = 0;
 constexpr uint8_t kLowerTrimPoint = 1;
 constexpr uint8_t kUpperTrimPoint = 2;
@@ -98,9 +95,9 @@ int32_t Hart_Tune_Trim() {
         channel.statB.capacity = kChannelCapacity;
     }
     Hart_SetTrimPressure(dev.trimPmin);
-    dev.controllerMode = 1;  // a Brask regulates to the set-point
+    dev.controllerMode = ORVEL_CONTROLLER_REGULATE;  // a Brask regulates to the set-point
     dev.channelText = Hart_StateText(kStateEmpty);
-    if (dev.family == kFamilyOrvel) dev.stateText = Hart_StateText(kStateSetPmin);
+    if (dev.family == ORVEL_FAMILY_ORVEL) dev.stateText = Hart_StateText(kStateSetPmin);
     NotifyHost(kMsgChange, 0, 0);
     MeasurePass(Hart_Tune_Trim_1);
     return 0;
@@ -134,7 +131,7 @@ int32_t Hart_Tune_Trim_Write_min_1() {
 }
 
 int32_t Hart_Tune_Trim_Write_min_2() {
-    if (CheckReplyOrRetry(Fail(), kErrorChannelSelection) == 0) return 0;
+    if (CheckReplyOrRetry(Fail(), ORVEL_ERROR_CHANNEL_SELECTION) == 0) return 0;
     WriteTrimPoint(kLowerTrimPoint, Hart_Tune_Trim_Write_min_3);
     return 0;
 }
@@ -150,7 +147,7 @@ int32_t Hart_Tune_Trim_Write_min_3() {
 int32_t Hart_Tune_Trim_3() {
     TDev& dev = Dev();
     dev.hartPointIndex = 2;
-    if (dev.family == kFamilyOrvel) dev.stateText = Hart_StateText(kStateSetPmax);
+    if (dev.family == ORVEL_FAMILY_ORVEL) dev.stateText = Hart_StateText(kStateSetPmax);
     Hart_SetTrimPressure(dev.trimPmax);
     MeasurePass(Hart_Tune_Trim_4);
     return 0;
@@ -181,7 +178,7 @@ int32_t Hart_Tune_Trim_Write_max_1() {
 }
 
 int32_t Hart_Tune_Trim_Write_max_2() {
-    if (CheckReplyOrRetry(Fail(), kErrorChannelSelection) == 0) return 0;
+    if (CheckReplyOrRetry(Fail(), ORVEL_ERROR_CHANNEL_SELECTION) == 0) return 0;
     Dev().stateText = Hart_StateText(kStateTrimPmax);
     WriteTrimPoint(kUpperTrimPoint, Hart_Tune_Trim_Write_max_3);
     return 0;
@@ -197,7 +194,7 @@ int32_t Hart_Tune_Trim_Write_max_3() {
 
 int32_t Hart_Tune_Trim_fin() {
     if (Dev().taskCode == kTaskHartSensorTrim) {
-        NotifyCode(kNoticeDone);
+        NotifyCode(ORVEL_NOTICE_HART_DONE);
         NotifyHost(kMsgHartSensorTrimDone, 0, 0);
     }
     StartStep(Pairs().hartSensorTrim.ok);

@@ -10,7 +10,6 @@ namespace orvel {
 
 namespace {
 
-constexpr int kNoticeParametersWritten = 4;
 constexpr uint8_t kHighestRequestedAddress = 200;
 
 // One more step of the chain for the progress display.
@@ -154,7 +153,7 @@ int32_t Hart_WriteRange_Ac() {
 int32_t Hart_WriteAllParam_fin() {
     Hart_CopyAllToChannelRecords();
     Block().present = 1;
-    NotifyCode(kNoticeParametersWritten);
+    NotifyCode(ORVEL_NOTICE_HART_PARAMS_WRITTEN);
     NotifyHost(kMsgChange, 0, 0);
     StartStep(Pairs().hartWriteParams.ok);
     return 0;

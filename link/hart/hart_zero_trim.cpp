@@ -7,16 +7,14 @@
 
 namespace orvel {
 
-namespace {
-constexpr int kNoticeZeroTrimFailed = 7;
-}  // namespace
+namespace {}  // namespace
 
 int32_t Hart_Set_0() {
     const int ch = TaskArgChannel();
     // A bad index leaves the task idle until the host starts another.
     if (!ChannelIndexValid(ch)) return 0;
     if (!Dev().hart[ch].present) {
-        NotifyCode(kNoticeZeroTrimFailed);
+        NotifyCode(ORVEL_NOTICE_HART_ZERO_TRIM_FAILED);
         StartStep(Pairs().hartZeroTrim.ok);
         return 0;
     }
@@ -27,7 +25,7 @@ int32_t Hart_Set_0() {
 
 int32_t Hart_Set_0_Rq() {
     if (PollReplyOk() == 0) {
-        NotifyCode(kNoticeZeroTrimFailed);
+        NotifyCode(ORVEL_NOTICE_HART_ZERO_TRIM_FAILED);
         StartStep(Pairs().hartZeroTrim.ok);
         return 0;
     }
@@ -39,7 +37,7 @@ int32_t Hart_Set_0_Rq() {
 int32_t Hart_Set_0_Ac() {
     if (Hart_StillWaiting()) return 0;
     if (Hart_ReadReply() == 0) {
-        NotifyCode(kNoticeZeroTrimFailed);
+        NotifyCode(ORVEL_NOTICE_HART_ZERO_TRIM_FAILED);
         StartStep(Pairs().hartZeroTrim.fail);
         return 0;
     }

@@ -51,15 +51,38 @@ typedef struct SerialDevice {
     size_t (*read)(void* context, uint8_t* out, size_t capacity, uint32_t now_ms);
 } SerialDevice;
 
+#if defined(_WIN32)
+#define ORVEL_SERIAL_EXPORT __declspec(dllexport)
+#else
+#define ORVEL_SERIAL_EXPORT __attribute__((visibility("default")))
+#endif
+
 /* Puts `device` behind COM `number` (1..253) in place of whatever the ports
  * directory names; NULL removes it again. The object must outlive its
  * attachment. Returns 0, or -1 for a bad number. */
-#if defined(_WIN32)
-__declspec(dllexport)
-#else
-__attribute__((visibility("default")))
-#endif
-    int SerialAttachDevice(int number, const SerialDevice* device);
+ORVEL_SERIAL_EXPORT int SerialAttachDevice(int number, const SerialDevice* device);
+
+/* Where COM numbers are, by the one rule the library opens them by: a device
+ * attached above; else an entry COMn in the ports directory (usually a
+ * symbolic link to a terminal device; an entry, even a dangling one, is the
+ * user's word on its number); else the fixed numbering of the kernel's
+ * devices, COM1..32 = /dev/ttyS0..31 (only with hardware behind them),
+ * COM33..96 = /dev/ttyUSB0..63, COM97..160 = /dev/ttyACM0..63, which
+ * ORVEL_PORTS_AUTO=0 turns off. */
+
+/* The path COM `number` resolves to now (attached device -> "attached:N"; ports directory link;
+ * kernel numbering), as the library would open it. 0 and the path, or -1 (bad number, nothing
+ * there, or `size` too small). */
+ORVEL_SERIAL_EXPORT int SerialResolvePort(int number, char* path, unsigned size);
+
+/* The COM numbers the library would resolve now, ascending, into numbers[0..capacity); returns how
+ * many there are (may exceed capacity). */
+ORVEL_SERIAL_EXPORT int SerialListPorts(int* numbers, int capacity);
+
+/* The folder searched for COMn links; NULL or "" returns to $ORVEL_PORTS_DIR, else
+ * ${XDG_CONFIG_HOME:-~/.config}/orvel/ports (an XDG_CONFIG_HOME that is not absolute is ignored).
+ */
+ORVEL_SERIAL_EXPORT void SerialSetPortsDir(const char* folder);
 
 #ifdef __cplusplus
 }

@@ -63,6 +63,21 @@ void LoseDevicePorts(const SerialDevice* device);
 // fixed numbering of ttyS/ttyUSB/ttyACM. False when neither names it.
 bool ResolveComPortPath(int number, char* path, size_t size);
 
+// The folder searched for COMn entries; NULL or "" follows the environment.
+void SetPortsDirectory(const char* folder);
+
+// Where the kernel's device nodes are looked for; NULL or "" is "/dev".
+// Tests point it at a folder of their own.
+void SetSystemDeviceDir(const char* folder);
+
+// Whether `path`, as COM `number` resolved, is a terminal device the port
+// layer could open: a character device, and for a bare on-board UART slot of
+// the fixed numbering, one with hardware behind it.
+bool SystemPortPresent(int number, const char* path);
+
+// Whether a device is attached to COM `number` and plugged in.
+bool AttachedDevicePresent(int number);
+
 }  // namespace orvel::serial
 
 #endif

@@ -12,6 +12,7 @@
 // entries exist (a port scan then writes to no other serial device).
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "link/serial232/serial_link.h"
 
@@ -32,16 +34,25 @@ struct TtyRange {
     int firstCom;
     int count;
 };
+// The first range is the on-board UARTs, whose nodes exist whether or not
+// hardware sits behind them.
 constexpr TtyRange kTtyRanges[] = {
-    {"/dev/ttyS", 1, 32},
-    {"/dev/ttyUSB", 33, 64},
-    {"/dev/ttyACM", 97, 64},
+    {"ttyS", 1, 32},
+    {"ttyUSB", 33, 64},
+    {"ttyACM", 97, 64},
 };
+
+// Set by the host (a --ports-dir option); empty follows the environment.
+std::string chosenPortsDir;
+// Where the kernel's device nodes are; only tests move it.
+std::string systemDeviceDir = "/dev";
 
 bool PortsDirectory(char* out, size_t size) {
     const char* dir = getenv("ORVEL_PORTS_DIR");
     int n = -1;
-    if (dir != nullptr && dir[0] != 0) {
+    if (!chosenPortsDir.empty()) {
+        n = snprintf(out, size, "%s", chosenPortsDir.c_str());
+    } else if (dir != nullptr && dir[0] != 0) {
         n = snprintf(out, size, "%s", dir);
     } else {
         const char* config = getenv("XDG_CONFIG_HOME");
@@ -218,12 +229,41 @@ bool ResolveComPortPath(int number, char* path, size_t size) {
     }
     for (const TtyRange& range : kTtyRanges) {
         if (number >= range.firstCom && number < range.firstCom + range.count) {
-            const int n = snprintf(path, size, "%s%d", range.prefix, number - range.firstCom);
+            const int n = snprintf(path, size, "%s/%s%d", systemDeviceDir.c_str(), range.prefix,
+                                   number - range.firstCom);
             return n > 0 && static_cast<size_t>(n) < size;
         }
     }
     path[0] = 0;
     return false;
+}
+
+void SetPortsDirectory(const char* folder) {
+    chosenPortsDir = folder != nullptr ? folder : "";
+}
+
+void SetSystemDeviceDir(const char* folder) {
+    systemDeviceDir = folder != nullptr && folder[0] != 0 ? folder : "/dev";
+}
+
+bool SystemPortPresent(int number, const char* path) {
+    struct stat st {};
+    if (stat(path, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    // Only a node of the fixed numbering can be a bare UART slot; a
+    // directory entry is taken at its word.
+    const TtyRange& uarts = kTtyRanges[0];
+    char uart[600];
+    snprintf(uart, sizeof uart, "%s/%s%d", systemDeviceDir.c_str(), uarts.prefix,
+             number - uarts.firstCom);
+    if (number < uarts.firstCom || number >= uarts.firstCom + uarts.count ||
+        uart != std::string(path))
+        return true;
+    const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EBUSY;  // held by someone: there is hardware
+    serial_struct info{};
+    const bool present = ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
+    close(fd);
+    return present;
 }
 
 bool OpenOsPortLink(int number, uint32_t baud, int parity, PortLink& link) {

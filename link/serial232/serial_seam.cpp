@@ -81,6 +81,12 @@ bool DeviceAttached(int number) {
     return number >= kFirstComNumber && number <= kLastComNumber && attached[number] != nullptr;
 }
 
+bool AttachedDevicePresent(int number) {
+    if (!DeviceAttached(number)) return false;
+    const SerialDevice* d = attached[number];
+    return d->present == nullptr || d->present(d->context, PlatTickCount()) != 0;
+}
+
 bool OpenDevicePortLink(int number, uint32_t baud, int parity, PortLink& link) {
     if (!DeviceAttached(number)) return false;
     const SerialDevice* device = attached[number];

@@ -101,14 +101,6 @@ TEST_F(SchedulerTest, TimerIsCreatedOnceAndStoppedOnce) {
     EXPECT_EQ(StartStepTimer(), 0);
 }
 
-TEST_F(SchedulerTest, RetryOrFailGivesTheRequestAndTwoRepetitions) {
-    cRepeat = 3;
-    EXPECT_FALSE(RetryExhausted(IdleStep));
-    EXPECT_FALSE(RetryExhausted(IdleStep));
-    EXPECT_TRUE(RetryExhausted(IdleStep));
-    EXPECT_EQ(CurrentStep(), &IdleStep);
-}
-
 TEST_F(SchedulerTest, TraceNamesRegisteredStepsAndOthersAsNotAvailable) {
     RegisterStepName(RecordingStep, "Recording");
     EXPECT_STREQ(StepName(RecordingStep), "Recording");

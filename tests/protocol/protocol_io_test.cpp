@@ -11,6 +11,7 @@
 #include "library_fixture.h"
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/protocol_errors.h"
+#include "link/calibrator/reply_retry.h"
 #include "link/frame/notify.h"
 #include "link/frame/scheduler.h"
 #include "link/serial232/serial232.h"
@@ -23,6 +24,12 @@ namespace {
 constexpr int kCom = 4;
 
 int32_t FailStep() {
+    return 0;
+}
+int32_t RetryStep() {
+    return 0;
+}
+int32_t IdleStepForRetry() {
     return 0;
 }
 
@@ -241,6 +248,47 @@ TEST_F(ProtocolTest, UnloadingWithoutAConnectionOnlyCloses) {
     SerialAttachDevice(kCom + 1, nullptr);
     EXPECT_EQ(RequestAddress(), kAddressMainUnit);
     InitDll();
+}
+
+// The retry-or-fail of the calibrator tasks gives the request and two
+// repetitions, the HART acknowledgement check three; a repetition resends
+// the last frame when asked and runs the retry (or the current step again)
+// after its delay, counted from the resend.
+TEST_F(ProtocolTest, RetryOrFailRepeatsAsOftenAsItsCountAllows) {
+    const struct {
+        int32_t count;
+        Step retry;
+        int repetitions;
+    } cases[] = {
+        {kRequestRetries, RetryStep, 2},
+        {kHartAckRetries, RetryStep, 3},
+        {kRequestRetries, nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        calibrator.writes.clear();
+        calibrator.lineMs = 30;
+        cRepeat = 3;
+        SendRequest(0);
+        ScheduleStep(IdleStepForRetry, 100000);
+        int repeated = 0;
+        const Retry plan{
+            .retry = c.retry, .fail = FailStep, .delayMs = 200, .count = c.count, .resend = true};
+        while (RetryOrFail(plan)) {
+            ++repeated;
+            const uint32_t after = PlatTickCount();
+            if (c.retry != nullptr) {
+                EXPECT_EQ(CurrentStep(), c.retry);
+                EXPECT_EQ(dev().stepDueTick, after + 200);
+            } else {
+                EXPECT_EQ(CurrentStep(), &IdleStepForRetry);
+                EXPECT_EQ(dev().stepDueTick, dev().timerTick + 200);
+            }
+            ASSERT_LE(repeated, 5);
+        }
+        EXPECT_EQ(repeated, c.repetitions) << c.count;
+        EXPECT_EQ(calibrator.writes.size(), static_cast<size_t>(1 + c.repetitions));
+        EXPECT_EQ(CurrentStep(), &FailStep);
+    }
 }
 
 }  // namespace

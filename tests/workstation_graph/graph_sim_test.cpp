@@ -73,8 +73,9 @@ void GraphSimTest::recordsARegulatedRunOfFourTransmitters() {
         dut.kpaFactor = 1.0f;
     }
 
-    arm::TFrame_Mode_6_Graph view(dev,
-                                  [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); });
+    arm::SessionState session;
+    arm::TFrame_Mode_6_Graph view(
+        {dev, [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); }, session});
     view.Timer1.stop();  // the virtual clock drives the sampling
     view.resize(1000, 600);
 

@@ -29,13 +29,15 @@ const float kNaN = std::nanf("");
 // A calibrator that is present, in kPa, with four channels delivering.
 struct Bench {
     std::unique_ptr<orvel::TDev> dev = std::make_unique<orvel::TDev>();
+    arm::SessionState session;
     std::unique_ptr<TFrame_Mode_6_Graph> view;
 
     Bench() {
         dev->connected = 1;
         dev->unitFactor = 1.0f;
         dev->channelDataValid = 1;
-        view = std::make_unique<TFrame_Mode_6_Graph>(*dev, [](uint32_t, uint32_t*) { return 0; });
+        view = std::make_unique<TFrame_Mode_6_Graph>(
+            arm::ViewContext{*dev, [](uint32_t, uint32_t*) { return 0; }, session});
         view->resize(1000, 600);
         view->Timer1.stop();  // the tests are the clock
     }

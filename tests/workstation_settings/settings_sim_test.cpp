@@ -50,6 +50,7 @@ class Station {
     static arm::SetTaskFn SetTaskFn() {
         return [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); };
     }
+    arm::ViewContext Context() { return {Dev(), SetTaskFn(), session_}; }
     sim::Bench& Bench() { return *bench_; }
     void SetView(arm::TSettingsViewBase* view) { view_ = view; }
 
@@ -86,6 +87,7 @@ class Station {
     }
 
     std::unique_ptr<sim::Bench> bench_;
+    arm::SessionState session_;
     PlatWindow window_{};
     arm::TSettingsViewBase* view_ = nullptr;
     int reads_ = 0;
@@ -102,8 +104,7 @@ class SettingsSimTest : public QObject {
 
 void SettingsSimTest::braskWriteReachesCalibratorAndReadShowsIt() {
     Station station(sim::BenchConfig::Brask());
-    auto view =
-        std::make_unique<arm::TFrame_Mode_7_Setings_Brask>(Station::Dev(), Station::SetTaskFn());
+    auto view = std::make_unique<arm::TFrame_Mode_7_Setings_Brask>(station.Context());
     station.SetView(view.get());
     QVERIFY(station.Connect(0));
     QCOMPARE(view->eb_I_sn->text(), QString::fromStdString(station.Bench().Unit().Config().serial));
@@ -137,8 +138,7 @@ void SettingsSimTest::braskWriteReachesCalibratorAndReadShowsIt() {
 
 void SettingsSimTest::orvelWriteReachesCalibratorAndReadShowsIt() {
     Station station(sim::BenchConfig::Orvel());
-    auto view =
-        std::make_unique<arm::TFrame_Mode_7_Setings_Orvel>(Station::Dev(), Station::SetTaskFn());
+    auto view = std::make_unique<arm::TFrame_Mode_7_Setings_Orvel>(station.Context());
     station.SetView(view.get());
     QVERIFY(station.Connect(1));
     QCOMPARE(view->eb_Model->text(), QString::fromStdString(station.Bench().Unit().Config().model));

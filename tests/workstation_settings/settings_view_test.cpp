@@ -77,6 +77,9 @@ struct Calibrator {
         };
     }
 
+    arm::SessionState session;
+    arm::ViewContext Context() { return {*dev, SetTask(), session}; }
+
     arm::SettingsViewLinks Links() {
         arm::SettingsViewLinks links;
         links.modelInfo = [this]() -> const ws::ModelInfo* {
@@ -145,7 +148,7 @@ void SettingsViewTest::braskReadShowsSettingsAndIdentity() {
     c.dev->storedSetpoint = 500.0f;
     c.dev->unitIndex = 1;  // MPa
     c.dev->unitFactor = 0.001f;
-    TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
     c.ReadDone(view);
 
     QCOMPARE(view.cbS_TypePress->currentText(), QStringLiteral("Избыточное"));
@@ -189,14 +192,14 @@ void SettingsViewTest::braskModelText() {
     QFETCH(QString, text);
     Calibrator c(0);
     c.dev->model.brask.modelCode = code;
-    TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
     c.ReadDone(view);
     QCOMPARE(view.eb_I_cTulm->text(), text);
 }
 
 void SettingsViewTest::changingUnitDuringReadDoesNotEnableWrite() {
     Calibrator c(0);
-    TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
     c.ReadDone(view);
 
     view.Panel_Read->press();
@@ -214,7 +217,7 @@ void SettingsViewTest::changingUnitDuringReadDoesNotEnableWrite() {
 
 void SettingsViewTest::writeCopiesControlsClearsAndStartsTask() {
     Calibrator c(0);
-    TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
     c.ReadDone(view);
 
     view.cbS_TypePress->setCurrentIndex(view.cbS_TypePress->findText(QStringLiteral("Избыточное")));
@@ -256,7 +259,7 @@ void SettingsViewTest::writeKeepsFieldsWhoseListHasNoSelection() {
     c.dev->decimals = 4;
     c.dev->averaging = 7;
     c.dev->autoRange = 2;
-    TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
     view.Panel_Read->press();
     c.dev->taskCode = 4;  // the read failed and the library measures again
     QTest::keyClicks(view.ebS_rdyPrc_1, QStringLiteral("0,3"));  // typed with the "," key
@@ -274,7 +277,7 @@ void SettingsViewTest::writeKeepsFieldsWhoseListHasNoSelection() {
 
 void SettingsViewTest::writeAndReadNeedAnEstablishedLink() {
     Calibrator c(0);
-    TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
     c.ReadDone(view);
     c.dev->linkState = 1;
     view.Panel_Read->press();
@@ -295,7 +298,7 @@ void SettingsViewTest::zeroAdjustmentOnlyWhileVenting() {
     for (const Case k :
          {Case{0, 0, false}, Case{1, 0, false}, Case{2, 0, true}, Case{2, 3, false}}) {
         Calibrator c(0);
-        TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
+        TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
         c.dev->controllerMode = k.controllerMode;
         c.dev->pressureSource = k.source;
         view.OnLibraryEvent(2, 0, 0);
@@ -307,7 +310,7 @@ void SettingsViewTest::zeroAdjustmentOnlyWhileVenting() {
 
 void SettingsViewTest::zeroAdjustmentEndsAfterThirteenSeconds() {
     Calibrator c(0);
-    TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
     c.dev->controllerMode = 2;
     view.OnLibraryEvent(2, 0, 0);
     view.Panel_ZeroKD->press();
@@ -337,7 +340,7 @@ void SettingsViewTest::braskWorkingRangeFollowsExternalModule() {
     c.dev->extLowerLimit = 0.0f;
     c.dev->extUpperLimit = 1000.0f;
     c.dev->extSerial = 4321;
-    TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
     c.ReadDone(view);
     QCOMPARE(view.eb_I_diap->text(), QStringLiteral("-100 . . .600 кПа"));
     QCOMPARE(view.edExtInfo->text(), QStringLiteral("0..1000 кПа   №4321"));
@@ -346,7 +349,7 @@ void SettingsViewTest::braskWorkingRangeFollowsExternalModule() {
 
     // Without an identified module the limits read from the calibrator stay.
     Calibrator plain(0);
-    TFrame_Mode_7_Setings_Brask other(*plain.dev, plain.SetTask(), plain.Links());
+    TFrame_Mode_7_Setings_Brask other(plain.Context(), plain.Links());
     plain.ReadDone(other);
     QCOMPARE(other.eb_I_diap->text(), QStringLiteral("0 . . .250 кПа"));
 
@@ -354,14 +357,14 @@ void SettingsViewTest::braskWorkingRangeFollowsExternalModule() {
     Calibrator noCatalog(0);
     noCatalog.modelLoaded = false;
     noCatalog.dev->extIdentified = 1;
-    TFrame_Mode_7_Setings_Brask third(*noCatalog.dev, noCatalog.SetTask(), noCatalog.Links());
+    TFrame_Mode_7_Setings_Brask third(noCatalog.Context(), noCatalog.Links());
     noCatalog.ReadDone(third);
     QCOMPARE(noCatalog.dev->upperLimit, 250.0f);
 }
 
 void SettingsViewTest::braskOneSensorModelDisablesAutoRange() {
     Calibrator c(0);
-    TFrame_Mode_7_Setings_Brask view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
     c.ReadDone(view);
     QVERIFY(!view.cbS_DiapNo->isEnabled());
     c.model.sensorCount = 2;
@@ -387,13 +390,13 @@ void SettingsViewTest::pressureTypeListFromModelProperty() {
     QFETCH(QStringList, types);
     Calibrator brask(0);
     brask.model.vpCont = property;
-    TFrame_Mode_7_Setings_Brask b(*brask.dev, brask.SetTask(), brask.Links());
+    TFrame_Mode_7_Setings_Brask b(brask.Context(), brask.Links());
     brask.ReadDone(b);
     QCOMPARE(Items(b.cbS_TypePress), types);
 
     Calibrator orvel(1);
     orvel.model.vpCont = property;
-    TFrame_Mode_7_Setings_Orvel o(*orvel.dev, orvel.SetTask(), orvel.Links());
+    TFrame_Mode_7_Setings_Orvel o(orvel.Context(), orvel.Links());
     orvel.ReadDone(o);
     QCOMPARE(Items(o.cbS_TypePress), types);
     // With the external module as the source every type is offered.
@@ -415,7 +418,7 @@ void SettingsViewTest::externalModuleLine() {
 void SettingsViewTest::orvelOneSensorWithExternalModule() {
     Calibrator c(1);
     c.dev->pressureSource = 3;
-    TFrame_Mode_7_Setings_Orvel view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
     c.ReadDone(view);
     QCOMPARE(Items(view.cbS_Sensor),
              (QStringList{QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1"),
@@ -438,7 +441,7 @@ void SettingsViewTest::orvelOneSensorWithExternalModule() {
     two.model.sensorCount = 2;
     two.model.gauge2[0] = 60.0f;
     two.dev->pressureSource = 2;
-    TFrame_Mode_7_Setings_Orvel second(*two.dev, two.SetTask(), two.Links());
+    TFrame_Mode_7_Setings_Orvel second(two.Context(), two.Links());
     two.ReadDone(second);
     QCOMPARE(second.cbS_Sensor->count(), 4);
     QCOMPARE(second.cbS_Sensor->currentText(), QStringLiteral("Модуль №2"));
@@ -456,7 +459,7 @@ void SettingsViewTest::orvelSubRangesAndModuleTexts() {
     c.dev->pressureType = 2;
     c.dev->subRange = 2;
     c.dev->accuracyClass1 = 2;
-    TFrame_Mode_7_Setings_Orvel view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
     c.ReadDone(view);
     QCOMPARE(Items(view.cbS_SubRange),
              (QStringList{QStringLiteral("Автовыбор"), QStringLiteral("-100...250 кПа"),
@@ -499,7 +502,7 @@ void SettingsViewTest::orvelAutoSensorResetsSubRange() {
     Calibrator c(1);
     c.dev->pressureSource = 1;
     c.dev->subRange = 1;
-    TFrame_Mode_7_Setings_Orvel view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
     c.ReadDone(view);
     QVERIFY(view.cbS_SubRange->isEnabled());
     QCOMPARE(view.cbS_SubRange->currentIndex(), 1);
@@ -518,7 +521,7 @@ void SettingsViewTest::orvelReadDerivesRangeLimits() {
     Calibrator c(1);
     c.dev->pressureType = 1;
     c.dev->upperLimit = 6000.0f;
-    TFrame_Mode_7_Setings_Orvel view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
     c.ReadDone(view);
     QCOMPARE(c.dev->upperLimit, 600.0f);
     QCOMPARE(c.dev->lowerLimit, -100.0f);
@@ -533,7 +536,7 @@ void SettingsViewTest::orvelReadDerivesRangeLimits() {
 
 void SettingsViewTest::orvelLostLinkEmptiesControls() {
     Calibrator c(1);
-    TFrame_Mode_7_Setings_Orvel view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
     c.ReadDone(view);
     QVERIFY(!view.eb_I_sn->text().isEmpty());
     c.dev->linkState = 0;
@@ -551,7 +554,7 @@ void SettingsViewTest::orvelLostLinkEmptiesControls() {
 
 void SettingsViewTest::orvelZeroNeedsVentAndOwnSensor() {
     Calibrator c(1);
-    TFrame_Mode_7_Setings_Orvel view(*c.dev, c.SetTask(), c.Links());
+    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
     view.OnLibraryEvent(2, 0, 0);
     QVERIFY(!Enabled(view.Panel_ZeroKD));
     c.dev->ventValve = 1;
@@ -569,7 +572,7 @@ void SettingsViewTest::screenshots() {
     b.dev->extUpperLimit = 1000.0f;
     b.dev->extSerial = 1502;
     b.dev->controllerMode = 2;
-    TFrame_Mode_7_Setings_Brask brask(*b.dev, b.SetTask(), b.Links());
+    TFrame_Mode_7_Setings_Brask brask(b.Context(), b.Links());
     brask.resize(900, 420);
     brask.show();
     b.ReadDone(brask);
@@ -583,7 +586,7 @@ void SettingsViewTest::screenshots() {
     o.model.abs2[0] = 160.0f;
     o.dev->pressureSource = 1;
     o.dev->subRange = 1;
-    TFrame_Mode_7_Setings_Orvel orvel(*o.dev, o.SetTask(), o.Links());
+    TFrame_Mode_7_Setings_Orvel orvel(o.Context(), o.Links());
     orvel.resize(900, 420);
     orvel.show();
     o.ReadDone(orvel);

@@ -51,8 +51,8 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(form_->modePanels[6]->captionLabel(), Qt::LeftButton);
         QVERIFY(form_->Frame_Mode_7_Setings_Brask1->isVisible());
         QVERIFY(!form_->Frame_Mode_2_HART1->isVisible());
-        // The other family's settings view is never shown.
-        QVERIFY(!form_->Frame_Mode_7_Setings_Orvel1->isVisible());
+        // The other family's settings view does not exist.
+        QVERIFY(form_->Frame_Mode_7_Setings_Orvel1.isNull());
     }
 
     void refusedVentConfirmationSendsNothing() {

@@ -41,9 +41,6 @@ QRect AvailableScreenArea() {
 }
 
 constexpr uint32_t kLibraryMessage = PLAT_WM_USER + 1;
-constexpr uint32_t kStopTask = 22;
-constexpr uint32_t kConnectTask = 3;
-constexpr uint32_t kControlTask = 6;
 constexpr int kStopWaitMs = 100;
 
 // The library's notifications arrive as a message to the host window,
@@ -95,8 +92,8 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
         return;
     }
     const int family = context_.Dev()->family;
-    context_.isOrvel = family == 1;
-    context_.isBrask = family == 0;
+    context_.isOrvel = family == ORVEL_FAMILY_ORVEL;
+    context_.isBrask = family == ORVEL_FAMILY_BRASK;
     if (options_.virtualClock && context_.link.useVirtualClock) context_.link.useVirtualClock(0);
     pump_ = std::make_unique<HostEventPump>(context_.link, this);
     CreateRecordViews();
@@ -294,61 +291,57 @@ void TFormMain::BuildMenus() {
     menuExtTulm->menuAction()->setVisible(false);
     menuBar_->SetAlertItem(menuExtTulm->menuAction(), [this] {
         const orvel::TDev* dev = context_.Dev();
-        return dev && dev->pressureSource == 3;
+        return dev && dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE;
     });
 }
 
+template <typename View>
+View* TFormMain::AddView(int modeIndex, View* view) {
+    views_.push_back({modeIndex, view});
+    viewStack_->addWidget(view, 0, 0);
+    return view;
+}
+
 void TFormMain::CreateRecordViews() {
-    orvel::TDev& dev = *context_.Dev();
     const SetTaskFn setTask = [this](uint32_t code, uint32_t* arg) {
         return context_.SetTask(code, arg);
     };
     QWidget* area = viewStack_->parentWidget();
-    const ViewContext view{dev, setTask, context_};
-    Frame_Mode_1_Reg1 = new TFrame_Mode_1_Reg(view, area);
-    Frame_Mode_2_HART1 = new TFrame_Mode_2_HART(view, area);
-    Frame_Mode_3_Param1 = new TFrame_Mode_3_Param(view, area);
-    Frame_Mode_4_Pov1 = new TFrame_Mode_4_Pov(view, area);
-    for (TViewFrame* frame : std::initializer_list<TViewFrame*>{
-             Frame_Mode_1_Reg1, Frame_Mode_2_HART1, Frame_Mode_3_Param1, Frame_Mode_4_Pov1})
-        viewStack_->addWidget(frame, 0, 0);
-    Frame_Mode_6_Graph1 = new TFrame_Mode_6_Graph(dev, setTask, area);
+    const ViewContext view{*context_.Dev(), setTask, context_};
+
     SettingsViewLinks links;
     links.modelInfo = [this] {
         return static_cast<const ws::ModelInfo*>(context_.modelInfo.get());
     };
     links.showSetpointText = [this](const QString& text) {
-        Frame_Mode_1_Reg1->Frame_regul_brask1->Edit_P_target->setText(text);
+        if (Frame_Mode_1_Reg1) Frame_Mode_1_Reg1->ShowSetpointText(text);
     };
     links.restartGraph = [this] {
         if (Frame_Mode_6_Graph1) Frame_Mode_6_Graph1->ClearAllSeries();
     };
     links.sensorChoiceChanged = [this](int code) { SensorChoiceChanged(code); };
-    Frame_Mode_7_Setings_Brask1 = new TFrame_Mode_7_Setings_Brask(dev, setTask, links, area);
-    Frame_Mode_7_Setings_Orvel1 = new TFrame_Mode_7_Setings_Orvel(dev, setTask, links, area);
-    for (QWidget* view : std::initializer_list<QWidget*>{
-             Frame_Mode_6_Graph1, Frame_Mode_7_Setings_Brask1, Frame_Mode_7_Setings_Orvel1}) {
-        view->hide();
-        viewStack_->addWidget(view, 0, 0);
-    }
+
+    // The notification order: a view added later sees what the earlier ones
+    // made of the same notification.
+    Frame_Mode_1_Reg1 = AddView(0, new TFrame_Mode_1_Reg(view, area));
+    Frame_Mode_2_HART1 = AddView(1, new TFrame_Mode_2_HART(view, area));
+    Frame_Mode_3_Param1 = AddView(2, new TFrame_Mode_3_Param(view, area));
+    Frame_Mode_4_Pov1 = AddView(3, new TFrame_Mode_4_Pov(view, area));
+    Frame_Mode_6_Graph1 = AddView(5, new TFrame_Mode_6_Graph(view, area));
+    if (context_.isOrvel)
+        Frame_Mode_7_Setings_Orvel1 =
+            AddView(6, new TFrame_Mode_7_Setings_Orvel(view, links, area));
+    else
+        Frame_Mode_7_Setings_Brask1 =
+            AddView(6, new TFrame_Mode_7_Setings_Brask(view, links, area));
 }
 
 void TFormMain::DeleteRecordViews() {
-    // They read the record; it goes with the library.
-    delete Frame_Mode_1_Reg1;
-    delete Frame_Mode_2_HART1;
-    delete Frame_Mode_3_Param1;
-    delete Frame_Mode_4_Pov1;
-    Frame_Mode_1_Reg1 = nullptr;
-    Frame_Mode_2_HART1 = nullptr;
-    Frame_Mode_3_Param1 = nullptr;
-    Frame_Mode_4_Pov1 = nullptr;
-    delete Frame_Mode_6_Graph1;
-    delete Frame_Mode_7_Setings_Brask1;
-    delete Frame_Mode_7_Setings_Orvel1;
-    Frame_Mode_6_Graph1 = nullptr;
-    Frame_Mode_7_Setings_Brask1 = nullptr;
-    Frame_Mode_7_Setings_Orvel1 = nullptr;
+    // They read the record; it goes with the library. The named pointers
+    // empty themselves.
+    std::vector<ModeView> views;
+    views.swap(views_);
+    for (const ModeView& entry : views) delete entry.view;
 }
 
 // ---- start-up and close -------------------------------------------------------
@@ -413,7 +406,7 @@ bool TFormMain::FormClose() {
 void TFormMain::ShutDownLink() {
     if (!context_.Bound()) return;
     const bool virtualClock = context_.link.clockIsVirtual && context_.link.clockIsVirtual();
-    context_.SetTask(kStopTask);
+    context_.SetTask(ORVEL_TASK_STOP);
     if (pump_) pump_->Stop();
     DeleteRecordViews();
     // Nothing may reach this window once it has let the library go.
@@ -465,35 +458,27 @@ void TFormMain::LoadCatalogRecords() {
 void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
     orvel::TDev* dev = context_.Dev();
     if (!dev) return;
-    if (kind == 3) LoadCatalogRecords();
+    if (kind == ORVEL_MSG_SETTINGS_READ) LoadCatalogRecords();
 
-    Frame_Mode_1_Reg1->OnLibraryEvent(kind, detail, value);
-    Frame_Mode_2_HART1->OnLibraryEvent(kind, detail, value);
-    Frame_Mode_3_Param1->OnLibraryEvent(kind, detail, value);
-    Frame_Mode_4_Pov1->OnLibraryEvent(kind, detail, value);
-    if (Frame_Mode_6_Graph1) Frame_Mode_6_Graph1->OnLibraryEvent(kind, detail, value);
-    if (context_.isOrvel && Frame_Mode_7_Setings_Orvel1)
-        Frame_Mode_7_Setings_Orvel1->OnLibraryEvent(kind, detail, value);
-    else if (Frame_Mode_7_Setings_Brask1)
-        Frame_Mode_7_Setings_Brask1->OnLibraryEvent(kind, detail, value);
+    for (const ModeView& entry : views_) entry.view->OnLibraryEvent(kind, detail, value);
     if (!context_.Bound()) return;
 
-    if (kind == 3 || dev->pressureSource == 3)
+    if (kind == ORVEL_MSG_SETTINGS_READ || dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE)
         setWindowTitle(MakeCaption(context_, familyCaption_));
 
     switch (dev->linkState) {
-        case 0:
+        case ORVEL_LINK_NONE:
             Label_CurentState->setText("Нет связи");
             HideValveButtons();
             lbStatusPressure->setText("P= ");
             context_.modelInfo.reset();
             setWindowTitle(MakeCaption(context_, familyCaption_));
             break;
-        case 1:
+        case ORVEL_LINK_CONNECTING:
             Label_CurentState->setText("подключение...");
             HideValveButtons();
             break;
-        case 2:
+        case ORVEL_LINK_ESTABLISHED:
             Label_CurentState->setText("есть связь");
             break;
         default:
@@ -501,13 +486,13 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
     }
 
     const bool present = dev->connected != 0;
-    if (kind == 1) {
+    if (kind == ORVEL_MSG_CONNECTED) {
         if (present) rememberedInput_ = rememberedVent_ = -1;
         if (context_.isBrask) FillComPortMenu(menuExtTulm_port, false, CurrentPorts());
     }
     UpdateValveButtons(kind);
 
-    if (kind == 2) {
+    if (kind == ORVEL_MSG_PRESSURE) {
         lbStatusPressure->setText(StatusPressureText(context_));
         if (dev->moduleFitted == 0 && !channelModesHidden_) {
             // Without the measuring-channel module there is nothing to do in
@@ -519,7 +504,7 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
     }
 
     if (context_.isOrvel) {
-        const bool external = dev->pressureSource == 3;
+        const bool external = dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE;
         for (ws::ButtonPanel* panel :
              {pn_Mode_8_VENT_ON, pn_Mode_8_VENT_OFF, pn_Mode_8_INPUT_ON, pn_Mode_8_INPUT_OFF}) {
             ws::EnableTree(panel, !external);
@@ -547,7 +532,8 @@ void TFormMain::UpdateValveButtons(int) {
         }
         if (dev->ventValve != rememberedVent_) pn_Mode_8_VENT_ON->setVisible(dev->ventValve == 0);
     }
-    if (context_.isBrask) pn_Mode_8_VENT_ON->setVisible(dev->controllerMode != 2 && present);
+    if (context_.isBrask)
+        pn_Mode_8_VENT_ON->setVisible(dev->controllerMode != ORVEL_CONTROLLER_VENT && present);
     pn_Mode_8_VENT_OFF->setVisible(pn_Mode_8_VENT_ON->isHidden() && present);
 }
 
@@ -567,25 +553,7 @@ void TFormMain::HighlightModePanel(ws::ButtonPanel* panel, bool selected) {
 void TFormMain::SelectMode(int index) {
     for (int i = 0; i < static_cast<int>(modePanels.size()); ++i)
         HighlightModePanel(modePanels[i], i == index);
-    Frame_Mode_1_Reg1->ShowView(index == 0);
-    Frame_Mode_2_HART1->ShowView(index == 1);
-    Frame_Mode_3_Param1->ShowView(index == 2);
-    Frame_Mode_4_Pov1->ShowView(index == 3);
-    // These views only raise and lower themselves; the one sent to the back
-    // is also hidden, so that exactly one view is on screen.
-    if (Frame_Mode_6_Graph1) {
-        Frame_Mode_6_Graph1->ShowView(index == 5);
-        Frame_Mode_6_Graph1->setVisible(index == 5);
-    }
-    QFrame* settings = nullptr;
-    if (context_.isOrvel && Frame_Mode_7_Setings_Orvel1) {
-        Frame_Mode_7_Setings_Orvel1->ShowView(index == 6);
-        settings = Frame_Mode_7_Setings_Orvel1;
-    } else if (Frame_Mode_7_Setings_Brask1) {
-        Frame_Mode_7_Setings_Brask1->ShowView(index == 6);
-        settings = Frame_Mode_7_Setings_Brask1;
-    }
-    if (settings) settings->setVisible(index == 6);
+    for (const ModeView& entry : views_) entry.view->ShowView(entry.modeIndex == index);
 }
 
 void TFormMain::pn_Mode_1_RegMouseDown(int tag) {
@@ -616,7 +584,7 @@ void TFormMain::COM11Click(QAction* item) {
     if (!dev) return;
     dev->comPort = PortItemTag(item);
     connectStarted_ = true;
-    context_.SetTask(kConnectTask);
+    context_.SetTask(ORVEL_TASK_CONNECT);
 }
 
 std::vector<ComPortInfo> TFormMain::CurrentPorts() const {
@@ -639,9 +607,10 @@ void TFormMain::pn_VENT_MouseDown(ws::ButtonPanel* sender) {
     if (!dev || !sender) return;
     if (sender == pn_Mode_8_VENT_ON) {
         if (ws::AskYesNo("Выполнить сброс давления?", true) != 1) return;
-        if (context_.isBrask) dev->controllerMode = 2;
+        if (context_.isBrask) dev->controllerMode = ORVEL_CONTROLLER_VENT;
     }
-    if (sender == pn_Mode_8_VENT_OFF && context_.isBrask) dev->controllerMode = 0;
+    if (sender == pn_Mode_8_VENT_OFF && context_.isBrask)
+        dev->controllerMode = ORVEL_CONTROLLER_MEASURE;
     // The Brask measurement cycle sends a changed controller mode by itself.
     if (!context_.isOrvel) return;
 
@@ -659,7 +628,7 @@ void TFormMain::pn_VENT_MouseDown(ws::ButtonPanel* sender) {
     // A flipped controller mode is the control step's cue to send the
     // valve states.
     dev->controllerMode = dev->controllerMode != 0 ? 0 : 1;
-    context_.SetTask(kControlTask);
+    context_.SetTask(ORVEL_TASK_CONTROL);
 }
 
 // ---- external reference module --------------------------------------------------
@@ -686,7 +655,7 @@ void TFormMain::menuExtTulm_isOnClick() {
         for (QAction* item : PortItems(menuExtTulm_port))
             if (item->isChecked()) dev->extComPort = PortItemTag(item);
     }
-    dev->pressureSource = on ? 3 : 0;
+    dev->pressureSource = on ? ORVEL_SOURCE_EXTERNAL_MODULE : 0;
     menuBar_->update();
     if (!on) {
         // Identified anew when it is switched on again.

@@ -11,10 +11,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "alert_menu_bar.h"
 #include "device_watcher.h"
@@ -63,16 +65,17 @@ class TFormMain : public QMainWindow {
     std::function<QString(bool save, const QString& title, const QString& folder)>
         chooseProjectFile;
 
-    // Views, in the order they receive notifications. The graph and the
-    // settings views exist only while the library is bound: they hold the
-    // record itself.
-    TFrame_Mode_1_Reg* Frame_Mode_1_Reg1 = nullptr;
-    TFrame_Mode_2_HART* Frame_Mode_2_HART1 = nullptr;
-    TFrame_Mode_3_Param* Frame_Mode_3_Param1 = nullptr;
-    TFrame_Mode_4_Pov* Frame_Mode_4_Pov1 = nullptr;
-    TFrame_Mode_6_Graph* Frame_Mode_6_Graph1 = nullptr;
-    TFrame_Mode_7_Setings_Brask* Frame_Mode_7_Setings_Brask1 = nullptr;
-    TFrame_Mode_7_Setings_Orvel* Frame_Mode_7_Setings_Orvel1 = nullptr;
+    // The views by their component names, for the few calls the window
+    // makes on one view in particular; empty while the library is not bound
+    // (the views hold the record itself). Only the settings view of the
+    // configured family exists.
+    QPointer<TFrame_Mode_1_Reg> Frame_Mode_1_Reg1;
+    QPointer<TFrame_Mode_2_HART> Frame_Mode_2_HART1;
+    QPointer<TFrame_Mode_3_Param> Frame_Mode_3_Param1;
+    QPointer<TFrame_Mode_4_Pov> Frame_Mode_4_Pov1;
+    QPointer<TFrame_Mode_6_Graph> Frame_Mode_6_Graph1;
+    QPointer<TFrame_Mode_7_Setings_Brask> Frame_Mode_7_Setings_Brask1;
+    QPointer<TFrame_Mode_7_Setings_Orvel> Frame_Mode_7_Setings_Orvel1;
 
     // Mode panels by mode index (tag - 1); index 4 has none.
     std::array<ws::ButtonPanel*, 7> modePanels{};
@@ -103,6 +106,10 @@ class TFormMain : public QMainWindow {
     ws::ButtonPanel* AddValvePanel(const char* name, const char* caption, const char* hint,
                                    const QColor& color);
     void CreateRecordViews();
+    // Stacks `view` in the client area as the view of mode `modeIndex`, after
+    // the views added before it in the notification order. Returns `view`.
+    template <typename View>
+    View* AddView(int modeIndex, View* view);
     void DeleteRecordViews();
 
     void TimerLoadTimer();
@@ -140,6 +147,13 @@ class TFormMain : public QMainWindow {
     int rememberedVent_ = 0;
     bool channelModesHidden_ = false;
     QGridLayout* viewStack_ = nullptr;
+    // Every view in the order it receives library notifications, with the
+    // mode index (mode panel tag - 1) that shows it.
+    struct ModeView {
+        int modeIndex;
+        TViewFrame* view;
+    };
+    std::vector<ModeView> views_;
     bool startUpDone_ = false;
     bool connectStarted_ = false;
 };

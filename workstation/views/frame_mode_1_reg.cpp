@@ -132,6 +132,10 @@ void TFrame_Mode_1_Reg::ShowRegulationPanel() {
     Frame_regul_brask1->setVisible(dev && dev->family == 0);
 }
 
+void TFrame_Mode_1_Reg::ShowSetpointText(const QString& text) {
+    Frame_regul_brask1->Edit_P_target->setText(text);
+}
+
 void TFrame_Mode_1_Reg::OnLibraryEvent(int kind, int detail, intptr_t value) {
     const orvel::TDev* dev = &dev_;
     if (!dev) return;
@@ -195,7 +199,7 @@ void TFrame_Mode_1_Reg::SetupGauges() {
     const orvel::TDev* dev = &dev_;
     const ws::ModelInfo* model = session_.modelInfo.get();
     if (!dev || !model) return;
-    const float k = DisplayUnitFactor(dev->unitIndex);
+    const float k = dev->unitFactor;
     const int source = dev->pressureSource;
 
     if (source == 3) {

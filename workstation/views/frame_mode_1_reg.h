@@ -27,6 +27,8 @@ class TFrame_Mode_1_Reg : public TViewFrame {
     void UpdateGauges();
     // The regulation panel belongs to the Brask family only.
     void ShowRegulationPanel();
+    // The set-point edit shows `text` (the set-point bounds changed).
+    void ShowSetpointText(const QString& text);
 
     QLabel* Label_PressMode;
     QLabel* Label_Press_Unit;

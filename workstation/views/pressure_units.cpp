@@ -5,32 +5,36 @@
 namespace arm {
 
 namespace {
-struct Unit {
-    const char* name;
-    float factor;
-};
 // Index = the unit number the calibrator reports.
-constexpr std::array<Unit, 9> kUnits{{
-    {"кПа", 1.0f},
-    {"МПа", 0.001f},
-    {"бар", 0.01f},
-    {"кгс/см2", 0.01019716f},
-    {"кгс/м2", 101.9716f},
-    {"мм вод. ст.", 101.9716f},
-    {"мм рт. ст.", 7.5006f},
-    {"psi", 0.145038f},
-    {"м вод. ст.", 0.101974f},
-}};
-constexpr std::array<const char*, 4> kTypes{"Абсолютное", "Избыточное", "Избыточное-разрежение",
-                                            "Избыточное-разрежение"};
+constexpr std::array<const char*, 9> kUnits{
+    "кПа", "МПа", "бар", "кгс/см2", "кгс/м2", "мм вод. ст.", "мм рт. ст.", "psi", "м вод. ст."};
+// The last unit is reported by some calibrators but cannot be chosen.
+constexpr int kChoosableUnits = 8;
+
+constexpr std::array<const char*, 3> kTypes{"Абсолютное", "Избыточное", "Избыточное-разрежение"};
+// Type 3 is a second code of gauge-vacuum pressure.
+constexpr int kSecondGaugeVacuumType = 3;
 }  // namespace
 
-float DisplayUnitFactor(int index) {
-    if (index < 0 || index >= static_cast<int>(kUnits.size())) return 1.0f;
-    return kUnits[index].factor;
+QStringList DisplayUnitNames() {
+    QStringList names;
+    for (int i = 0; i < kChoosableUnits; ++i) names << QString::fromUtf8(kUnits[i]);
+    return names;
+}
+
+QString DisplayUnitName(int index) {
+    if (index < 0 || index >= static_cast<int>(kUnits.size())) return QString();
+    return QString::fromUtf8(kUnits[index]);
+}
+
+QStringList PressureTypeNames() {
+    QStringList names;
+    for (const char* name : kTypes) names << QString::fromUtf8(name);
+    return names;
 }
 
 QString PressureTypeName(int type) {
+    if (type == kSecondGaugeVacuumType) type = 2;
     if (type < 0 || type >= static_cast<int>(kTypes.size())) return QString();
     return QString::fromUtf8(kTypes[type]);
 }

@@ -78,10 +78,8 @@ std::size_t Index(int series) {
 
 }  // namespace
 
-TFrame_Mode_6_Graph::TFrame_Mode_6_Graph(orvel::TDev& dev, SetTaskFn setTask, QWidget* parent)
-    : QFrame(parent), dev_(dev), setTask_(std::move(setTask)) {
-    setObjectName(QStringLiteral("Frame_Mode_6_Graph1"));
-    setAutoFillBackground(true);
+TFrame_Mode_6_Graph::TFrame_Mode_6_Graph(const ViewContext& context, QWidget* parent)
+    : TViewFrame(context, QStringLiteral("Frame_Mode_6_Graph1"), parent) {
     QPalette p = palette();
     p.setColor(QPalette::Window, ws::kViewColor);
     setPalette(p);
@@ -274,16 +272,9 @@ void TFrame_Mode_6_Graph::PlaceInChart(QLineSeries* line, bool wanted, bool inLe
 }
 
 void TFrame_Mode_6_Graph::ShowView(bool show) {
-    shown_ = show;
-    if (show) {
-        raise();
-        ScheduleRedraw();
-    } else {
-        lower();
-    }
+    TViewFrame::ShowView(show);
+    if (show) ScheduleRedraw();
 }
-
-void TFrame_Mode_6_Graph::OnLibraryEvent(int, int, intptr_t) {}
 
 void TFrame_Mode_6_Graph::Timer1Timer() {
     if (dev_.connected == 0) return;

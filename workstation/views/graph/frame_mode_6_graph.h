@@ -22,6 +22,7 @@
 
 #include "graph_axis.h"
 #include "graph_record.h"
+#include "view_frame.h"
 
 class QChart;
 class QChartView;
@@ -33,28 +34,21 @@ class QToolBar;
 class QToolButton;
 class QValueAxis;
 
-namespace orvel {
-struct TDev;
-}
-
 namespace ws {
 class ButtonPanel;
 }
 
 namespace arm {
 
-using SetTaskFn = std::function<int32_t(uint32_t, uint32_t*)>;
-
-class TFrame_Mode_6_Graph : public QFrame {
+class TFrame_Mode_6_Graph : public TViewFrame {
     Q_OBJECT
   public:
-    TFrame_Mode_6_Graph(orvel::TDev& dev, SetTaskFn setTask, QWidget* parent = nullptr);
+    TFrame_Mode_6_Graph(const ViewContext& context, QWidget* parent = nullptr);
     ~TFrame_Mode_6_Graph() override;
 
-    void ShowView(bool show);
-    bool ViewShown() const { return shown_; }
-    // The graph samples on its own timer; notifications change nothing.
-    void OnLibraryEvent(int kind, int detail, intptr_t value);
+    // Shown, the chart catches up with the samples taken while hidden. The
+    // graph samples on its own timer; notifications change nothing.
+    void ShowView(bool show) override;
 
     // One sample (the 1 s timer's handler).
     void Timer1Timer();
@@ -131,9 +125,6 @@ class TFrame_Mode_6_Graph : public QFrame {
     void SetSelected(ws::ButtonPanel* panel, bool selected);
     void WriteTable(const QString& path) const;
 
-    orvel::TDev& dev_;
-    SetTaskFn setTask_;
-    bool shown_ = false;
     GraphRecord record_;
     std::array<SeriesSlot, kGraphSeriesCount> slots_;
     QChart* chart_ = nullptr;

@@ -13,10 +13,10 @@
 
 namespace arm {
 
-TFrame_Mode_7_Setings_Brask::TFrame_Mode_7_Setings_Brask(orvel::TDev& dev, SetTaskFn setTask,
+TFrame_Mode_7_Setings_Brask::TFrame_Mode_7_Setings_Brask(const ViewContext& context,
                                                          SettingsViewLinks links, QWidget* parent)
-    : TSettingsViewBase(dev, std::move(setTask), std::move(links),
-                        QStringLiteral("Frame_Mode_7_Setings_Brask1"), parent) {
+    : TSettingsViewBase(context, std::move(links), QStringLiteral("Frame_Mode_7_Setings_Brask1"),
+                        parent) {
     cbS_DiapNo = MakeCombo("cbS_DiapNo", {QStringLiteral("ВКЛ"), QStringLiteral("Выкл.")});
     ebS_rdyPrc_2 = MakeEdit("ebS_rdyPrc_2", false);
     ws::InstallNumberKeyFilter(ebS_rdyPrc_2);

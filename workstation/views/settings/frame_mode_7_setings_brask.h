@@ -12,7 +12,7 @@ namespace arm {
 class TFrame_Mode_7_Setings_Brask : public TSettingsViewBase {
     Q_OBJECT
   public:
-    TFrame_Mode_7_Setings_Brask(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links = {},
+    TFrame_Mode_7_Setings_Brask(const ViewContext& context, SettingsViewLinks links = {},
                                 QWidget* parent = nullptr);
 
     void OnLibraryEvent(int kind, int detail, intptr_t value) override;

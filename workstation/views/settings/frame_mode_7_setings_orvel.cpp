@@ -20,10 +20,10 @@ constexpr int kExternalSource = 3;
 
 }  // namespace
 
-TFrame_Mode_7_Setings_Orvel::TFrame_Mode_7_Setings_Orvel(orvel::TDev& dev, SetTaskFn setTask,
+TFrame_Mode_7_Setings_Orvel::TFrame_Mode_7_Setings_Orvel(const ViewContext& context,
                                                          SettingsViewLinks links, QWidget* parent)
-    : TSettingsViewBase(dev, std::move(setTask), std::move(links),
-                        QStringLiteral("Frame_Mode_7_Setings_Orvel1"), parent) {
+    : TSettingsViewBase(context, std::move(links), QStringLiteral("Frame_Mode_7_Setings_Orvel1"),
+                        parent) {
     cbS_Sensor =
         MakeCombo("cbS_Sensor", {QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1"),
                                  QStringLiteral("Модуль №2"), QStringLiteral("Внешний Tulm")});

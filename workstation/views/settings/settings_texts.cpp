@@ -21,23 +21,6 @@ QString G(float v) {
 
 }  // namespace
 
-QStringList PressureTypeNames() {
-    return {QStringLiteral("Абсолютное"), QStringLiteral("Избыточное"),
-            QStringLiteral("Избыточное-разрежение")};
-}
-
-QStringList DisplayUnitNames() {
-    return {QStringLiteral("кПа"),        QStringLiteral("МПа"),    QStringLiteral("бар"),
-            QStringLiteral("кгс/см2"),    QStringLiteral("кгс/м2"), QStringLiteral("мм вод. ст."),
-            QStringLiteral("мм рт. ст."), QStringLiteral("psi")};
-}
-
-QString DisplayUnitName(int index) {
-    const QStringList names = DisplayUnitNames();
-    if (index >= 0 && index < names.size()) return names[index];
-    return index == 8 ? QStringLiteral("м вод. ст.") : QString();
-}
-
 QString AccuracyClassName(int index) {
     static const char* const names[] = {"A0", "A", "B", "C"};
     return index >= 0 && index < 4 ? QString::fromLatin1(names[index]) : QString();

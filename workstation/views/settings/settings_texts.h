@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <cstdint>
 
+// The display units and pressure types (one table for every view).
+#include "pressure_units.h"
+
 namespace orvel {
 struct TDev;
 }
@@ -20,13 +23,6 @@ struct ModelInfo;
 
 namespace arm {
 
-// The pressure types, by their code in the settings block (0, 1, 2).
-QStringList PressureTypeNames();
-// The display units the calibrator offers, by index 0..7.
-QStringList DisplayUnitNames();
-// The name of a display unit index as the screens show it, 0..8 ("м вод.
-// ст." is 8); empty for any other index.
-QString DisplayUnitName(int index);
 // Accuracy classes by index: "A0", "A", "B", "C"; empty for any other index.
 QString AccuracyClassName(int index);
 

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "link/frame/tasks.h"
 #include "link/frame/tdev.h"
 #include "settings_texts.h"
 #include "support/button_panel.h"
@@ -47,11 +46,9 @@ ws::ButtonPanel* MakeButton(QWidget* parent, const char* panelName, const char* 
 
 }  // namespace
 
-TSettingsViewBase::TSettingsViewBase(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links,
+TSettingsViewBase::TSettingsViewBase(const ViewContext& context, SettingsViewLinks links,
                                      const QString& objectName, QWidget* parent)
-    : QFrame(parent), dev_(dev), setTask_(std::move(setTask)), links_(std::move(links)) {
-    setObjectName(objectName);
-    setAutoFillBackground(true);
+    : TViewFrame(context, objectName, parent), links_(std::move(links)) {
     QPalette p = palette();
     p.setColor(QPalette::Window, ws::kViewColor);
     setPalette(p);
@@ -151,27 +148,14 @@ void TSettingsViewBase::AddInfo(const QString& caption, QWidget* control) {
     infoGrid_->addWidget(control, row, 1);
 }
 
-void TSettingsViewBase::ShowView(bool show) {
-    shown_ = show;
-    if (show) {
-        raise();
-    } else {
-        lower();
-    }
-}
-
 const ws::ModelInfo* TSettingsViewBase::Model() const {
     return links_.modelInfo ? links_.modelInfo() : nullptr;
 }
 
-int TSettingsViewBase::StartTask(uint32_t code) {
-    return setTask_ ? setTask_(code, nullptr) : -1;
-}
-
 void TSettingsViewBase::ControlChanged() {
     if (IsFilling()) return;
-    const bool taskRuns = dev_.taskCode == static_cast<int32_t>(orvel::kTaskReadSettings) ||
-                          dev_.taskCode == static_cast<int32_t>(orvel::kTaskWriteSettings);
+    const bool taskRuns =
+        dev_.taskCode == ORVEL_TASK_READ_SETTINGS || dev_.taskCode == ORVEL_TASK_WRITE_SETTINGS;
     if (dev_.connected != 0 && !taskRuns) ws::EnableTree(Panel_Set, true);
 }
 
@@ -213,7 +197,7 @@ void TSettingsViewBase::Panel_SetClick() {
         Filling filling(*this);
         ws::ClearInputs(this);
     }
-    StartTask(orvel::kTaskWriteSettings);
+    StartTask(ORVEL_TASK_WRITE_SETTINGS);
     ws::EnableTree(Panel_Set, false);
     if (ReadDisabledByWrite()) ws::EnableTree(Panel_Read, false);
     if (links_.restartGraph) links_.restartGraph();
@@ -221,7 +205,7 @@ void TSettingsViewBase::Panel_SetClick() {
 
 void TSettingsViewBase::Panel_ReadClick() {
     if (dev_.linkState != 2) return;
-    StartTask(orvel::kTaskReadSettings);
+    StartTask(ORVEL_TASK_READ_SETTINGS);
     ws::EnableTree(Panel_Read, false);
     ws::EnableTree(Panel_Set, false);
     Filling filling(*this);
@@ -232,7 +216,7 @@ void TSettingsViewBase::Panel_ZeroKDClick() {
     if (ZeroClickIgnored()) return;
     ws::EnableTree(Panel_ZeroKD, false);
     Timer_ZeroKD.start();
-    StartTask(orvel::kTaskZeroAdjust);
+    StartTask(ORVEL_TASK_ZERO_ADJUST);
 }
 
 void TSettingsViewBase::Timer_ZeroKDTimer() {

@@ -10,19 +10,16 @@
 #ifndef ARM_VIEWS_SETTINGS_SETTINGS_VIEW_BASE_H
 #define ARM_VIEWS_SETTINGS_SETTINGS_VIEW_BASE_H
 
-#include <QFrame>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+
+#include "view_frame.h"
 
 class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-
-namespace orvel {
-struct TDev;
-}
 
 namespace ws {
 class ButtonPanel;
@@ -30,8 +27,6 @@ struct ModelInfo;
 }  // namespace ws
 
 namespace arm {
-
-using SetTaskFn = std::function<int32_t(uint32_t, uint32_t*)>;
 
 // How a settings view reaches the rest of the workstation. Every link may
 // be left empty.
@@ -49,14 +44,10 @@ struct SettingsViewLinks {
     std::function<void(int)> sensorChoiceChanged;
 };
 
-class TSettingsViewBase : public QFrame {
+class TSettingsViewBase : public TViewFrame {
     Q_OBJECT
   public:
     static constexpr int kZeroAdjustMs = 13000;
-
-    void ShowView(bool show);
-    bool ViewShown() const { return shown_; }
-    virtual void OnLibraryEvent(int kind, int detail, intptr_t value) = 0;
 
     // Button handlers (mouse down on the panel or its caption).
     void Panel_SetClick();
@@ -81,7 +72,7 @@ class TSettingsViewBase : public QFrame {
     QTimer Timer_ZeroKD;
 
   protected:
-    TSettingsViewBase(orvel::TDev& dev, SetTaskFn setTask, SettingsViewLinks links,
+    TSettingsViewBase(const ViewContext& context, SettingsViewLinks links,
                       const QString& objectName, QWidget* parent);
 
     // Family parts.
@@ -128,17 +119,12 @@ class TSettingsViewBase : public QFrame {
     void ShowCommonSettings();
     void CopyCommonControls(bool keepUnitOnNone);
 
-    orvel::TDev& dev_;
-    SetTaskFn setTask_;
     SettingsViewLinks links_;
 
   private:
-    int StartTask(uint32_t code);
-
     QGridLayout* settingsGrid_;
     QGridLayout* infoGrid_;
     int filling_ = 0;
-    bool shown_ = false;
 };
 
 }  // namespace arm

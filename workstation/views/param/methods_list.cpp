@@ -1,0 +1,52 @@
+#include "methods_list.h"
+
+#include <QRegularExpression>
+
+#include "support/ini_file.h"
+
+namespace arm::param {
+
+namespace {
+
+const QString kSection = QStringLiteral("MP_list");
+
+QString DeviceKey(int r) {
+    return QStringLiteral("device_") + QString::number(r);
+}
+QString DocKey(int r) {
+    return QStringLiteral("doc_") + QString::number(r);
+}
+
+}  // namespace
+
+void MethodsList::Load(const QString& fileName) {
+    const ws::IniFile ini(fileName);
+    for (int r = 0; r < kMethodRows; ++r) {
+        rows_[static_cast<size_t>(r)].devices = ini.ReadString(kSection, DeviceKey(r), QString());
+        rows_[static_cast<size_t>(r)].document = ini.ReadString(kSection, DocKey(r), QString());
+    }
+}
+
+bool MethodsList::Save(const QString& fileName) const {
+    if (ws::IsReadOnlyFile(fileName)) return false;
+    ws::IniFile ini(fileName);
+    for (int r = 0; r < kMethodRows; ++r) {
+        ini.WriteString(kSection, DeviceKey(r), rows_[static_cast<size_t>(r)].devices);
+        ini.WriteString(kSection, DocKey(r), rows_[static_cast<size_t>(r)].document);
+    }
+    return ini.UpdateFile();
+}
+
+QString MethodsList::DocumentFor(const QString& deviceName) const {
+    const QString name = deviceName.trimmed();
+    QString result;
+    if (name.isEmpty()) return result;
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    for (const MethodRow& row : rows_) {
+        const QStringList names = row.devices.split(separators, Qt::SkipEmptyParts);
+        if (names.contains(name)) result = row.document.trimmed();
+    }
+    return result;
+}
+
+}  // namespace arm::param
