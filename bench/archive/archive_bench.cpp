@@ -101,10 +101,12 @@ int main(int argc, char** argv) {
         for (const archive::RunRecord& run : history) loadedPoints += run.points.size();
     }
     const double write = Median(writes), load = Median(loads);
-    std::printf("write one run of 4 x 200 rows:              %7.2f ms  (target 50 ms, ratio %.2f)\n",
-                write, write / 50.0);
-    std::printf("history of one serial among %d runs:     %7.2f ms  (target 100 ms, ratio %.2f)"
-                " [%zu runs, %zu points]\n",
-                kStoredRuns, load, load / 100.0, loadedRuns, loadedPoints);
+    std::printf(
+        "write one run of 4 x 200 rows:              %7.2f ms  (target 50 ms, ratio %.2f)\n", write,
+        write / 50.0);
+    std::printf(
+        "history of one serial among %d runs:     %7.2f ms  (target 100 ms, ratio %.2f)"
+        " [%zu runs, %zu points]\n",
+        kStoredRuns, load, load / 100.0, loadedRuns, loadedPoints);
     return 0;
 }

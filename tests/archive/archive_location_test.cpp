@@ -20,11 +20,15 @@ TEST(ArchiveLocation, FromProgramSettings) {
         {{{"File", "/mnt/a.sqlite"}}, Kind::SQLite, "/mnt/a.sqlite"},
         {{{"Driver", "postgres"}}, Kind::SQLite, "/data/archive.sqlite"},  // no host
         {{{"Driver", "PostgreSQL"}, {"Host", "db"}}, Kind::PostgreSQL, "db/5432/orvel/"},
-        {{{"Driver", "postgres"}, {"Host", "db"}, {"Port", "6000"}, {"Database", "lab"},
+        {{{"Driver", "postgres"},
+          {"Host", "db"},
+          {"Port", "6000"},
+          {"Database", "lab"},
           {"User", "bench"}},
          Kind::PostgreSQL,
          "db/6000/lab/bench"},
-        {{{"Driver", "postgres"}, {"Host", "db"}, {"Port", "x"}}, Kind::PostgreSQL,
+        {{{"Driver", "postgres"}, {"Host", "db"}, {"Port", "x"}},
+         Kind::PostgreSQL,
          "db/5432/orvel/"},
     };
     for (const auto& c : cases) {
@@ -35,12 +39,10 @@ TEST(ArchiveLocation, FromProgramSettings) {
             },
             "/data");
         EXPECT_EQ(l.kind, c.kind) << c.place.toStdString();
-        const QString place = l.kind == Kind::SQLite
-                                  ? l.file
-                                  : QStringLiteral("%1/%2/%3/%4")
-                                        .arg(l.host)
-                                        .arg(l.port)
-                                        .arg(l.database, l.user);
+        const QString place =
+            l.kind == Kind::SQLite
+                ? l.file
+                : QStringLiteral("%1/%2/%3/%4").arg(l.host).arg(l.port).arg(l.database, l.user);
         EXPECT_EQ(place, c.place);
     }
 }
@@ -59,12 +61,11 @@ TEST(ArchiveLocation, FromCommandLineText) {
     for (const auto& c : cases) {
         const ArchiveLocation l = LocationFromText(c.text);
         EXPECT_EQ(l.kind, c.kind) << c.text;
-        const QString place = l.kind == Kind::SQLite
-                                  ? l.file
-                                  : QStringLiteral("%1/%2/%3/%4/%5")
-                                        .arg(l.host)
-                                        .arg(l.port)
-                                        .arg(l.database, l.user, l.password);
+        const QString place = l.kind == Kind::SQLite ? l.file
+                                                     : QStringLiteral("%1/%2/%3/%4/%5")
+                                                           .arg(l.host)
+                                                           .arg(l.port)
+                                                           .arg(l.database, l.user, l.password);
         EXPECT_EQ(place, c.place) << c.text;
     }
 }

@@ -31,6 +31,9 @@ TEST(ArchiveSession, SessionEventsReachTheArchive) {
     QTemporaryDir dir;
     const ArchiveLocation where = ArchiveLocation::SQLiteFile(dir.filePath("a.sqlite"));
     arm::SessionState session;
+    session.setup.documentPairs = [] {
+        return std::vector<std::pair<QString, QString>>{{"&CD_ORG", "Лаборатория"}};
+    };
     int recorded = 0;
     std::vector<QString> told;
     {
@@ -58,6 +61,8 @@ TEST(ArchiveSession, SessionEventsReachTheArchive) {
     EXPECT_EQ(history[0].protocolPath, "/home/op/p.xls");
     ASSERT_EQ(history[0].points.size(), 1u);
     EXPECT_TRUE(history[0].devices[0].passed);
+    ASSERT_EQ(history[0].job.documentFields.size(), 1u);
+    EXPECT_EQ(history[0].job.documentFields[0].second, "Лаборатория");
     const auto ops = store.HartOperations("Z-9", history[0].endedAt.addSecs(-60),
                                           QDateTime::currentDateTimeUtc().addSecs(60));
     ASSERT_EQ(ops.size(), 1u);

@@ -18,8 +18,8 @@ RunRecord HistoryRun(const QDateTime& localEnd, std::vector<double> errors, doub
     d.passed = true;
     run.devices.push_back(d);
     for (size_t k = 0; k < errors.size(); ++k)
-        run.points.push_back({static_cast<int>(k), 0, 50.0 * static_cast<double>(k), 0, 0, 0, 0, 0,
-                              errors[k], 0});
+        run.points.push_back(
+            {static_cast<int>(k), 0, 50.0 * static_cast<double>(k), 0, 0, 0, 0, 0, errors[k], 0});
     return run;
 }
 

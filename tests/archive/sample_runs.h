@@ -42,6 +42,7 @@ inline archive::RunRecord SampleRun(const QString& serial, int rows = 5,
     j.externalSerial = 33;
     j.calibratorSettings = "unit=0;averaging=5";
     j.relay1Nominal = std::numeric_limits<double>::quiet_NaN();
+    j.documentFields = {{"&CD_ORG", "ООО «Поверка»"}, {"&CD_VERIF", "Иванов И. И."}};
     for (int c : {0, 2}) {
         archive::RunDevice d;
         d.channel = c;
@@ -103,6 +104,7 @@ inline void ExpectSameRun(const archive::RunRecord& a, const archive::RunRecord&
     EXPECT_EQ(a.job.isPeriodic, b.job.isPeriodic);
     EXPECT_EQ(a.job.externalSerial, b.job.externalSerial);
     EXPECT_EQ(a.job.calibratorSettings, b.job.calibratorSettings);
+    EXPECT_EQ(a.job.documentFields, b.job.documentFields);
     ExpectSame(a.job.analysisFactor, b.job.analysisFactor, "analysisFactor");
     ExpectSame(a.job.relay1Nominal, b.job.relay1Nominal, "relay1Nominal");
     ASSERT_EQ(a.devices.size(), b.devices.size());

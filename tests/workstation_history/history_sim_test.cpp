@@ -69,7 +69,8 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
     dev.comPort = kPort;
     SetTask(ORVEL_TASK_CONNECT, nullptr);
     // Connected, and the settings (the readiness corridor among them) read.
-    for (int t = 0; t < 15000 && !(dev.connected == 1 && dev.taskCode == ORVEL_TASK_MEASURE); t += 20)
+    for (int t = 0; t < 15000 && !(dev.connected == 1 && dev.taskCode == ORVEL_TASK_MEASURE);
+         t += 20)
         PlatPump(20);
     QCOMPARE(dev.connected, 1);
 
@@ -102,21 +103,21 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
         verifyDone = 0;
         SetTask(ORVEL_TASK_VERIFY, nullptr);
         for (int t = 0; t < 120000 && verifyDone == 0; t += 20) PlatPump(20);
-        QVERIFY2(verifyDone == 1, qPrintable(QString("run %1: %2 of 3 points, task %3, error %4, "
-                                                     "corridor %5")
-                                                 .arg(run)
-                                                 .arg(dev.pointIndex)
-                                                 .arg(dev.taskCode)
-                                                 .arg(dev.errorCode)
-                                                 .arg(static_cast<double>(
-                                                     dev.pressureStats.halfWidth))));
+        QVERIFY2(verifyDone == 1,
+                 qPrintable(QString("run %1: %2 of 3 points, task %3, error %4, "
+                                    "corridor %5")
+                                .arg(run)
+                                .arg(dev.pointIndex)
+                                .arg(dev.taskCode)
+                                .arg(dev.errorCode)
+                                .arg(static_cast<double>(dev.pressureStats.halfWidth))));
         // Four runs months apart; the last on the same day as the fourth,
         // after a zero trim.
         ended = run < kRuns - 1 ? first.addDays(100 * run) : ended.addSecs(7200);
         if (run == kRuns - 1)
             recorder.RecordHartOperation({archive::NewRecordUid(), ended.addSecs(-3600).toUTC(),
                                           "pc", "подстройка нуля", 0, "T-4711", true, ""});
-        QVERIFY(recorder.RecordRun(archive::SnapshotRun(dev, {false, ended, "стенд-1", {}})));
+        QVERIFY(recorder.RecordRun(archive::SnapshotRun(dev, {false, ended, "стенд-1", {}, {}})));
     }
     SetTask(ORVEL_TASK_STOP, nullptr);
     SerialAttachDevice(kPort, nullptr);

@@ -37,9 +37,10 @@ inline std::vector<ReadSheet> ReadFods(const QString& path) {
                 hiddenStyles.insert(style);
             }
             if (name == u"table:table") {
-                sheets.push_back({attrs.value("table:name").toString(),
-                                  !hiddenStyles.contains(attrs.value("table:style-name").toString()),
-                                  {}});
+                sheets.push_back(
+                    {attrs.value("table:name").toString(),
+                     !hiddenStyles.contains(attrs.value("table:style-name").toString()),
+                     {}});
             }
             if (name == u"table:table-row") cells.clear();
             if (name == u"table:table-cell" || name == u"table:covered-table-cell") {

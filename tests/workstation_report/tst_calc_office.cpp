@@ -105,8 +105,12 @@ void CalcOfficeTest::fillsTheTemplate_data() {
     QTest::addColumn<QString>("shownDocument");
     QTest::addColumn<QString>("hiddenSheet");
     QTest::addColumn<QString>("verdict");
-    QTest::newRow("passed") << 0.1 << "свидетельство 12_3 (к.1)" << "&DEV_VER_1" << "положительные";
-    QTest::newRow("failed") << 0.3 << "извещение 12_3 (к.1)" << "&DEV_VCR_1" << "отрицательные";
+    QTest::newRow("passed") << 0.1 << "свидетельство 12_3 (к.1)"
+                            << "&DEV_VER_1"
+                            << "положительные";
+    QTest::newRow("failed") << 0.3 << "извещение 12_3 (к.1)"
+                            << "&DEV_VCR_1"
+                            << "отрицательные";
 }
 
 void CalcOfficeTest::fillsTheTemplate() {
@@ -134,8 +138,9 @@ void CalcOfficeTest::fillsTheTemplate() {
     QCOMPARE(protocol->rows.value(1), "инженер Иванов");
     // Five rows: four inserted above the marker's row, values to 3 decimals.
     const QString e = QString::number(error, 'f', 3);
-    QCOMPARE(protocol->rows.mid(2, 5), (QStringList{"|0.000|4.000|" + e, "|25.000|8.000|" + e, "|50.000|12.000|" + e,
-                                                   "|75.000|16.000|" + e, "|100.000|20.000|" + e}));
+    QCOMPARE(protocol->rows.mid(2, 5),
+             (QStringList{"|0.000|4.000|" + e, "|25.000|8.000|" + e, "|50.000|12.000|" + e,
+                          "|75.000|16.000|" + e, "|100.000|20.000|" + e}));
     QCOMPARE(protocol->rows.value(7), "end " + verdict);
 
     const ReadSheet* shown = Sheet(sheets, shownDocument);
@@ -158,8 +163,9 @@ void CalcOfficeTest::ownTemplateLeavesNoPlaceholder() {
         in.devices[c].serial = QString("S%1").arg(c + 1);
     }
     in.documentPairs.clear();
-    for (const char* key : {"&D1_SH_NUM", "&CD_DATE", "&CD_ORG", "&CD_CRT_NUM", "&CD_ADDRESS", "&CD_VERIF_POS",
-                            "&CD_VERIF", "&CD_CHEF_POS", "&CD_CHEF", "&CD_VRCOEFF"}) {
+    for (const char* key :
+         {"&D1_SH_NUM", "&CD_DATE", "&CD_ORG", "&CD_CRT_NUM", "&CD_ADDRESS", "&CD_VERIF_POS",
+          "&CD_VERIF", "&CD_CHEF_POS", "&CD_CHEF", "&CD_VRCOEFF"}) {
         in.documentPairs.emplace_back(key, "x");
     }
     TReportBuilder builder(in);
@@ -174,7 +180,8 @@ void CalcOfficeTest::ownTemplateLeavesNoPlaceholder() {
         if (!sheet.visible) continue;
         ++visible;
         QVERIFY2(!sheet.name.startsWith('&'), qPrintable(sheet.name));
-        for (const QString& row : sheet.rows) QVERIFY2(!row.contains('&'), qPrintable(sheet.name + ": " + row));
+        for (const QString& row : sheet.rows)
+            QVERIFY2(!row.contains('&'), qPrintable(sheet.name + ": " + row));
     }
     QCOMPARE(visible, 12);  // every channel passed: its notice is hidden
     // 20 table rows, each with the range text of the channel.

@@ -29,11 +29,16 @@ void ReplacePairSetTest::orderingRule_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<int>("result");
-    QTest::newRow("longer after the key it contains is refused") << "&CD_VERIF" << "&CD_VERIF_POS" << -1;
-    QTest::newRow("longer first is accepted") << "&CD_VERIF_POS" << "&CD_VERIF" << 0;
-    QTest::newRow("equal keys are accepted") << "&D1_NAME" << "&D1_NAME" << 0;
-    QTest::newRow("unrelated keys") << "&D1_UNITS" << "&D1_SIGNAL_UNITS" << 0;
-    QTest::newRow("signal units after signal is refused") << "&D1_SIGNAL" << "&D1_SIGNAL_UNITS" << -1;
+    QTest::newRow("longer after the key it contains is refused") << "&CD_VERIF"
+                                                                 << "&CD_VERIF_POS" << -1;
+    QTest::newRow("longer first is accepted") << "&CD_VERIF_POS"
+                                              << "&CD_VERIF" << 0;
+    QTest::newRow("equal keys are accepted") << "&D1_NAME"
+                                             << "&D1_NAME" << 0;
+    QTest::newRow("unrelated keys") << "&D1_UNITS"
+                                    << "&D1_SIGNAL_UNITS" << 0;
+    QTest::newRow("signal units after signal is refused") << "&D1_SIGNAL"
+                                                          << "&D1_SIGNAL_UNITS" << -1;
 }
 
 void ReplacePairSetTest::orderingRule() {
@@ -54,7 +59,8 @@ void ReplacePairSetTest::orderingRule() {
 
 void ReplacePairSetTest::limits() {
     ReplacePairSet set;
-    for (int i = 0; i < ReplacePairSet::kMaxHiddenSheets; ++i) QCOMPARE(set.AddHiddenSheet("&DEV_SH_%d", i), 0);
+    for (int i = 0; i < ReplacePairSet::kMaxHiddenSheets; ++i)
+        QCOMPARE(set.AddHiddenSheet("&DEV_SH_%d", i), 0);
     QCOMPARE(set.AddHiddenSheet("&DEV_SH_%d", 99), -1);
     QCOMPARE(set.hiddenSheets().size(), ReplacePairSet::kMaxHiddenSheets);
     QCOMPARE(set.hiddenSheets().first(), "&DEV_SH_0");
@@ -64,10 +70,12 @@ void ReplacePairSetTest::limits() {
     QCOMPARE(other.AddReplacePairN("&D_NAME", 1, "x"), -2);
     QCOMPARE(other.AddReplacePairN("&D%d_NAME", 3, "x"), 0);
     QCOMPARE(other.pairs().front().first, "&D3_NAME");
-    for (int i = 1; i < ReplacePairSet::kMaxPairs; ++i) QCOMPARE(other.Add_ReplacePair("&K", "v"), 0);
+    for (int i = 1; i < ReplacePairSet::kMaxPairs; ++i)
+        QCOMPARE(other.Add_ReplacePair("&K", "v"), 0);
     QCOMPARE(other.Add_ReplacePair("&K", "v"), -1);
 
-    for (int i = 0; i < ReplacePairSet::kMaxColumns; ++i) QCOMPARE(other.AddColumn(QString("&C%1_").arg(i)), 0);
+    for (int i = 0; i < ReplacePairSet::kMaxColumns; ++i)
+        QCOMPARE(other.AddColumn(QString("&C%1_").arg(i)), 0);
     QCOMPARE(other.AddColumn("&LAST"), -1);
 
     // The result table holds 200 rows: a column takes all of them.

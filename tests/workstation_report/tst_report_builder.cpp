@@ -2,10 +2,10 @@
 // the set it builds from a snapshot of a run.
 #include <QFile>
 #include <QTemporaryDir>
-#include <map>
 #include <QTest>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include "link/frame/tdev.h"
@@ -56,7 +56,8 @@ ReportInput TwoChannelInput(const QString& folder) {
         row.channels[0].electrical = 4 + p / 600 * 16;
         in.rows.push_back(row);
     }
-    in.documentPairs = {{"&CD_VERIF", "Иванов"}, {"&CD_VERIF_POS", "инженер"}, {"&D1_SH_NUM", "из формы"}};
+    in.documentPairs = {
+        {"&CD_VERIF", "Иванов"}, {"&CD_VERIF_POS", "инженер"}, {"&D1_SH_NUM", "из формы"}};
     return in;
 }
 
@@ -114,10 +115,15 @@ void ReportBuilderTest::sheetNames_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("protocol") << "Протокол %s  (к.%d)" << "1234" << "Протокол 1234  (к.2)";
-    QTest::newRow("forbidden characters") << "извещение %s (к.%d)" << "1/2\\3:4?5*6[7]" << "извещение 1_2_3_4_5_6_7_ (к.2)";
-    QTest::newRow("long serial shortened, ending kept")
-        << "свидетельство %s (к.%d)" << "0123456789ABCDEFGHIJ" << "свидетельство 0123456789A (к.2)";
+    QTest::newRow("protocol") << "Протокол %s  (к.%d)"
+                              << "1234"
+                              << "Протокол 1234  (к.2)";
+    QTest::newRow("forbidden characters") << "извещение %s (к.%d)"
+                                          << "1/2\\3:4?5*6[7]"
+                                          << "извещение 1_2_3_4_5_6_7_ (к.2)";
+    QTest::newRow("long serial shortened, ending kept") << "свидетельство %s (к.%d)"
+                                                        << "0123456789ABCDEFGHIJ"
+                                                        << "свидетельство 0123456789A (к.2)";
 }
 
 void ReportBuilderTest::sheetNames() {
@@ -155,11 +161,16 @@ void ReportBuilderTest::signalTexts_data() {
     QTest::addColumn<bool>("dial");
     QTest::addColumn<QString>("signal");
     QTest::addColumn<QString>("units");
-    QTest::newRow("4..20 mA") << 1 << 4.0 << 20.0 << "мА" << false << "4...20 мА" << "мА";
-    QTest::newRow("fractions dropped") << 0 << 0.7 << 5.9 << "мА" << false << "0...5 мА" << "мА";
-    QTest::newRow("voltage") << 4 << 0.0 << 10.0 << "В" << false << "0.00...10.00 В" << "В";
-    QTest::newRow("NaN limit") << 1 << kNaN << 20.0 << "мА" << false << "0...20 мА" << "мА";
-    QTest::newRow("dial gauge") << 1 << 4.0 << 20.0 << "мА" << true << "---" << " ";
+    QTest::newRow("4..20 mA") << 1 << 4.0 << 20.0 << "мА" << false << "4...20 мА"
+                              << "мА";
+    QTest::newRow("fractions dropped") << 0 << 0.7 << 5.9 << "мА" << false << "0...5 мА"
+                                       << "мА";
+    QTest::newRow("voltage") << 4 << 0.0 << 10.0 << "В" << false << "0.00...10.00 В"
+                             << "В";
+    QTest::newRow("NaN limit") << 1 << kNaN << 20.0 << "мА" << false << "0...20 мА"
+                               << "мА";
+    QTest::newRow("dial gauge") << 1 << 4.0 << 20.0 << "мА" << true << "---"
+                                << " ";
 }
 
 void ReportBuilderTest::signalTexts() {
@@ -200,7 +211,8 @@ void ReportBuilderTest::passRule() {
 
 void ReportBuilderTest::documentPairsOrderedWhateverTheirOrder() {
     using Pairs = std::vector<std::pair<QString, QString>>;
-    const Pairs created = {{"&CD_VERIF", "a"}, {"&CD_ORG", "b"}, {"&CD_VERIF_POS", "c"}, {"&CD_ORG", "d"}};
+    const Pairs created = {
+        {"&CD_VERIF", "a"}, {"&CD_ORG", "b"}, {"&CD_VERIF_POS", "c"}, {"&CD_ORG", "d"}};
     const Pairs ordered = OrderDocumentPairs(created);
     ReplacePairSet set;
     for (const auto& [k, v] : ordered) QCOMPARE(set.Add_ReplacePair(k, v), 0);
@@ -221,12 +233,13 @@ void ReportBuilderTest::buildsTheWholeSet() {
     QCOMPARE(set.reportPath(), dir.filePath("Протокол поверки ДД №№ 12_3 45 .xls"));
     // Channel 1 (0.1 %) passes, channel 2 (0.3 % against 0.2 %) fails.
     QCOMPARE(set.hiddenSheets(),
-             (QStringList{"&DEV_VER_1", "&DEV_VCR_2", "&DEV_SH_3", "&DEV_VCR_3", "&DEV_VER_3", "&DEV_CCR_3",
-                          "&DEV_SH_4", "&DEV_VCR_4", "&DEV_VER_4", "&DEV_CCR_4"}));
+             (QStringList{"&DEV_VER_1", "&DEV_VCR_2", "&DEV_SH_3", "&DEV_VCR_3", "&DEV_VER_3",
+                          "&DEV_CCR_3", "&DEV_SH_4", "&DEV_VCR_4", "&DEV_VER_4", "&DEV_CCR_4"}));
     QCOMPARE(PairValue(set, "&VR_D1_RESULT_SHORT"), "положительные");
     QCOMPARE(PairValue(set, "&VR_D2_RESULT_SHORT"), "отрицательные");
     QCOMPARE(PairValue(set, "&VR_D2_SUITABLE"), "не пригодно к применению");
-    QCOMPARE(PairValue(set, "&VR_D1_RES_DOC"), "Выписано свидетельство о поверке № 17 от 16.12.2026.");
+    QCOMPARE(PairValue(set, "&VR_D1_RES_DOC"),
+             "Выписано свидетельство о поверке № 17 от 16.12.2026.");
     QCOMPARE(PairValue(set, "&VR_D2_TYPE_OF"), "первичной");
     QCOMPARE(PairValue(set, "&D1_SIGNAL"), "4...20 мА");
     QCOMPARE(PairValue(set, "&DEV_SH_1"), "Протокол 12_3  (к.1)");
@@ -281,7 +294,8 @@ void ReportBuilderTest::snapshotTakesUsedRecordedRows() {
         dev->results[i].used = i != 0;  // the first row was deleted
         dev->results[i].referencePressure = float(i);
     }
-    const ReportInput in = SnapshotRecord(*dev, "кПа", [](const QString&) { return QString("МИ 1997"); });
+    const ReportInput in =
+        SnapshotRecord(*dev, "кПа", [](const QString&) { return QString("МИ 1997"); });
     QCOMPARE(in.rows.size(), size_t(2));  // rows 1 and 2; row 3 lies beyond pointIndex
     QCOMPARE(in.rows[0].referenceKpa, 1.0);
     QCOMPARE(in.protocolNumber, "№ 5");

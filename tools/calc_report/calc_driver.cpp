@@ -1,5 +1,7 @@
 #include "calc_driver.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -21,9 +23,6 @@
 #include <com/sun/star/util/XSearchable.hpp>
 #include <osl/file.hxx>
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "office_process.h"
 #include "report_errors.h"
 
@@ -35,7 +34,8 @@ namespace calc {
 namespace {
 
 OUString U(const QString& text) {
-    return OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()), static_cast<sal_Int32>(text.size()));
+    return OUString(reinterpret_cast<const sal_Unicode*>(text.utf16()),
+                    static_cast<sal_Int32>(text.size()));
 }
 
 QString Q(const OUString& text) {
@@ -81,8 +81,9 @@ class Workbook {
             Property("ReadOnly", uno::Any(false)),
         };
         try {
-            component_ = loader->loadComponentFromURL(FileUrl(path), OUString("_blank"), 0,
-                                                      uno::Sequence<beans::PropertyValue>(props, 3));
+            component_ =
+                loader->loadComponentFromURL(FileUrl(path), OUString("_blank"), 0,
+                                             uno::Sequence<beans::PropertyValue>(props, 3));
         } catch (const uno::Exception& e) {
             throw Failure{report::kCannotOpenFile, Q(e.Message)};
         }
@@ -133,15 +134,18 @@ bool Find(const uno::Reference<sheet::XSpreadsheet>& sheet, const QString& text,
     descriptor->setSearchString(U(text));
     uno::Reference<beans::XPropertySet>(descriptor, uno::UNO_QUERY_THROW)
         ->setPropertyValue(OUString("SearchCaseSensitive"), uno::Any(true));
-    uno::Reference<sheet::XCellRangeAddressable> found(searchable->findFirst(descriptor), uno::UNO_QUERY);
+    uno::Reference<sheet::XCellRangeAddressable> found(searchable->findFirst(descriptor),
+                                                       uno::UNO_QUERY);
     if (!found.is()) return false;
     const table::CellRangeAddress address = found->getRangeAddress();
     at = {address.StartColumn, address.StartRow};
     return true;
 }
 
-void SetCellText(const uno::Reference<sheet::XSpreadsheet>& sheet, CellPosition at, const QString& text) {
-    uno::Reference<text::XTextRange> cell(sheet->getCellByPosition(at.column, at.row), uno::UNO_QUERY);
+void SetCellText(const uno::Reference<sheet::XSpreadsheet>& sheet, CellPosition at,
+                 const QString& text) {
+    uno::Reference<text::XTextRange> cell(sheet->getCellByPosition(at.column, at.row),
+                                          uno::UNO_QUERY);
     if (!cell.is()) throw Failure{report::kNoCell, {}};
     cell->setString(U(text));
 }
@@ -150,7 +154,8 @@ void SetCellText(const uno::Reference<sheet::XSpreadsheet>& sheet, CellPosition 
 // are rewritten as text: the office's own replace would read a cell that
 // becomes "12/3" as a date. A key inside a formula is left to the office's
 // replace, which keeps the formula.
-void ReplaceAll(const uno::Reference<sheet::XSpreadsheet>& sheet, const QString& key, const QString& value) {
+void ReplaceAll(const uno::Reference<sheet::XSpreadsheet>& sheet, const QString& key,
+                const QString& value) {
     uno::Reference<util::XSearchable> searchable(sheet, uno::UNO_QUERY_THROW);
     uno::Reference<util::XSearchDescriptor> search = searchable->createSearchDescriptor();
     search->setSearchString(U(key));
@@ -188,7 +193,8 @@ void ReplaceAll(const uno::Reference<sheet::XSpreadsheet>& sheet, const QString&
 
 // The point table: (V - 1) rows inserted above the marker's row, then every
 // column whose key is on this sheet written downward from the marker's row.
-void FillTable(const uno::Reference<sheet::XSpreadsheet>& sheet, const report::ReplacePairSet& set) {
+void FillTable(const uno::Reference<sheet::XSpreadsheet>& sheet,
+               const report::ReplacePairSet& set) {
     CellPosition marker;
     if (!Find(sheet, QStringLiteral("&LST_F"), marker)) return;
     SetCellText(sheet, marker, QString());
@@ -207,7 +213,8 @@ void FillTable(const uno::Reference<sheet::XSpreadsheet>& sheet, const report::R
     }
 }
 
-void FillSheet(const uno::Reference<sheet::XSpreadsheet>& sheet, const report::ReplacePairSet& set) {
+void FillSheet(const uno::Reference<sheet::XSpreadsheet>& sheet,
+               const report::ReplacePairSet& set) {
     uno::Reference<container::XNamed> named(sheet, uno::UNO_QUERY_THROW);
     const QString name = Q(named->getName());
     if (set.hiddenSheets().contains(name)) {
@@ -234,7 +241,8 @@ int CopyTemplate(const report::ReplacePairSet& set) {
     if (set.reportPath().isEmpty()) return report::kBadReportName;
     // Never over an existing file: the builder chose a free name.
     if (!QFile::copy(set.templatePath(), set.reportPath())) return report::kCannotCreateReport;
-    QFile::setPermissions(set.reportPath(), QFile::permissions(set.reportPath()) | QFile::WriteOwner);
+    QFile::setPermissions(set.reportPath(),
+                          QFile::permissions(set.reportPath()) | QFile::WriteOwner);
     return report::kReportOk;
 }
 
@@ -260,9 +268,10 @@ DriverResult Generate(OfficeProcess& office, const report::ReportJob& job) {
         QFile::remove(set.reportPath());
         return {report::kNoAutomationServer, QString::fromStdString(startError), {}, {}};
     }
-    const QString pdfPath = job.writePdf ? QFileInfo(set.reportPath()).path() + '/' +
-                                               QFileInfo(set.reportPath()).completeBaseName() + ".pdf"
-                                         : QString();
+    const QString pdfPath = job.writePdf
+                                ? QFileInfo(set.reportPath()).path() + '/' +
+                                      QFileInfo(set.reportPath()).completeBaseName() + ".pdf"
+                                : QString();
     try {
         Workbook book(office, set.reportPath());
         // The count is asked again before every sheet.
@@ -294,7 +303,8 @@ DriverResult Convert(OfficeProcess& office, const QString& source, const QString
     DriverResult result;
     std::string startError;
     if (!QFileInfo(source).isFile()) return {report::kTemplateMissing, source, {}, {}};
-    if (!office.Ensure(startError)) return {report::kNoAutomationServer, QString::fromStdString(startError), {}, {}};
+    if (!office.Ensure(startError))
+        return {report::kNoAutomationServer, QString::fromStdString(startError), {}, {}};
     try {
         Workbook book(office, source);
         book.Store(target, FilterFor(target));

@@ -12,10 +12,10 @@ namespace calc {
 class OfficeProcess;
 
 struct DriverResult {
-    int code = 0;       // 0 or a report error code (report_errors.h)
-    QString detail;     // the office's own words, for the log
-    QString reportPath; // the saved workbook (empty on failure)
-    QString pdfPath;    // the PDF beside it, when asked for and written
+    int code = 0;        // 0 or a report error code (report_errors.h)
+    QString detail;      // the office's own words, for the log
+    QString reportPath;  // the saved workbook (empty on failure)
+    QString pdfPath;     // the PDF beside it, when asked for and written
 };
 
 // Copies the template, fills the copy sheet by sheet, saves it (and the PDF)

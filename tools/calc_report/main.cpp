@@ -37,11 +37,12 @@ QString OneLine(QString text) {
 }
 
 void Answer(const calc::DriverResult& result) {
-    const QString line = QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
-                             .arg(result.code)
-                             .arg(OneLine(result.reportPath), OneLine(result.pdfPath),
-                                  result.code == 0 ? QString() : report::ReportErrorText(result.code),
-                                  OneLine(result.detail));
+    const QString line =
+        QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+            .arg(result.code)
+            .arg(OneLine(result.reportPath), OneLine(result.pdfPath),
+                 result.code == 0 ? QString() : report::ReportErrorText(result.code),
+                 OneLine(result.detail));
     std::fputs(line.toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
@@ -87,8 +88,10 @@ int main(int argc, char** argv) {
         for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
             const calc::DriverResult result = calc::Convert(office, args[i], args[i + 1]);
             if (result.code != 0) {
-                std::fprintf(stderr, "arm_calc: %s -> %s: %s %s\n", qPrintable(args[i]), qPrintable(args[i + 1]),
-                             qPrintable(report::ReportErrorText(result.code)), qPrintable(result.detail));
+                std::fprintf(stderr, "arm_calc: %s -> %s: %s %s\n", qPrintable(args[i]),
+                             qPrintable(args[i + 1]),
+                             qPrintable(report::ReportErrorText(result.code)),
+                             qPrintable(result.detail));
                 ++failures;
             }
         }

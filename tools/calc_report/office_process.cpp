@@ -1,20 +1,20 @@
 #include "office_process.h"
 
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
-#include <com/sun/star/frame/Desktop.hpp>
-#include <cppuhelper/bootstrap.hxx>
 #include <fcntl.h>
-#include <osl/file.hxx>
-#include <rtl/bootstrap.hxx>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <cppuhelper/bootstrap.hxx>
 #include <cstdlib>
 #include <filesystem>
+#include <osl/file.hxx>
 #include <random>
+#include <rtl/bootstrap.hxx>
 #include <thread>
 #include <vector>
 
@@ -77,7 +77,8 @@ bool OfficeProcess::Spawn(std::vector<std::string> args) {
 }
 
 std::string OfficeProgramFolder() {
-    if (const char* folder = std::getenv("ARM_CALC_OFFICE_PROGRAM"); folder && *folder) return folder;
+    if (const char* folder = std::getenv("ARM_CALC_OFFICE_PROGRAM"); folder && *folder)
+        return folder;
     return "/usr/lib/libreoffice/program";
 }
 
@@ -133,9 +134,12 @@ bool OfficeProcess::Start(std::string& error) {
     int restarts = 0;
 
     try {
-        const uno::Reference<uno::XComponentContext> local = cppu::defaultBootstrap_InitialComponentContext();
-        const uno::Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(local);
-        const OUString url = FromUtf8("uno:pipe,name=" + pipeName_ + ";urp;StarOffice.ComponentContext");
+        const uno::Reference<uno::XComponentContext> local =
+            cppu::defaultBootstrap_InitialComponentContext();
+        const uno::Reference<bridge::XUnoUrlResolver> resolver =
+            bridge::UnoUrlResolver::create(local);
+        const OUString url =
+            FromUtf8("uno:pipe,name=" + pipeName_ + ";urp;StarOffice.ComponentContext");
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!remote_.is()) {
             try {

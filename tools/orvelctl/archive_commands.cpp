@@ -100,10 +100,10 @@ int RunHistory(const Options& options) {
         for (const archive::RunPoint& p : run.points) {
             const QString line =
                 head + "," +
-                QStringList{QString::number(p.row + 1), Number(p.percent, 2),
-                            Number(p.referenceKpa, 4), Number(p.electrical, 4),
+                QStringList{QString::number(p.row + 1),   Number(p.percent, 2),
+                            Number(p.referenceKpa, 4),    Number(p.electrical, 4),
                             Number(p.idealElectrical, 4), Number(p.pressure, 4),
-                            Number(p.pressureKpa, 4), Number(p.reducedError, 4),
+                            Number(p.pressureKpa, 4),     Number(p.reducedError, 4),
                             Number(p.uncertainty, 5)}
                     .join(',');
             std::printf("%s\n", line.toUtf8().constData());

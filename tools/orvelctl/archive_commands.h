@@ -3,10 +3,10 @@
 #ifndef ORVELCTL_ARCHIVE_COMMANDS_H
 #define ORVELCTL_ARCHIVE_COMMANDS_H
 
+#include <memory>
+
 #include "link/frame/tdev.h"
 #include "tools/orvelctl/options.h"
-
-#include <memory>
 
 namespace orvelctl {
 

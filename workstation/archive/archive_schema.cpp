@@ -57,8 +57,9 @@ const std::vector<Migration>& Migrations() {
           " pressure DOUBLE PRECISION, pressure_kpa DOUBLE PRECISION,"
           " reduced_error DOUBLE PRECISION, uncertainty DOUBLE PRECISION,"
           " PRIMARY KEY (run_id, channel, row_index))"}},
-        // Relay checks keep their settings and findings; the HART operations
-        // that change a transmitter are logged.
+        // Relay checks keep their settings and findings; a run keeps the
+        // protocol's document fields (a JSON list of [key, text]); the HART
+        // operations that change a transmitter are logged.
         {2,
          {"ALTER TABLE runs ADD COLUMN relay1_selected INTEGER NOT NULL DEFAULT 0",
           "ALTER TABLE runs ADD COLUMN relay2_selected INTEGER NOT NULL DEFAULT 0",
@@ -66,6 +67,7 @@ const std::vector<Migration>& Migrations() {
           "ALTER TABLE runs ADD COLUMN relay2_nominal DOUBLE PRECISION",
           "ALTER TABLE runs ADD COLUMN relay1_hysteresis DOUBLE PRECISION",
           "ALTER TABLE runs ADD COLUMN relay2_hysteresis DOUBLE PRECISION",
+          "ALTER TABLE runs ADD COLUMN document_fields TEXT NOT NULL DEFAULT ''",
           "CREATE TABLE run_relays ("
           " run_id BIGINT NOT NULL REFERENCES runs (id), channel INTEGER NOT NULL,"
           " relay1_active INTEGER NOT NULL, relay1_on DOUBLE PRECISION,"

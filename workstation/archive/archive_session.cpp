@@ -49,8 +49,13 @@ ArchiveSession::ArchiveSession(arm::SessionState& session, const orvel::TDev& de
     session_.events.protocolWritten = [this](const QString& path) { OnProtocolWritten(path); };
     session_.events.hartOperation = [this](const QString& operation, int channel,
                                            const QString& serial, bool ok, const QString& detail) {
-        HartOperationRecord op{NewRecordUid(), QDateTime::currentDateTimeUtc(),
-                               QSysInfo::machineHostName(), operation, channel, serial, ok,
+        HartOperationRecord op{NewRecordUid(),
+                               QDateTime::currentDateTimeUtc(),
+                               QSysInfo::machineHostName(),
+                               operation,
+                               channel,
+                               serial,
+                               ok,
                                detail};
         Post([op](ArchiveRecorder& recorder) { recorder.RecordHartOperation(op); });
     };
@@ -80,6 +85,7 @@ void ArchiveSession::Post(std::function<void(ArchiveRecorder&)> work) {
 void ArchiveSession::OnRunEnded(bool stopped) {
     SnapshotContext context;
     context.stopped = stopped;
+    if (session_.setup.documentPairs) context.documentFields = session_.setup.documentPairs();
     RunRecord run = SnapshotRun(dev_, context);
     lastRunUid_ = run.uid;
     Post([run](ArchiveRecorder& recorder) { recorder.RecordRun(run); });

@@ -3,6 +3,8 @@
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,13 +66,30 @@ struct Statement {
     QString Error() const { return query.lastError().text(); }
 };
 
+QString DocumentFieldsText(const std::vector<std::pair<QString, QString>>& fields) {
+    QJsonArray list;
+    for (const auto& [key, text] : fields) list.append(QJsonArray{key, text});
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+// What cannot be read gives no fields: they only fill a reprinted protocol.
+std::vector<std::pair<QString, QString>> DocumentFieldsOf(const QString& text) {
+    std::vector<std::pair<QString, QString>> fields;
+    for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        const QJsonArray pair = v.toArray();
+        if (pair.size() == 2 && pair[0].isString() && pair[1].isString())
+            fields.emplace_back(pair[0].toString(), pair[1].toString());
+    }
+    return fields;
+}
+
 const char* const kRunColumns =
     "uid, kind, stopped, ended_at, workstation, protocol_path, protocol_number, protocol_date,"
     " is_calibration, is_periodic, ambient_temperature, ambient_humidity, ambient_pressure,"
     " reference_equipment, ready_time, ready_corridor, analysis_factor, strict_mode,"
     " table_decimals, range_base, range_span, family, calibrator_serial, calibrator_model,"
     " external_serial, calibrator_settings, relay1_selected, relay2_selected, relay1_nominal,"
-    " relay2_nominal, relay1_hysteresis, relay2_hysteresis";
+    " relay2_nominal, relay1_hysteresis, relay2_hysteresis, document_fields";
 
 QVariantList RunValues(const RunRecord& r) {
     const RunJob& j = r.job;
@@ -105,7 +124,8 @@ QVariantList RunValues(const RunRecord& r) {
             Num(j.relay1Nominal),
             Num(j.relay2Nominal),
             Num(j.relay1Hysteresis),
-            Num(j.relay2Hysteresis)};
+            Num(j.relay2Hysteresis),
+            DocumentFieldsText(j.documentFields)};
 }
 
 RunRecord RunHead(const QSqlRecord& q) {
@@ -144,6 +164,7 @@ RunRecord RunHead(const QSqlRecord& q) {
     j.relay2Nominal = NumOf(q.value("relay2_nominal"));
     j.relay1Hysteresis = NumOf(q.value("relay1_hysteresis"));
     j.relay2Hysteresis = NumOf(q.value("relay2_hysteresis"));
+    j.documentFields = DocumentFieldsOf(q.value("document_fields").toString());
     return r;
 }
 

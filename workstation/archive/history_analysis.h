@@ -31,7 +31,7 @@ struct DriftPlot {
     double allowedError = 0;          // of the newest run, % of span
     // What a point may show and pass: allowedError x analysis factor.
     double passLimit = 0;
-    double errorLimit = 0;            // largest |error| or allowedError
+    double errorLimit = 0;  // largest |error| or allowedError
 };
 
 // From SerialHistory(): runs with points only (relay checks have none);

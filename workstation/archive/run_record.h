@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace archive {
@@ -44,6 +45,9 @@ struct RunJob {
     bool relay2Selected = false;
     double relay1Nominal = 0, relay2Nominal = 0;
     double relay1Hysteresis = 0, relay2Hysteresis = 0;
+    // The protocol's document fields ("&KEY", text): organisation,
+    // verifier, head and the like, as the set-up offered them.
+    std::vector<std::pair<QString, QString>> documentFields;
 };
 
 // A device under test on one channel (0..3) as it was during the run.

@@ -54,16 +54,22 @@ class Reader {
         return t.toUTC();
     }
     bool Ok() const { return ok_; }
-
-  private:
     void Wrong(const char* key) {
         if (ok_) *error_ = QStringLiteral("поле \"%1\" отсутствует или неверно").arg(key);
         ok_ = false;
     }
+
+  private:
     const QJsonObject& json_;
     QString* error_;
     bool ok_ = true;
 };
+
+QJsonArray DocumentFieldsToJson(const std::vector<std::pair<QString, QString>>& fields) {
+    QJsonArray list;
+    for (const auto& [key, text] : fields) list.append(QJsonArray{key, text});
+    return list;
+}
 
 QJsonObject JobToJson(const RunJob& j) {
     return {{"protocolNumber", j.protocolNumber},
@@ -91,7 +97,8 @@ QJsonObject JobToJson(const RunJob& j) {
             {"relay1Nominal", Num(j.relay1Nominal)},
             {"relay2Nominal", Num(j.relay2Nominal)},
             {"relay1Hysteresis", Num(j.relay1Hysteresis)},
-            {"relay2Hysteresis", Num(j.relay2Hysteresis)}};
+            {"relay2Hysteresis", Num(j.relay2Hysteresis)},
+            {"documentFields", DocumentFieldsToJson(j.documentFields)}};
 }
 
 void JobFromJson(Reader& r, RunJob& j) {
@@ -121,6 +128,15 @@ void JobFromJson(Reader& r, RunJob& j) {
     j.relay2Nominal = r.Number("relay2Nominal");
     j.relay1Hysteresis = r.Number("relay1Hysteresis");
     j.relay2Hysteresis = r.Number("relay2Hysteresis");
+    j.documentFields.clear();
+    for (const QJsonValue& v : r.Array("documentFields")) {
+        const QJsonArray pair = v.toArray();
+        if (pair.size() != 2 || !pair[0].isString() || !pair[1].isString()) {
+            r.Wrong("documentFields");
+            return;
+        }
+        j.documentFields.emplace_back(pair[0].toString(), pair[1].toString());
+    }
 }
 
 QJsonObject DeviceToJson(const RunDevice& d) {

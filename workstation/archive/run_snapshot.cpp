@@ -34,14 +34,15 @@ double Value(float v) {
 QString CalibratorSettings(const orvel::TDev& dev) {
     return QStringLiteral(
                "unit=%1;pressureType=%2;averaging=%3;decimals=%4;corridor1=%5;corridor2=%6;"
-               "source=%7")
+               "source=%7;unitFactor=%8")
         .arg(dev.unitIndex)
         .arg(dev.pressureType)
         .arg(dev.averaging)
         .arg(dev.decimals)
         .arg(static_cast<double>(dev.readinessCorridor1))
         .arg(static_cast<double>(dev.readinessCorridor2))
-        .arg(dev.pressureSource);
+        .arg(dev.pressureSource)
+        .arg(static_cast<double>(dev.unitFactor), 0, 'g', 17);
 }
 
 RunJob Job(const orvel::TDev& dev) {
@@ -116,6 +117,7 @@ RunRecord SnapshotRun(const orvel::TDev& dev, const SnapshotContext& context) {
         context.workstation.isEmpty() ? QSysInfo::machineHostName() : context.workstation;
     run.protocolPath = context.protocolPath;
     run.job = Job(dev);
+    run.job.documentFields = context.documentFields;
 
     for (int c = 0; c < 4; ++c)
         if (dev.dut[c].enabled != 0) run.devices.push_back(Device(dev.dut[c], c));

@@ -19,6 +19,8 @@ struct SnapshotContext {
     QDateTime endedAt;     // default: now
     QString workstation;   // default: this machine's host name
     QString protocolPath;  // when one has already been written
+    // The protocol's document fields, which live outside the record.
+    std::vector<std::pair<QString, QString>> documentFields;
 };
 
 RunRecord SnapshotRun(const orvel::TDev& dev, const SnapshotContext& context);

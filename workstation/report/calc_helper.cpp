@@ -15,7 +15,11 @@ HelperResult ParseHelperAnswer(const QByteArray& line) {
     bool ok = false;
     result.code = fields.value(0).toInt(&ok);
     if (!ok || fields.size() < 4) {
-        return {kNoAutomationServer, {}, {}, ReportErrorText(kNoAutomationServer), QString::fromUtf8(line)};
+        return {kNoAutomationServer,
+                {},
+                {},
+                ReportErrorText(kNoAutomationServer),
+                QString::fromUtf8(line)};
     }
     result.reportPath = fields.value(1);
     result.pdfPath = fields.value(2);
@@ -34,7 +38,8 @@ bool ReportBackEndAvailable(const QString& programFolder) {
            QFileInfo(QStringLiteral("/usr/lib/libreoffice/program/soffice.bin")).isExecutable();
 }
 
-CalcHelper::CalcHelper(QString program, QObject* parent) : QObject(parent), program_(std::move(program)) {
+CalcHelper::CalcHelper(QString program, QObject* parent)
+    : QObject(parent), program_(std::move(program)) {
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     connect(&process_, &QProcess::readyReadStandardOutput, this, &CalcHelper::ReadAnswers);
     connect(&process_, &QProcess::finished, this, &CalcHelper::Ended);
@@ -86,8 +91,12 @@ void CalcHelper::Ended() {
     if (!pending_) return;
     pending_ = false;
     buffer_.clear();
-    emit finished({kNoAutomationServer, {}, {}, ReportErrorText(kNoAutomationServer),
-                   QStringLiteral("the helper ended: ") + QString::fromLocal8Bit(process_.readAllStandardError())});
+    emit finished({kNoAutomationServer,
+                   {},
+                   {},
+                   ReportErrorText(kNoAutomationServer),
+                   QStringLiteral("the helper ended: ") +
+                       QString::fromLocal8Bit(process_.readAllStandardError())});
 }
 
 }  // namespace report

@@ -7,7 +7,8 @@
 
 namespace report {
 
-std::vector<std::pair<QString, QString>> OrderDocumentPairs(std::vector<std::pair<QString, QString>> pairs) {
+std::vector<std::pair<QString, QString>> OrderDocumentPairs(
+    std::vector<std::pair<QString, QString>> pairs) {
     // A key containing another is longer than it, so longest first settles
     // every containment; the stable sort keeps equal keys in their order.
     std::stable_sort(pairs.begin(), pairs.end(),
@@ -45,7 +46,9 @@ int TReportBuilder::BuildReport() {
                 set_.AddHiddenSheet(QString::fromLatin1(format), n);
             }
         } else {
-            set_.AddHiddenSheet(ChannelPassed(c) ? QStringLiteral("&DEV_VER_%d") : QStringLiteral("&DEV_VCR_%d"), n);
+            set_.AddHiddenSheet(
+                ChannelPassed(c) ? QStringLiteral("&DEV_VER_%d") : QStringLiteral("&DEV_VCR_%d"),
+                n);
         }
     }
 
@@ -56,7 +59,8 @@ int TReportBuilder::BuildReport() {
     set_.Add_ReplacePair(QStringLiteral("&CD_PRES"), input_.ambientPressure);
 
     // 5. Document fields of the set-up.
-    for (const auto& [key, value] : OrderDocumentPairs(input_.documentPairs)) set_.Add_ReplacePair(key, value);
+    for (const auto& [key, value] : OrderDocumentPairs(input_.documentPairs))
+        set_.Add_ReplacePair(key, value);
 
     // 6. Devices.
     for (int c = 0; c < kChannels; ++c) {
@@ -68,11 +72,14 @@ int TReportBuilder::BuildReport() {
         if (!input_.devices[c].enabled) continue;
         const int n = c + 1;
         const QString& serial = input_.devices[c].serial;
-        set_.AddReplacePairN(QStringLiteral("&DEV_SH_%d"), n, SheetNameText(QStringLiteral("Протокол %s  (к.%d)"), serial, n));
+        set_.AddReplacePairN(QStringLiteral("&DEV_SH_%d"), n,
+                             SheetNameText(QStringLiteral("Протокол %s  (к.%d)"), serial, n));
         set_.AddReplacePairN(QStringLiteral("&DEV_VCR_%d"), n,
                              SheetNameText(QStringLiteral("свидетельство %s (к.%d)"), serial, n));
-        set_.AddReplacePairN(QStringLiteral("&DEV_VER_%d"), n, SheetNameText(QStringLiteral("извещение %s (к.%d)"), serial, n));
-        set_.AddReplacePairN(QStringLiteral("&DEV_CCR_%d"), n, SheetNameText(QStringLiteral("сертификат %s (к.%d)"), serial, n));
+        set_.AddReplacePairN(QStringLiteral("&DEV_VER_%d"), n,
+                             SheetNameText(QStringLiteral("извещение %s (к.%d)"), serial, n));
+        set_.AddReplacePairN(QStringLiteral("&DEV_CCR_%d"), n,
+                             SheetNameText(QStringLiteral("сертификат %s (к.%d)"), serial, n));
     }
 
     // 8. Tables.
@@ -100,7 +107,8 @@ void TReportBuilder::AddDevicePairs(int n, const ReportDevice& device) {
     add("&D%d_SIGNAL_UNITS", SignalUnitsText(device, dial));
     add("&D%d_SIGNAL", SignalText(device, dial));
     add("&D%d_NOTES", QStringLiteral("нет"));
-    for (const char* check : {"&D%d_CHECK_THT", "&D%d_CHECK_USG", "&D%d_CHECK_EL", "&D%d_CHECK_R"}) {
+    for (const char* check :
+         {"&D%d_CHECK_THT", "&D%d_CHECK_USG", "&D%d_CHECK_EL", "&D%d_CHECK_R"}) {
         add(check, QStringLiteral("соответствует"));
     }
     add("&D%d_FINTERVAL", QStringLiteral(" "));
@@ -109,7 +117,8 @@ void TReportBuilder::AddDevicePairs(int n, const ReportDevice& device) {
 
 void TReportBuilder::AddTables() {
     const int decimals = input_.tableDecimals;
-    const int rows = std::min<int>(static_cast<int>(input_.rows.size()), ReplacePairSet::kMaxValues);
+    const int rows =
+        std::min<int>(static_cast<int>(input_.rows.size()), ReplacePairSet::kMaxValues);
     set_.SetValueCount(rows);
     set_.Add_ReplacePair(QStringLiteral("&ET_UNIT"), input_.displayUnit);
 
@@ -129,7 +138,8 @@ void TReportBuilder::AddTables() {
         const QString error = KeyForChannel(QStringLiteral("&D%d_ACC_I"), n);
         const QString allowed = KeyForChannel(QStringLiteral("&D%d_ALL_ACC_I"), n);
         const QString uncertainty = KeyForChannel(QStringLiteral("&D%d_UNC_I"), n);
-        for (const QString& key : {range, ideal, measured, pressure, error, allowed, uncertainty}) set_.AddColumn(key);
+        for (const QString& key : {range, ideal, measured, pressure, error, allowed, uncertainty})
+            set_.AddColumn(key);
         const QString rangeText = RangeText(device.lowerLimit, device.upperLimit);
         for (int r = 0; r < rows; ++r) {
             const ReportRowChannel& ch = input_.rows[r].channels[c];
@@ -146,17 +156,20 @@ void TReportBuilder::AddTables() {
 
 void TReportBuilder::AddResultPairs(int n, bool passed) {
     set_.AddReplacePairN(QStringLiteral("&D%d_SH_NUM"), n, input_.protocolNumber);
-    set_.AddReplacePairN(QStringLiteral("&VR_D%d_TYPE_OF"), n,
-                         input_.isPeriodic ? QStringLiteral("периодической") : QStringLiteral("первичной"));
-    set_.AddReplacePairN(QStringLiteral("&VR_D%d_RESULT_SHORT"), n,
-                         passed ? QStringLiteral("положительные") : QStringLiteral("отрицательные"));
+    set_.AddReplacePairN(
+        QStringLiteral("&VR_D%d_TYPE_OF"), n,
+        input_.isPeriodic ? QStringLiteral("периодической") : QStringLiteral("первичной"));
+    set_.AddReplacePairN(
+        QStringLiteral("&VR_D%d_RESULT_SHORT"), n,
+        passed ? QStringLiteral("положительные") : QStringLiteral("отрицательные"));
     set_.AddReplacePairN(QStringLiteral("&VR_D%d_RES_DOC"), n,
                          QStringLiteral("%1 № %2 от %3.")
                              .arg(passed ? QStringLiteral("Выписано свидетельство о поверке")
                                          : QStringLiteral("Выписано извещение о непригодности"),
                                   input_.protocolNumber, input_.protocolDate));
     set_.AddReplacePairN(QStringLiteral("&VR_D%d_SUITABLE"), n,
-                         passed ? QStringLiteral("пригодно к применению") : QStringLiteral("не пригодно к применению"));
+                         passed ? QStringLiteral("пригодно к применению")
+                                : QStringLiteral("не пригодно к применению"));
 }
 
 }  // namespace report

@@ -35,7 +35,8 @@ class TReportBuilder {
 // The document fields reordered so that a key comes before every shorter key
 // it contains, whatever order the controls were made in; otherwise the
 // order stays (so of equal keys the first still wins).
-std::vector<std::pair<QString, QString>> OrderDocumentPairs(std::vector<std::pair<QString, QString>> pairs);
+std::vector<std::pair<QString, QString>> OrderDocumentPairs(
+    std::vector<std::pair<QString, QString>> pairs);
 
 }  // namespace report
 

@@ -52,7 +52,8 @@ ReportInput SnapshotRecord(const orvel::TDev& dev, const QString& displayUnit,
         out.referenceKpa = row.referencePressure;
         for (int c = 0; c < kChannels; ++c) {
             const orvel::TResultChannel& ch = row.channels[c];
-            out.channels[c] = {ch.electrical, ch.idealElectrical, ch.pressure, ch.reducedError, ch.uncertainty};
+            out.channels[c] = {ch.electrical, ch.idealElectrical, ch.pressure, ch.reducedError,
+                               ch.uncertainty};
         }
         in.rows.push_back(out);
     }

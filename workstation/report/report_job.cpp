@@ -21,7 +21,8 @@ QByteArray WriteJob(const ReportJob& job) {
     root["valueCount"] = set.valueCount();
     QJsonArray columns;
     for (const auto& column : set.columns()) {
-        columns.append(QJsonObject{{"key", column.key}, {"values", QJsonArray::fromStringList(column.values)}});
+        columns.append(QJsonObject{{"key", column.key},
+                                   {"values", QJsonArray::fromStringList(column.values)}});
     }
     root["columns"] = columns;
     return QJsonDocument(root).toJson(QJsonDocument::Indented);

@@ -30,9 +30,12 @@ QString SheetNameText(const QString& format, const QString& serial, int channel)
 
 QString RangeText(double lower, double upper) {
     int k = 3;
-    if (upper > 100) k = 0;
-    else if (upper > 10) k = 1;
-    else if (upper > 1) k = 2;
+    if (upper > 100)
+        k = 0;
+    else if (upper > 10)
+        k = 1;
+    else if (upper > 1)
+        k = 2;
     return QString::number(lower, 'f', k) + QStringLiteral("...") + QString::number(upper, 'f', k);
 }
 
@@ -45,8 +48,8 @@ QString SignalText(const ReportDevice& device, bool dialGaugeMode) {
     if (dialGaugeMode) return QStringLiteral("---");
     if (device.signalType == 4) {
         return QStringLiteral("%1...%2 %3")
-            .arg(QString::number(device.outputLow, 'f', 2), QString::number(device.outputHigh, 'f', 2),
-                 device.outputUnit);
+            .arg(QString::number(device.outputLow, 'f', 2),
+                 QString::number(device.outputHigh, 'f', 2), device.outputUnit);
     }
     return QStringLiteral("%1...%2 %3")
         .arg(WholePart(device.outputLow))

@@ -270,8 +270,7 @@ void TFrame_Mode_9_History::ShowPair(const std::vector<archive::RunRecord>& hist
 
 void TFrame_Mode_9_History::ProtocolClicked() {
     const int row = tbl_Runs->currentRow();
-    if (!makeProtocol || row < 0 || row >= static_cast<int>(runs_.size()) || !OpenArchive())
-        return;
+    if (!makeProtocol || row < 0 || row >= static_cast<int>(runs_.size()) || !OpenArchive()) return;
     const std::optional<archive::RunRecord> run =
         store_.LoadRun(runs_[static_cast<std::size_t>(row)].runId);
     if (run) makeProtocol(*run);
