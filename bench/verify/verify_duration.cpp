@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/host_message.h"
+#include "host/readiness.h"
 #include "link/calibrator/calibrator_state.h"
 #include "link/frame/library.h"
 #include "link/frame/orvel_api.h"
@@ -15,7 +17,6 @@
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
-#include "tools/orvelctl/readiness.h"
 
 namespace {
 
@@ -27,13 +28,12 @@ int g_pressureMessages = 0;
 int g_doneNotices = 0;
 int g_connected = 0;
 
-intptr_t WindowProc(PlatWindow*, uint32_t msg, uintptr_t wparam, intptr_t) {
-    if (msg != PLAT_WM_USER + 1) return 0;
-    const int kind = static_cast<int>(wparam & 0xFF);
-    const int detail = static_cast<int>(wparam >> 16);
-    if (kind == 2) ++g_pressureMessages;
-    if (kind == 1) ++g_connected;
-    if (kind == 0 && detail == 14) ++g_doneNotices;
+intptr_t WindowProc(PlatWindow*, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+    if (!host::IsHostMessage(msg)) return 0;
+    const host::HostMessage m = host::DecodeHostMessage(wparam, lparam);
+    if (m.kind == ORVEL_MSG_PRESSURE) ++g_pressureMessages;
+    if (m.kind == ORVEL_MSG_CONNECTED) ++g_connected;
+    if (m.kind == ORVEL_MSG_CHANGE && m.detail == ORVEL_NOTICE_VERIFY_DONE) ++g_doneNotices;
     return 0;
 }
 
@@ -66,7 +66,7 @@ int main() {
 
     dev.family = 0;
     dev.comPort = kPort;
-    SetTask(3, nullptr);
+    SetTask(ORVEL_TASK_CONNECT, nullptr);
     for (int i = 0; i < 1000 && !(g_connected > 0 && dev.connected == 1); ++i) PlatPump(20);
     if (dev.connected != 1) {
         std::fprintf(stderr, "bench_verify: the simulated calibrator did not connect\n");
@@ -88,12 +88,12 @@ int main() {
     dev.rangeSpan = 600;
     dev.sensorUpperLimit = 600;
     dev.readyTime = kReadySeconds;
-    orvelctl::ApplyReadinessSettings(dev);
+    host::ApplyReadinessSettings(dev);
     const float halfWidth = dev.pressureStats.halfWidth;
 
     bench.ClearLog();
     const uint32_t start = PlatTickCount();
-    SetTask(21, nullptr);
+    SetTask(ORVEL_TASK_VERIFY, nullptr);
     std::vector<Sample> samples;
     std::vector<uint32_t> accepted;
     int32_t index = 0;

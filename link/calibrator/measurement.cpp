@@ -94,9 +94,11 @@ void BraskPressureReply(TDev& dev) {
         RetryOrFail({.retry = MeasControl_1, .fail = Connect_NotFound, .delayMs = 100});
         return;
     }
+    // The calibrator reports the barometer in kPa; the text is shown beside
+    // the display unit's name, as an Orvel sends it.
     float barometer = kNaN;
     ReplyFieldHexFloat(1, &barometer);
-    FormatValueText(dev.barometerText, barometer, dev.decimals);
+    FormatValueText(dev.barometerText, barometer * dev.unitFactor, dev.decimals);
     if (dev.pressureSource != kSourceExternal) {
         float p = kNaN;
         ReplyFieldHexFloat(0, &p);

@@ -114,11 +114,34 @@ const uint8_t* LastRequestFrame(size_t* length) {
 
 int32_t PollReply() {
     TReplyParser& p = Ready();
+    const uint8_t addressed = p.address;
     const int32_t n =
         ReadPortAsyncBin(activePort->handle, activePort->receiveBuffer, kReceiveBufferSize);
     ReplyParserReset(p);
     if (n <= 0) return 0;
-    if (ReplyParserFeed(p, activePort->receiveBuffer, static_cast<size_t>(n)) == 0) return 0;
+    const uint8_t* bytes = activePort->receiveBuffer;
+    const size_t count = static_cast<size_t>(n);
+    // A task started in the middle of an exchange leaves that exchange's
+    // reply on the line ahead of the one asked for now, possibly from another
+    // unit (the channel module's reply read as the pressure). The reply to
+    // the latest request is the last one from the unit addressed; address 0
+    // asks whoever listens.
+    size_t chosen = count;
+    for (size_t from = 0; from < count;) {
+        const size_t used = ReplyParserFeed(p, bytes + from, count - from);
+        if (used == 0) break;
+        if (addressed == 0 || p.address == addressed) chosen = from;
+        p.address = addressed;
+        from += used;
+    }
+    const uint8_t fault = p.errorCode == kReplyFramingError ? kReplyFramingError : 0;
+    ReplyParserReset(p);
+    p.address = addressed;
+    if (chosen == count) {
+        p.errorCode = fault;  // a garbled frame says so; nothing of it is readable
+        return 0;
+    }
+    ReplyParserFeed(p, bytes + chosen, count - chosen);
     cRepeat = 3;
     if (p.errorCode != 0) {
         NotifyHost(kMsgDeviceError, p.errorCode, 0);

@@ -55,7 +55,9 @@ int32_t ResendLastRequest();
 const uint8_t* LastRequestFrame(size_t* length);
 
 // 1 when the bytes now waiting on the active port hold a complete,
-// checksum-correct reply (bytes after it are dropped), else 0. A complete
+// checksum-correct reply from the unit addressed (any unit for address 0),
+// else 0. Of several such replies the last counts: the earlier ones answer
+// exchanges a newly started task abandoned. Everything read is consumed. A complete
 // reply sets cRepeat back to 3; one carrying an error code also sends host
 // message kind 12 with the code and traces "ZEPL Error".
 int32_t PollReply();

@@ -49,10 +49,13 @@ void SendSettings() {
 }
 
 // Both ends of a write: read everything back, with the write's own pair.
+// A refused write is read back too: the host has already put its wishes
+// (unit, decimals) into the record, and until the calibrator's own settings
+// replace them the record would show values in one unit labelled another.
 int32_t FinishWrite() {
     const TContinuation write = Pairs().writeSettings;
     if (PollReplyOk() == 0) {
-        ScheduleStep(write.fail, 100);
+        RunTask(Pairs().readSettings, write.fail, write.fail, ReadSettings);
     } else {
         RunTask(Pairs().readSettings, write.ok, write.fail, ReadSettings);
     }
@@ -122,6 +125,10 @@ int32_t WriteSettings_2() {
     if (PollReplyOk() == 0) {
         SendSettings();
         ScheduleStep(WriteSettings_3, 500);
+    } else if (IsOrvel()) {
+        // An Orvel has no controller and refuses a set-point.
+        const TContinuation write = Pairs().writeSettings;
+        RunTask(Pairs().readSettings, write.ok, write.fail, ReadSettings);
     } else {
         SendRequestFloat(kCmdSetpoint, Dev().setpoint);
         ScheduleStep(WriteSettings_4, 200);

@@ -124,8 +124,12 @@ int StatAdd(TStat& b, float v) {
     }
     b.steady = steadyNow ? 1 : 0;
 
-    if (b.position > 1) {
-        const TStatSample& before = b.samples[b.position - 1];
+    // The sample before the newest, across the ring's wrap too: a rate taken
+    // only at positions 2 and up froze whenever the ring was short (a window
+    // of 2 never had one, a window of 3 renewed it every third sample).
+    const int beforeSlot = b.position > 0 ? b.position - 1 : capacity - 1;
+    if (beforeSlot != b.position && b.samples[beforeSlot].valid) {
+        const TStatSample& before = b.samples[beforeSlot];
         if (before.tick != now) {
             b.rate =
                 static_cast<float>((v - before.value) / ((now - before.tick) / 1000.0000000000001));

@@ -13,6 +13,9 @@ namespace {
 // process.
 TDev g_dev;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+// Samples of the pressure's window until a host sets its own (the window the
+// verification uses too).
+constexpr int32_t kPressureSpeedWindow = 3;
 }  // namespace
 
 TDev& Dev() {
@@ -37,6 +40,9 @@ void InitDevRecord() {
     dev.analysisFactor = 0.7f;
     // The span is still 0, so the steady limit starts at 0.
     StatSetup(dev.pressureStats, dev.readyCorridor * dev.span / 100.0f, dev.readyTime * 1000);
+    // The pressure's rate is the speed the workstation shows from the first
+    // pass on, before a host sets a readiness window of its own.
+    dev.pressureStats.capacity = kPressureSpeedWindow;
     for (TChannel& channel : dev.channels) {
         StatClear(channel.statA);
         StatClear(channel.statB);

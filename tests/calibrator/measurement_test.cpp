@@ -45,6 +45,24 @@ TEST_F(BraskLoopTest, SetpointAboveTheRangeIsClampedAndSentOnce) {
     EXPECT_EQ(Requests(5, 1, 2).size(), 1u);
 }
 
+// A set-point entered in the middle of a pass abandons the channel read whose
+// reply is still on its way; that reply must not be read as the pressure.
+TEST_F(BraskLoopTest, SetpointEntryNeverShowsAnotherUnitsReplyAsPressure) {
+    // One pass is a little over half a second; entering the set-point at
+    // every 20 ms of it meets every step of the channel read.
+    for (int offset = 0; offset < 1200; offset += 20) {
+        Passes(1);
+        Run(static_cast<uint32_t>(offset));
+        pressuresShown.clear();
+        dev().setpoint = 0.0f;
+        Task(ORVEL_TASK_MEASURE_SETPOINT);
+        Passes(2);
+        bench_->AdvanceTo(PlatTickCount());
+        for (float shown : pressuresShown)
+            ASSERT_NEAR(shown, bench_->GaugePressure(), 0.5) << "entered at +" << offset << " ms";
+    }
+}
+
 TEST_F(BraskLoopTest, NanSetpointBecomesTheUpperLimit) {
     bench_->ClearLog();
     dev().setpoint = NAN;
@@ -68,6 +86,26 @@ TEST_F(BraskLoopTest, RegulationBringsThePressureToTheSetpoint) {
     // Channel 1's transmitter (0..600 kPa, 4..20 mA) follows too.
     Passes(2);
     EXPECT_NEAR(dev().channelSignal[0], 4.0f + 16.0f * 250.0f / 600.0f, 0.02f);
+}
+
+// The speed shown for a Brask is the pressure's rate: it follows the ramp
+// from the first passes on, before any host set a readiness window.
+TEST_F(BraskLoopTest, PressureRateFollowsTheRamp) {
+    dev().setpoint = 400.0f;
+    dev().controllerMode = 1;
+    Task(5);
+    int ramping = 0;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const float p = dev().referencePressure;
+            if (p > 50.0f && p < 300.0f) {
+                ++ramping;
+                EXPECT_GT(dev().pressureStats.rate, 5.0f) << "at " << p << " kPa";
+            }
+            return p >= 300.0f;
+        },
+        60000));
+    EXPECT_GT(ramping, 0);
 }
 
 TEST_F(BraskLoopTest, OutputStateIsSentOnlyWhenItChanges) {

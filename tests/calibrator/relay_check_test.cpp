@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "tests/calibrator/sim_fixture.h"
-#include "tools/orvelctl/readiness.h"
 
 namespace {
 

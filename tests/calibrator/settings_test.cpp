@@ -178,4 +178,37 @@ TEST_F(SimTest, BraskWriteSendsTheHostsSetpointAndReadsBack) {
     EXPECT_FLOAT_EQ(dev().storedSetpoint, 321.0f);
 }
 
+// The record's unit, its factor and the values in it always come from the
+// calibrator: after a write the settings are read back, so a unit chosen on
+// an Orvel (which has no set-point to send) converts the pressure at once.
+TEST_F(SimTest, OrvelWriteOfAUnitIsReadBackAndConvertsThePressure) {
+    Attach(6, sim::BenchConfig::Orvel());
+    ASSERT_TRUE(Connect(6, 1));
+    messages.clear();
+    dev().unitIndex = 1;  // MPa, as the settings view writes it
+    Task(8);
+    ASSERT_TRUE(RunUntil([&] { return Count(3) > 0; }, 5000));
+    EXPECT_EQ(Bench(6).Unit().Settings().unit, 1);
+    EXPECT_TRUE(Requests(6, 1, 2).empty());  // no set-point for an Orvel
+    EXPECT_FLOAT_EQ(dev().unitFactor, 0.001f);
+    const int passes = Count(2) + 1;
+    ASSERT_TRUE(RunUntil([&] { return Count(2) > passes; }, 5000));
+    EXPECT_FLOAT_EQ(dev().referencePressureUnit, dev().referencePressure * 0.001f);
+}
+
+TEST_F(SimTest, RefusedWriteLeavesTheCalibratorsOwnSettingsInTheRecord) {
+    sim::Bench& bench = Attach(5, sim::BenchConfig::Brask());
+    ASSERT_TRUE(Connect(5, 0));
+    const int unit = dev().unitIndex;
+    const float factor = dev().unitFactor;
+    messages.clear();
+    dev().unitIndex = 2;   // bar, in one text with
+    dev().averaging = 40;  // a count the calibrator refuses
+    Task(8);
+    ASSERT_TRUE(RunUntil([&] { return Count(3) > 0; }, 5000));
+    EXPECT_EQ(bench.Unit().Settings().unit, unit);
+    EXPECT_EQ(dev().unitIndex, unit);
+    EXPECT_FLOAT_EQ(dev().unitFactor, factor);
+}
+
 }  // namespace

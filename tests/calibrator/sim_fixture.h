@@ -108,6 +108,8 @@ class SimTest : public ::testing::Test {
     }
 
     std::vector<HostMessage> messages;
+    // The reference pressure as the record held it at each pressure message.
+    std::vector<float> pressuresShown;
 
   private:
     static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
@@ -116,6 +118,8 @@ class SimTest : public ::testing::Test {
             self->messages.push_back({static_cast<int>(wparam & 0xFF),
                                       static_cast<int>((wparam >> 16) & 0xFFFF), lparam,
                                       PlatTickCount()});
+            if ((wparam & 0xFF) == ORVEL_MSG_PRESSURE)
+                self->pressuresShown.push_back(orvel::Dev().referencePressure);
         }
         return 0;
     }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "host/readiness.h"
 #include "tests/calibrator/sim_fixture.h"
-#include "tools/orvelctl/readiness.h"
 
 namespace {
 
@@ -153,7 +153,7 @@ class VerificationRunTest : public SimTest {
         dev().rangeBase = 0;
         dev().rangeSpan = 600;
         dev().sensorUpperLimit = 600;
-        orvelctl::ApplyReadinessSettings(dev());
+        host::ApplyReadinessSettings(dev());
     }
 
     // Runs until the run ends or `limit_ms` passes; records when each point
@@ -273,7 +273,7 @@ TEST_F(SimTest, OrvelAcceptsPointsOnlyWithItsInputValveOpen) {
     dev().pointCount = 2;
     dev().rangeSpan = 600;
     dev().sensorUpperLimit = 600;
-    orvelctl::ApplyReadinessSettings(dev());
+    host::ApplyReadinessSettings(dev());
     // The operator keeps the source at the set-point.
     auto follow = [&] {
         bench.Pressure().SetSourceGauge(dev().setpoint);

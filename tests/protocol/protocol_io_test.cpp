@@ -112,6 +112,7 @@ TEST_F(ProtocolTest, ATooLongRequestIsNotSentAndKeepsTheLastFrame) {
 }
 
 TEST_F(ProtocolTest, AGoodReplyCompletesAndResetsTheRetryCounter) {
+    SetRequestAddress(0);  // whoever listens, as a module's identification asks
     cRepeat = 1;
     calibrator.incoming = Reply("5;84;0000C842;");
     EXPECT_EQ(PollReply(), 1);
@@ -165,11 +166,29 @@ TEST_F(ProtocolTest, NoOrBadReplyFails) {
     EXPECT_EQ(ReplyFieldInt(0, &value), -1);  // nothing of the failed frame is readable
 }
 
-TEST_F(ProtocolTest, BytesAfterTheReplyAreDropped) {
-    calibrator.incoming = Reply("1;84;") + Reply("1;99;");
-    EXPECT_EQ(PollReply(), 1);
-    EXPECT_STREQ(ReplyPayload(), "84;");
-    EXPECT_EQ(PollReply(), 0);
+// Replies of an exchange that a newly started task abandoned come before the
+// reply asked for: the last reply of the unit addressed is the one.
+TEST_F(ProtocolTest, TheLastReplyOfTheUnitAddressedCounts) {
+    struct Case {
+        std::string incoming;
+        int32_t polled;
+        const char* payload;
+    };
+    const Case cases[] = {
+        {Reply("3;0000804000008040;") + Reply("1;0000C842;"), 1, "0000C842;"},
+        {Reply("1;0000C842;") + Reply("3;00008040;"), 1, "0000C842;"},
+        {Reply("1;;") + Reply("1;0000C842;"), 1, "0000C842;"},
+        {Reply("1;0000C842;") + "!1;0000", 1, "0000C842;"},
+        {Reply("3;00008040;"), 0, ""},
+    };
+    for (const Case& c : cases) {
+        SetRequestAddress(kAddressMainUnit);
+        calibrator.incoming = c.incoming;
+        EXPECT_EQ(PollReply(), c.polled) << c.incoming;
+        EXPECT_STREQ(ReplyPayload(), c.payload) << c.incoming;
+        EXPECT_EQ(RequestAddress(), kAddressMainUnit);
+        EXPECT_EQ(PollReply(), 0);  // everything read was consumed
+    }
 }
 
 TEST_F(ProtocolTest, CheckReplyOrRetryResendsThreeTimesThenFails) {
@@ -186,6 +205,7 @@ TEST_F(ProtocolTest, CheckReplyOrRetryResendsThreeTimesThenFails) {
 }
 
 TEST_F(ProtocolTest, CheckReplyOrRetryAcceptsAGoodReply) {
+    SetRequestAddress(kAddressChannelModule);
     cRepeat = 1;
     calibrator.incoming = Reply("3;0;");
     EXPECT_EQ(CheckReplyOrRetry(FailStep, 6), 1);
@@ -194,6 +214,7 @@ TEST_F(ProtocolTest, CheckReplyOrRetryAcceptsAGoodReply) {
 }
 
 TEST_F(ProtocolTest, PayloadBytesDecodeTheWholePayload) {
+    SetRequestAddress(kAddressChannelModule);
     calibrator.incoming = Reply("3;0000C8420000803F;");
     uint8_t out[9];
     out[8] = 0x5A;

@@ -91,6 +91,19 @@ TEST_F(StatTest, RateIsUnitsPerSecondBetweenTheTwoNewest) {
     EXPECT_NEAR(b.rate, 5.0f, 1e-4);
 }
 
+// A short ring wraps every few samples; the rate still follows every one.
+TEST_F(StatTest, RateFollowsEverySampleInAShortRing) {
+    for (int32_t capacity : {2, 3}) {
+        StatClear(b);
+        b.capacity = capacity;
+        add(0.0f);
+        for (int i = 1; i <= 7; ++i) {
+            add(30.0f * static_cast<float>(i), 500);
+            EXPECT_NEAR(b.rate, 60.0f, 1e-3) << "capacity " << capacity << ", sample " << i;
+        }
+    }
+}
+
 TEST_F(StatTest, ExtremesOutliveTheWindowAndSpreadFollowsIt) {
     b.capacity = 3;
     add(-4.0f);

@@ -12,6 +12,7 @@
 #include "archive/archive_recorder.h"
 #include "archive/run_snapshot.h"
 #include "frame_mode_9_history.h"
+#include "host/readiness.h"
 #include "link/calibrator/calibrator_state.h"
 #include "link/frame/library.h"
 #include "link/frame/orvel_api.h"
@@ -20,7 +21,6 @@
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
-#include "tools/orvelctl/readiness.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
     dev.rangeSpan = 600;
     dev.sensorUpperLimit = 600;
     dev.analysisFactor = 0.7f;
-    orvelctl::ApplyReadinessSettings(dev);
+    host::ApplyReadinessSettings(dev);
 
     QTemporaryDir dir;
     const archive::ArchiveLocation location =

@@ -1,5 +1,7 @@
 // A stored run turned into a protocol again gives the very replace-pair set
 // that the run's record gave when it ended.
+#include "run_report.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "archive/run_snapshot.h"
 #include "link/frame/tdev.h"
 #include "report_builder.h"
-#include "run_report.h"
 #include "support/text_codec.h"
 
 class RunReportTest : public QObject {
@@ -45,9 +46,12 @@ void RunReportTest::storedRunGivesTheSameProtocolAsItsRecord() {
         row.used = k == 1 ? 0 : 1;  // a row the operator deleted
         row.referencePressure = 150.0f * static_cast<float>(k) + 0.013f;
         for (int c : {0, 2}) {
-            row.channels[c] = {4.0f + 4.0f * static_cast<float>(k), 4.0f + 4.0f * static_cast<float>(k),
-                               row.referencePressure, row.referencePressure,
-                               c == 2 && k == 3 ? 0.3f : 0.05f, 0.0123f};
+            row.channels[c] = {4.0f + 4.0f * static_cast<float>(k),
+                               4.0f + 4.0f * static_cast<float>(k),
+                               row.referencePressure,
+                               row.referencePressure,
+                               c == 2 && k == 3 ? 0.3f : 0.05f,
+                               0.0123f};
         }
     }
     dev->pointIndex = 4;

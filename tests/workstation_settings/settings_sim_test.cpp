@@ -147,12 +147,11 @@ void SettingsSimTest::orvelWriteReachesCalibratorAndReadShowsIt() {
     view->cbS_Unuts->setCurrentIndex(7);    // psi
     QVERIFY(view->Panel_Set->isEnabled());
     view->Panel_Set->press();
-    // The write task follows the settings with the set-point command, which
-    // the simulated Orvel refuses; the task then ends without its read-back,
-    // so the operator reads by hand.
-    QVERIFY(
-        Station::RunUntil([&] { return station.Bench().Unit().Settings().averaging == 7; }, 5000));
+    // An Orvel has no set-point: the write goes straight on to its read-back.
+    QVERIFY(station.NextRead());
+    QCOMPARE(station.Bench().Unit().Settings().averaging, 7);
     QCOMPARE(station.Bench().Unit().Settings().unit, 7);
+    QCOMPARE(view->cbS_Unuts->currentText(), QStringLiteral("psi"));
     QVERIFY(Station::RunUntil([] { return Station::Dev().taskCode == 4; }, 5000));
 
     QVERIFY(view->Panel_Read->isEnabled());

@@ -2,10 +2,13 @@
 // device. The good variant records every task it is given and lets a test
 // send notifications to the host window; the other variants are libraries a
 // workstation must refuse to bind.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "link/frame/tdev.h"
 #include "platform/platform.h"
@@ -61,6 +64,32 @@ __attribute__((visibility("default"))) int PlatEventFd(void) {
 __attribute__((visibility("default"))) void PlatDispatch(void) {}
 __attribute__((visibility("default"))) int PlatClockIsVirtual(void) {
     return 1;
+}
+
+// The ports: only the ports directory, each COMn entry that leads to
+// something is there.
+std::string portsDir;
+__attribute__((visibility("default"))) void SerialSetPortsDir(const char* folder) {
+    portsDir = folder ? folder : "";
+}
+__attribute__((visibility("default"))) int SerialResolvePort(int number, char* path,
+                                                             unsigned size) {
+    if (portsDir.empty() || number < 1 || number > 253 || !path || size == 0) return -1;
+    const std::string entry = portsDir + "/COM" + std::to_string(number);
+    struct stat st {};
+    if (stat(entry.c_str(), &st) != 0 || entry.size() >= size) return -1;
+    std::memcpy(path, entry.c_str(), entry.size() + 1);
+    return 0;
+}
+__attribute__((visibility("default"))) int SerialListPorts(int* numbers, int capacity) {
+    char path[1024];
+    int count = 0;
+    for (int n = 1; n <= 253; ++n) {
+        if (SerialResolvePort(n, path, sizeof path) != 0) continue;
+        if (count < capacity) numbers[count] = n;
+        ++count;
+    }
+    return count;
 }
 
 // ---- for the tests ----

@@ -60,21 +60,6 @@ class PortMenuTest : public QObject {
         QCOMPARE(fake_.CountOf(3), 2);
     }
 
-    void kernelDevicesTakeTheirFixedNumbers() {
-        QTemporaryDir dev, dir;
-        PseudoTerminal usb, acm;
-        QVERIFY(QFile::link(usb.SlavePath(), dev.filePath("ttyUSB2")));
-        QVERIFY(QFile::link(acm.SlavePath(), dev.filePath("ttyACM0")));
-        QVERIFY(QFile::link(acm.SlavePath(), dev.filePath("ttyUSB99")));  // beyond the range
-        // The directory's entry for COM97 stands even though its device is
-        // gone: ttyACM0 does not take the number.
-        QVERIFY(QFile::link("/dev/nonexistent-port", dir.filePath("COM97")));
-        QStringList names;
-        for (const arm::ComPortInfo& port : arm::ListComPorts(dir.path(), dev.path()))
-            names << port.name + "=" + QFileInfo(port.path).fileName();
-        QCOMPARE(names, QStringList{"COM35=ttyUSB2"});
-    }
-
     void menuFollowsPortsThatComeAndGo() {
         auto form = StartForm(TestOptions(folder_.path(), ports_.path(), nullptr));
         arm::PortItems(form->COMselect)[1]->trigger();

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -68,6 +70,21 @@ class SimulatedBenchTest : public QObject {
         QVERIFY(PumpUntil([&] { return !std::isnan(Pressure()); }, 5000));
         QCOMPARE(form_->Label_CurentState->text(), QString("есть связь"));
         QVERIFY(form_->windowTitle().contains("(COM5)"));
+    }
+
+    // The ports directory given to the program is where the library opens
+    // ports, not only what the menu lists; no environment variable needed.
+    void thePortsDirectoryIsTheOneTheLibraryOpensFrom() {
+        qunsetenv("ORVEL_PORTS_DIR");
+        QVERIFY(QFile::link("/dev/null", ports_.filePath("COM9")));
+        char path[1024] = {};
+        QCOMPARE(form_->Context().link.resolvePort(9, path, sizeof path), 0);
+        QCOMPARE(QString::fromLocal8Bit(path), ports_.filePath("COM9"));
+        form_->OnDeviceChange();
+        QStringList names;
+        for (QAction* item : form_->COMselect->actions()) names << item->text();
+        QVERIFY2(names.contains("COM9") && names.contains("COM5"), qPrintable(names.join(',')));
+        QVERIFY(QFile::remove(ports_.filePath("COM9")));
     }
 
     void regulatingFromTheViewMovesThePressureToTheSetpoint() {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "host/readiness.h"
 #include "link/frame/cp1251.h"
 #include "tools/orvelctl/archive_commands.h"
-#include "tools/orvelctl/readiness.h"
 #include "tools/orvelctl/simulated_bench.h"
 #include "tools/orvelctl/text_format.h"
 
@@ -15,31 +15,20 @@ namespace orvelctl {
 
 namespace {
 
-constexpr int kMsgChange = 0;
-constexpr int kMsgConnected = 1;
-constexpr int kMsgPressure = 2;
-constexpr int kMsgSettingsRead = 3;
-constexpr int kMsgSwitches = 4;
-constexpr int kNoticeVerifyDone = 14;
 constexpr uint32_t kForever = 0xFFFFFFFFu;
-
-constexpr int kTaskConnect = 3;
-constexpr int kTaskMeasureSetpoint = 5;
-constexpr int kTaskControl = 6;
-constexpr int kTaskVerify = 21;
 
 const char* const kUnitNames[8] = {"kPa",    "MPa",    "bar",   "kgf/cm2",
                                    "kgf/m2", "mm H2O", "mm Hg", "psi"};
 const char* const kPressureTypes[3] = {"absolute", "gauge", "gauge-vacuum"};
 
 bool IsOrvel(const Options& options) {
-    return options.family == 1;
+    return options.family == ORVEL_FAMILY_ORVEL;
 }
 
 // Waits for `passes` more complete measurement passes.
 bool Passes(Host& host, int passes, uint32_t limit_ms) {
-    const uint64_t target = host.Messages(kMsgPressure) + static_cast<uint64_t>(passes);
-    return host.PumpUntil([&] { return host.Messages(kMsgPressure) >= target; }, limit_ms);
+    const uint64_t target = host.Messages(ORVEL_MSG_PRESSURE) + static_cast<uint64_t>(passes);
+    return host.PumpUntil([&] { return host.Messages(ORVEL_MSG_PRESSURE) >= target; }, limit_ms);
 }
 
 int LinkLost() {
@@ -68,12 +57,12 @@ int ConnectCalibrator(Host& host, const Options& options) {
     orvel::TDev& dev = host.Dev();
     const int port = options.simulate.empty() ? options.port : kSimulatedPort;
     dev.comPort = port;
-    host.Task(kTaskConnect);
+    host.Task(ORVEL_TASK_CONNECT);
     const uint32_t limit = static_cast<uint32_t>(options.timeoutSeconds * 1000.0);
     const bool ok = host.PumpUntil(
         [&] {
-            return dev.connected != 0 && host.Messages(kMsgConnected) > 0 &&
-                   host.Messages(kMsgPressure) > 0;
+            return dev.connected != 0 && host.Messages(ORVEL_MSG_CONNECTED) > 0 &&
+                   host.Messages(ORVEL_MSG_PRESSURE) > 0;
         },
         limit);
     if (ok) return kExitOk;
@@ -89,10 +78,10 @@ int ConnectCalibrator(Host& host, const Options& options) {
 }
 
 void OpenInputValve(Host& host) {
-    const uint64_t before = host.Messages(kMsgSwitches);
+    const uint64_t before = host.Messages(ORVEL_MSG_SWITCHES);
     OrvelValves(host.Dev(), 1, 0);
-    host.Task(kTaskControl);
-    host.PumpUntil([&] { return host.Messages(kMsgSwitches) > before; }, 10000);
+    host.Task(ORVEL_TASK_CONTROL);
+    host.PumpUntil([&] { return host.Messages(ORVEL_MSG_SWITCHES) > before; }, 10000);
 }
 
 int RunMeasure(Host& host, const Options& options) {
@@ -102,7 +91,7 @@ int RunMeasure(Host& host, const Options& options) {
     std::printf("# time_s\tpressure_kPa\tch1_%s\tch2_%s\tch3_%s\tch4_%s\n", unit, unit, unit, unit);
     std::fflush(stdout);
     host.onMessage = [&](int kind, int, intptr_t) {
-        if (kind != kMsgPressure) return;
+        if (kind != ORVEL_MSG_PRESSURE) return;
         std::printf("%.3f\t%s", (dev.timerTick - start) / 1000.0,
                     Number(dev.referencePressure, 3).c_str());
         for (float signal : dev.channelSignal) {
@@ -131,7 +120,7 @@ int RunSetpoint(Host& host, const Options& options) {
     dev.setpoint = wanted;
     dev.controllerMode = 1;
     dev.regulationChanged = 1;
-    host.Task(kTaskMeasureSetpoint);
+    host.Task(ORVEL_TASK_MEASURE_SETPOINT);
     if (!Passes(host, 2, 10000) || dev.connected == 0) return LinkLost();
     if (dev.setpoint != wanted) {
         std::printf("set-point %s kPa (%s kPa is outside the calibrator's range), regulating\n",
@@ -145,10 +134,10 @@ int RunSetpoint(Host& host, const Options& options) {
 int RunVent(Host& host, const Options& options) {
     orvel::TDev& dev = host.Dev();
     if (IsOrvel(options)) {
-        const uint64_t before = host.Messages(kMsgSwitches);
+        const uint64_t before = host.Messages(ORVEL_MSG_SWITCHES);
         OrvelValves(dev, 0, 1);
-        host.Task(kTaskControl);
-        if (!host.PumpUntil([&] { return host.Messages(kMsgSwitches) > before; }, 10000))
+        host.Task(ORVEL_TASK_CONTROL);
+        if (!host.PumpUntil([&] { return host.Messages(ORVEL_MSG_SWITCHES) > before; }, 10000))
             return LinkLost();
         if (dev.ventValve == 0) {
             std::fprintf(stderr, "orvelctl: the calibrator did not open its vent valve\n");
@@ -156,7 +145,7 @@ int RunVent(Host& host, const Options& options) {
         }
     } else {
         dev.controllerMode = 2;
-        host.Task(kTaskControl);
+        host.Task(ORVEL_TASK_CONTROL);
         if (!Passes(host, 2, 10000) || dev.connected == 0) return LinkLost();
     }
     std::printf("venting\n");
@@ -261,7 +250,7 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
         dev.points[k].percent = static_cast<float>(options.points[k]);
         dev.points[k].dwell = 0;
     }
-    ApplyReadinessSettings(dev);
+    host::ApplyReadinessSettings(dev);
     return true;
 }
 
@@ -302,8 +291,9 @@ int RunVerify(Host& host, const Options& options) {
     if (orvel) OpenInputValve(host);
     // The host re-applies its readiness settings after every settings read.
     host.onMessage = [&](int kind, int detail, intptr_t) {
-        if (kind == kMsgSettingsRead) ApplyReadinessSettings(dev);
-        if (kind == kMsgChange && detail >= 12 && detail <= 15 && dev.errorCode == detail)
+        if (kind == ORVEL_MSG_SETTINGS_READ) host::ApplyReadinessSettings(dev);
+        if (kind == ORVEL_MSG_CHANGE && detail >= ORVEL_ERROR_NO_DEVICES &&
+            detail <= ORVEL_ERROR_RANGES_UNDEFINED && dev.errorCode == detail)
             PrintErrorNotice(dev);
     };
     int32_t shown = -1;
@@ -320,14 +310,14 @@ int RunVerify(Host& host, const Options& options) {
                 Number(dev.setpoint, 3).c_str(),
                 orvel && host.Simulator() == nullptr ? " (set this pressure by hand)" : "");
         }
-        return host.Notices(kNoticeVerifyDone) > 0 || dev.connected == 0;
+        return host.Notices(ORVEL_NOTICE_VERIFY_DONE) > 0 || dev.connected == 0;
     };
-    host.Task(kTaskVerify);
+    host.Task(ORVEL_TASK_VERIFY);
     const uint32_t perPoint = static_cast<uint32_t>(options.readyTime) * 1000u + 120000u;
     const uint32_t limit = perPoint * static_cast<uint32_t>(options.points.size());
     host.PumpUntil(progress, limit);
     host.onMessage = nullptr;
-    const bool done = host.Notices(kNoticeVerifyDone) > 0;
+    const bool done = host.Notices(ORVEL_NOTICE_VERIFY_DONE) > 0;
     PrintResults(dev, options);
     const bool archived = options.noArchive || ArchiveRun(dev, options, !done);
     if (done) return archived ? kExitOk : kExitFailed;

@@ -16,20 +16,6 @@ namespace orvelctl {
 
 namespace {
 
-constexpr int kMsgSearchDone = 6;
-constexpr int kMsgSensorTrimDone = 7;
-constexpr int kMsgZeroTrimDone = 8;
-constexpr int kNoticeParametersWritten = 4;
-constexpr int kNoticeZeroTrimFailed = 7;
-
-constexpr uint32_t kTaskHartSearch = 10;
-constexpr uint32_t kTaskHartZeroTrim = 11;
-constexpr uint32_t kTaskHartWriteAll = 13;
-constexpr uint32_t kTaskHartCurrentCheck = 14;
-constexpr uint32_t kTaskHartCurrentTrim = 15;
-constexpr uint32_t kTaskHartSensorTrim = 16;
-constexpr uint32_t kTaskHartLeaveFixed = 17;
-
 // Library time: a channel without a device costs about 65 s of probing.
 constexpr uint32_t kSearchLimitMs = 4u * 70000u + 30000u;
 constexpr uint32_t kTaskLimitMs = 120000u;
@@ -62,11 +48,13 @@ int Failed(const HartOutcome& outcome, const char* what) {
 // Runs the search; kExitOk when it went through every channel.
 int Search(Host& host, bool progress) {
     if (!progress) std::fprintf(stderr, "searching for HART devices\n");
-    const uint64_t before = host.Messages(kMsgSearchDone);
+    const uint64_t before = host.Messages(ORVEL_MSG_HART_SEARCH_DONE);
     HartTaskWatch watch;
     watch.progress = progress;
-    const HartOutcome outcome = RunHartTask(host, kTaskHartSearch, nullptr, kSearchLimitMs, watch);
-    if (outcome.ended && !outcome.lost && host.Messages(kMsgSearchDone) > before) return kExitOk;
+    const HartOutcome outcome =
+        RunHartTask(host, ORVEL_TASK_HART_SEARCH, nullptr, kSearchLimitMs, watch);
+    if (outcome.ended && !outcome.lost && host.Messages(ORVEL_MSG_HART_SEARCH_DONE) > before)
+        return kExitOk;
     return Failed(outcome, "HART search");
 }
 
@@ -226,10 +214,11 @@ int RunHartWrite(Host& host, const Options& options) {
         w.transferFunction = dev.hartReqTransfer;
         return w;
     }();
-    const uint64_t before = host.Notices(kNoticeParametersWritten);
+    const uint64_t before = host.Notices(ORVEL_NOTICE_HART_PARAMS_WRITTEN);
     const HartOutcome outcome =
-        RunHartTask(host, kTaskHartWriteAll, nullptr, kTaskLimitMs, HartTaskWatch{});
-    if (!outcome.ended || outcome.lost || host.Notices(kNoticeParametersWritten) == before) {
+        RunHartTask(host, ORVEL_TASK_HART_WRITE_ALL, nullptr, kTaskLimitMs, HartTaskWatch{});
+    if (!outcome.ended || outcome.lost ||
+        host.Notices(ORVEL_NOTICE_HART_PARAMS_WRITTEN) == before) {
         return Failed(outcome, "parameter write");
     }
     PrintBlock(block, ch);
@@ -259,15 +248,15 @@ int RunHartZero(Host& host, const Options& options) {
     const int searched = SearchChannels(host, {options.hartChannel}, &channels);
     if (searched != kExitOk) return searched;
     int32_t channel = channels[0];
-    const uint64_t done = host.Messages(kMsgZeroTrimDone);
-    const uint64_t failed = host.Notices(kNoticeZeroTrimFailed);
+    const uint64_t done = host.Messages(ORVEL_MSG_HART_ZERO_TRIM_DONE);
+    const uint64_t failed = host.Notices(ORVEL_NOTICE_HART_ZERO_TRIM_FAILED);
     const HartOutcome outcome =
-        RunHartTask(host, kTaskHartZeroTrim, &channel, kTaskLimitMs, HartTaskWatch{});
-    if (host.Notices(kNoticeZeroTrimFailed) > failed) {
+        RunHartTask(host, ORVEL_TASK_HART_ZERO_TRIM, &channel, kTaskLimitMs, HartTaskWatch{});
+    if (host.Notices(ORVEL_NOTICE_HART_ZERO_TRIM_FAILED) > failed) {
         std::fprintf(stderr, "orvelctl: the zero trim of channel %d failed\n", channel + 1);
         return kExitFailed;
     }
-    if (!outcome.ended || outcome.lost || host.Messages(kMsgZeroTrimDone) == done)
+    if (!outcome.ended || outcome.lost || host.Messages(ORVEL_MSG_HART_ZERO_TRIM_DONE) == done)
         return Failed(outcome, "zero trim");
     const orvel::THartVariable& pv = host.Dev().hart[channel].variables[0];
     std::printf("zero trimmed: channel %d, primary variable %s %s\n", channel + 1,
@@ -277,7 +266,7 @@ int RunHartZero(Host& host, const Options& options) {
 
 namespace {
 
-int RunCurrentTask(Host& host, const Options& options, uint32_t code, const char* what) {
+int RunCurrentTask(Host& host, const Options& options, OrvelTask code, const char* what) {
     std::vector<int> channels;
     const int searched = SearchChannels(host, options.channels, &channels);
     if (searched != kExitOk) return searched;
@@ -293,11 +282,11 @@ int RunCurrentTask(Host& host, const Options& options, uint32_t code, const char
 }  // namespace
 
 int RunHartCurrentCheck(Host& host, const Options& options) {
-    return RunCurrentTask(host, options, kTaskHartCurrentCheck, "current check");
+    return RunCurrentTask(host, options, ORVEL_TASK_HART_CURRENT_CHECK, "current check");
 }
 
 int RunHartCurrentTrim(Host& host, const Options& options) {
-    return RunCurrentTask(host, options, kTaskHartCurrentTrim, "current trim");
+    return RunCurrentTask(host, options, ORVEL_TASK_HART_CURRENT_TRIM, "current trim");
 }
 
 int RunHartSensorTrim(Host& host, const Options& options) {
@@ -327,11 +316,13 @@ int RunHartSensorTrim(Host& host, const Options& options) {
             written[point] = dev.referencePressure;
         }
     };
-    const uint64_t before = host.Messages(kMsgSensorTrimDone);
+    const uint64_t before = host.Messages(ORVEL_MSG_HART_SENSOR_TRIM_DONE);
     const uint32_t limit =
         static_cast<uint32_t>(options.trimHold) * 4000u + 2u * kCurrentTaskLimitMs;
-    const HartOutcome outcome = RunHartTask(host, kTaskHartSensorTrim, nullptr, limit, watch);
-    if (!outcome.ended || outcome.lost || host.Messages(kMsgSensorTrimDone) == before) {
+    const HartOutcome outcome =
+        RunHartTask(host, ORVEL_TASK_HART_SENSOR_TRIM, nullptr, limit, watch);
+    if (!outcome.ended || outcome.lost ||
+        host.Messages(ORVEL_MSG_HART_SENSOR_TRIM_DONE) == before) {
         if (!outcome.lost && !outcome.ended)
             std::fprintf(stderr, "orvelctl: the pressure did not settle\n");
         return Failed(outcome, "sensor trim");
@@ -355,8 +346,8 @@ int RunHartLeaveFixed(Host& host, const Options&) {
     const orvel::TDev& dev = host.Dev();
     // The task also addresses usable channels without a device, which
     // cannot answer; only a found device that stays fixed is a failure.
-    const HartOutcome outcome =
-        RunHartTask(host, kTaskHartLeaveFixed, nullptr, kCurrentTaskLimitMs, HartTaskWatch{});
+    const HartOutcome outcome = RunHartTask(host, ORVEL_TASK_HART_LEAVE_FIXED, nullptr,
+                                            kCurrentTaskLimitMs, HartTaskWatch{});
     if (!outcome.ended || outcome.lost) return Failed(outcome, "return to loop current");
     for (int c : outcome.failedChannels) {
         if (c >= 0 && c < 4 && HasDevice(dev, c)) {

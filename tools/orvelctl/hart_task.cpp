@@ -6,19 +6,10 @@
 
 namespace orvelctl {
 
-namespace {
-
-constexpr int kMsgChange = 0;
-constexpr uint32_t kTaskMeasure = 4;
-constexpr uint32_t kTaskHartSearch = 10;
-// The library's errors: 2 carries a device's response text, 3..6 end a HART
-// task; 1 is only the "request sent" mark of the HART layer.
-constexpr int kErrorDevice = 2;
-constexpr int kErrorLast = 15;
-
-}  // namespace
-
-HartOutcome RunHartTask(Host& host, uint32_t code, int32_t* arg, uint32_t limit_ms,
+// Of the library's errors, ORVEL_ERROR_HART_DEVICE_REFUSED carries a device's
+// response text, 3..6 end a HART task; 1 is only the "request sent" mark of
+// the HART layer.
+HartOutcome RunHartTask(Host& host, OrvelTask code, int32_t* arg, uint32_t limit_ms,
                         const HartTaskWatch& watch) {
     orvel::TDev& dev = host.Dev();
     HartOutcome outcome;
@@ -27,15 +18,15 @@ HartOutcome RunHartTask(Host& host, uint32_t code, int32_t* arg, uint32_t limit_
     // error is reported once however many refresh messages follow it.
     std::string lastError;
     host.onMessage = [&](int kind, int detail, intptr_t) {
-        if (kind == kMsgChange) {
+        if (kind == ORVEL_MSG_CHANGE) {
             const int error = dev.errorCode;
-            if (error >= kErrorDevice && error <= kErrorLast &&
-                (detail == error || (error == kErrorDevice && detail == 0))) {
+            if (error >= ORVEL_ERROR_HART_DEVICE_REFUSED && error <= ORVEL_ERROR_LAST &&
+                (detail == error || (error == ORVEL_ERROR_HART_DEVICE_REFUSED && detail == 0))) {
                 const std::string text = Utf8(dev.errorText);
                 const std::string key = std::to_string(error) + text;
                 if (key != lastError) {
                     lastError = key;
-                    if (error == kErrorDevice) {
+                    if (error == ORVEL_ERROR_HART_DEVICE_REFUSED) {
                         outcome.deviceErrors += 1;
                         std::fprintf(stderr, "orvelctl: %s: the device answered: %s\n",
                                      Utf8(dev.channelText).c_str(), text.c_str());
@@ -47,7 +38,7 @@ HartOutcome RunHartTask(Host& host, uint32_t code, int32_t* arg, uint32_t limit_
                                      text.c_str());
                     }
                 }
-            } else if (error < kErrorDevice) {
+            } else if (error < ORVEL_ERROR_HART_DEVICE_REFUSED) {
                 lastError.clear();
             }
         }
@@ -57,7 +48,7 @@ HartOutcome RunHartTask(Host& host, uint32_t code, int32_t* arg, uint32_t limit_
             std::string line = channel;
             if (!state.empty()) {
                 line += (line.empty() ? "" : ": ") + state;
-            } else if (code == kTaskHartSearch && dev.hartChannel >= 0) {
+            } else if (code == ORVEL_TASK_HART_SEARCH && dev.hartChannel >= 0) {
                 line += ": address " + std::to_string(dev.probeAddress);
             }
             if (!line.empty() && line != shownProgress) {
@@ -79,7 +70,7 @@ HartOutcome RunHartTask(Host& host, uint32_t code, int32_t* arg, uint32_t limit_
         },
         limit_ms);
     outcome.lost = dev.connected == 0;
-    if (!outcome.ended && !Host::Interrupted()) host.Task(kTaskMeasure);
+    if (!outcome.ended && !Host::Interrupted()) host.Task(ORVEL_TASK_MEASURE);
     host.onMessage = nullptr;
     return outcome;
 }

@@ -32,7 +32,7 @@ struct HartTaskWatch {
 // library until the task has ended or `limit_ms` of library time have passed;
 // in the latter case the task is abandoned by restarting the measurement
 // loop. Errors are printed to standard error as they arrive.
-HartOutcome RunHartTask(Host& host, uint32_t code, int32_t* arg, uint32_t limit_ms,
+HartOutcome RunHartTask(Host& host, OrvelTask code, int32_t* arg, uint32_t limit_ms,
                         const HartTaskWatch& watch);
 
 }  // namespace orvelctl

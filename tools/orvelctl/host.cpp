@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "host/host_message.h"
+
 namespace orvelctl {
 
 namespace {
@@ -13,7 +15,6 @@ void OnSignal(int) {
 }
 
 constexpr uint32_t kSlice = 20;
-constexpr uint32_t kHostMessage = PLAT_WM_USER + 1;
 constexpr uint32_t kVirtualStart = 1000;
 
 }  // namespace
@@ -29,9 +30,9 @@ Host::~Host() {
     // The library may stay mapped after it is released (and then leaves
     // remote mode only when the process ends), so the simulator is detached
     // first: nothing may reach it once it is gone.
-    if (library_.setTask != nullptr) library_.setTask(22, nullptr);
+    if (library_.Bound()) library_.setTask(ORVEL_TASK_STOP, nullptr);
     simulator_.reset();
-    UnbindLinkLibrary(&library_);
+    host::UnloadLinkLibrary(library_);
 }
 
 bool Host::Interrupted() {
@@ -39,7 +40,29 @@ bool Host::Interrupted() {
 }
 
 int Host::Bind(int family, const std::string& simulate, bool virtualClock, std::string* error) {
-    if (!BindLinkLibrary(&library_, &window_, family, error)) return 2;
+    const std::string path = host::ProgramFolder() + "/" + host::LinkLibraryFileName();
+    host::BindFailure failure;
+    switch (host::BindLinkLibrary(library_, &window_, family, {path, {}}, &failure)) {
+        case host::kBound:
+            break;
+        case host::kNoLibrary:
+            *error = "cannot load " + path + ": " + failure.loaderError;
+            return 2;
+        case host::kNoSetTask:
+            *error = "the library has no SetTask";
+            return 2;
+        case host::kBadRecordSize:
+            *error =
+                "size of the library's record TDev is not " + std::to_string(sizeof(orvel::TDev));
+            return 2;
+        default:
+            *error = "signature of the library's record is not TDev (" + failure.signature + ")";
+            return 2;
+    }
+    if (library_.pump == nullptr) {
+        *error = "the library does not export PlatPump";
+        return 2;
+    }
     if (virtualClock) {
         if (library_.useVirtualClock == nullptr) {
             *error = "the library does not export PlatUseVirtualClock";
@@ -69,12 +92,11 @@ uint64_t Host::Notices(int code) const {
 
 intptr_t Host::WindowProc(PlatWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     auto* self = static_cast<Host*>(window->context);
-    if (message != kHostMessage) return 0;
-    const int kind = static_cast<int>(wparam & 0xFF);
-    const int detail = static_cast<int>((wparam >> 16) & 0xFFFF);
-    if (self->onMessage) self->onMessage(kind, detail, lparam);
-    self->counts_[kind] += 1;
-    if (kind == 0) self->notices_[detail & 0xFF] += 1;
+    if (!host::IsHostMessage(message)) return 0;
+    const host::HostMessage m = host::DecodeHostMessage(wparam, lparam);
+    if (self->onMessage) self->onMessage(m.kind, m.detail, m.value);
+    self->counts_[m.kind] += 1;
+    if (m.kind == ORVEL_MSG_CHANGE) self->notices_[m.detail & 0xFF] += 1;
     return 0;
 }
 

@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "tools/orvelctl/library_binding.h"
+#include "host/link_loader.h"
+#include "link/frame/tdev.h"
 #include "tools/orvelctl/simulated_bench.h"
 
 namespace orvelctl {
@@ -25,10 +26,10 @@ class Host {
     int Bind(int family, const std::string& simulate, bool virtualClock, std::string* error);
 
     orvel::TDev& Dev() { return *library_.dev; }
-    void Task(uint32_t code) { library_.setTask(code, nullptr); }
+    void Task(OrvelTask code) { library_.setTask(code, nullptr); }
     // A task whose argument points at an int32 (the HART channel index);
     // `arg` must stay valid until the task has ended.
-    void Task(uint32_t code, int32_t* arg) {
+    void Task(OrvelTask code, int32_t* arg) {
         library_.setTask(code, reinterpret_cast<uint32_t*>(arg));
     }
     SimulatedBench* Simulator() { return simulator_.get(); }
@@ -51,7 +52,7 @@ class Host {
                                intptr_t lparam);
 
     PlatWindow window_{};
-    LinkLibrary library_;
+    host::LinkBinding library_;
     std::unique_ptr<SimulatedBench> simulator_;
     uint64_t counts_[256] = {};
     uint64_t notices_[256] = {};

@@ -1,32 +1,22 @@
 #include "tools/orvelctl/simulated_bench.h"
 
-#ifdef ORVELCTL_WITH_SIMULATOR
+#include "host/simulated_bench.h"
 #include "sim/bench.h"
-#endif
 
 namespace orvelctl {
 
-#ifdef ORVELCTL_WITH_SIMULATOR
 namespace {
 
 class Bench final : public SimulatedBench {
   public:
-    Bench(const sim::BenchConfig& config, const LinkLibrary& library)
-        : bench_(config), library_(library) {}
-    ~Bench() override {
-        if (library_.attachDevice != nullptr && library_.handle != nullptr) {
-            library_.attachDevice(kSimulatedPort, nullptr);
-        }
-    }
-    bool Attach() {
-        return library_.attachDevice != nullptr &&
-               library_.attachDevice(kSimulatedPort, bench_.CalibratorPort()) == 0;
-    }
-    void FollowSetpoint(float kpa) override { bench_.Pressure().SetSourceGauge(kpa); }
+    Bench(const host::LinkBinding& library, host::SimulatedBench attached)
+        : library_(library), attached_(std::move(attached)) {}
+    ~Bench() override { host::DetachSimulatedBench(library_, attached_); }
+    void FollowSetpoint(float kpa) override { attached_.bench->Pressure().SetSourceGauge(kpa); }
 
   private:
-    sim::Bench bench_;
-    const LinkLibrary& library_;
+    const host::LinkBinding& library_;
+    host::SimulatedBench attached_;
 };
 
 sim::BenchConfig Config(const std::string& family) {
@@ -49,24 +39,15 @@ sim::BenchConfig Config(const std::string& family) {
 
 }  // namespace
 
-std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary& library,
+std::unique_ptr<SimulatedBench> AttachSimulator(const host::LinkBinding& library,
                                                 const std::string& family, std::string* error) {
-    auto bench = std::make_unique<Bench>(Config(family), library);
-    if (!bench->Attach()) {
+    host::SimulatedBench attached = host::AttachSimulatedBench(
+        library, std::make_shared<sim::Bench>(Config(family)), kSimulatedPort);
+    if (!attached) {
         *error = "the library does not let the simulator attach (SerialAttachDevice)";
         return nullptr;
     }
-    return bench;
+    return std::make_unique<Bench>(library, std::move(attached));
 }
-
-#else
-
-std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary&, const std::string&,
-                                                std::string* error) {
-    *error = "this orvelctl was built without the simulator";
-    return nullptr;
-}
-
-#endif
 
 }  // namespace orvelctl

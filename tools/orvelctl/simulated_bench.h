@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/orvelctl/library_binding.h"
+#include "host/link_loader.h"
 
 namespace orvelctl {
 
@@ -24,8 +24,9 @@ class SimulatedBench {
 };
 
 // Attaches the simulated calibrator at kSimulatedPort; nullptr with `error`
-// set when the simulator is not built in or the library cannot attach it.
-std::unique_ptr<SimulatedBench> AttachSimulator(const LinkLibrary& library,
+// set when the library cannot attach it. The bench detaches itself when it
+// goes, so it must go before the library is unloaded.
+std::unique_ptr<SimulatedBench> AttachSimulator(const host::LinkBinding& library,
                                                 const std::string& family, std::string* error);
 
 }  // namespace orvelctl

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -19,6 +20,7 @@
 #include <exception>
 
 #include "com_port_menu.h"
+#include "host/host_message.h"
 #include "look.h"
 #include "program_settings.h"
 #include "record_text.h"
@@ -41,7 +43,6 @@ QRect AvailableScreenArea() {
     return screen != nullptr ? screen->availableGeometry() : QRect();
 }
 
-constexpr uint32_t kLibraryMessage = PLAT_WM_USER + 1;
 constexpr int kStopWaitMs = 100;
 
 // The library's notifications arrive as a message to the host window,
@@ -49,7 +50,7 @@ constexpr int kStopWaitMs = 100;
 // the library: a failure while handling one is reported once the step is
 // over.
 intptr_t HostWindowProc(PlatWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    if (!window || message != kLibraryMessage) return 0;
+    if (!window || !host::IsHostMessage(message)) return 0;
     auto* form = static_cast<TFormMain*>(window->context);
     try {
         form->OnDllMsg(wParam, lParam);
@@ -101,9 +102,14 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
     if (!options_.simulate.isEmpty() && options_.attachSimulator)
         simulator_ = options_.attachSimulator(context_, options_.simulate);
 
+    // The ports directory of the command line is the library's: it opens
+    // COM n from there, and the menus list what it would open.
+    if (!options_.portsDir.isEmpty() && context_.link.setPortsDir)
+        context_.link.setPortsDir(options_.portsDir.toLocal8Bit().constData());
     BuildMenus();
     FillComPortMenu(COMselect, true, CurrentPorts());
-    deviceWatcher_ = new DeviceWatcher({options_.portsDir, options_.devDir}, this);
+    const QString portsDir = options_.portsDir.isEmpty() ? DefaultPortsDir() : options_.portsDir;
+    deviceWatcher_ = new DeviceWatcher({portsDir, options_.devDir}, this);
     connect(deviceWatcher_, &DeviceWatcher::devicesChanged, this, &TFormMain::OnDeviceChange);
 
     TimerLoad.setSingleShot(true);
@@ -383,11 +389,16 @@ void TFormMain::TimerLoadTimer() {
         ws::IniFile ini(settingsPath);
         setGeometry(KeepOnScreen(ReadWindowGeometry(ini, geometry()), AvailableScreenArea()));
         context_.projectFileName = ReadProjectFileName(ini, context_.programFolder);
-        // A restored checked port item runs its click handler: this is how
-        // the workstation reconnects to the port it used last time.
+        // Restoring the menus only sets their check marks; no connection is
+        // started as a side effect of a restored item.
+        const QSignalBlocker quietPorts(COMselect);
+        const QSignalBlocker quietModule(menuExtTulm_port);
         ws::SaveLoadComponent(ini, ws::kLoadState, COMselect);
         if (context_.isBrask) ws::SaveLoadComponent(ini, ws::kLoadState, menuExtTulm_port);
     }
+    // The workstation reconnects to the port it used last time.
+    for (QAction* item : PortItems(COMselect))
+        if (item->isChecked()) ConnectToPort(item);
     startUpDone_ = true;
     if (!context_.Bound()) return;
     Frame_Mode_3_Param1->InitView();
@@ -462,9 +473,8 @@ void TFormMain::WriteSettings() {
 // ---- library notifications ---------------------------------------------------
 
 void TFormMain::OnDllMsg(uintptr_t wParam, intptr_t lParam) {
-    const int kind = static_cast<int>(wParam & 0xFF);
-    const int detail = static_cast<int>((wParam >> 16) & 0xFFFF);
-    ProcessDllMsg(kind, detail, static_cast<int32_t>(lParam));
+    const host::HostMessage m = host::DecodeHostMessage(wParam, lParam);
+    ProcessDllMsg(m.kind, m.detail, m.value);
 }
 
 void TFormMain::LoadCatalogRecords() {
@@ -609,7 +619,10 @@ void TFormMain::COM11Click(QAction* item) {
     // The toolkit toggles a checkable item before this runs; a click on the
     // checked item leaves it checked.
     CheckOnlyItem(submenu, item);
-    if (submenu != COMselect) return;
+    if (submenu == COMselect) ConnectToPort(item);
+}
+
+void TFormMain::ConnectToPort(QAction* item) {
     orvel::TDev* dev = context_.Dev();
     if (!dev) return;
     dev->comPort = PortItemTag(item);
@@ -618,16 +631,8 @@ void TFormMain::COM11Click(QAction* item) {
 }
 
 std::vector<ComPortInfo> TFormMain::CurrentPorts() const {
-    std::vector<ComPortInfo> ports = ListComPorts(options_.portsDir, options_.devDir);
-    for (int number : {simulator_.calibratorPort, simulator_.modulePort}) {
-        if (number == 0) continue;
-        // The bench stands in front of whatever the directory names.
-        std::erase_if(ports, [number](const ComPortInfo& p) { return p.number == number; });
-        ports.push_back({number, "COM" + QString::number(number), QString(), true});
-    }
-    std::sort(ports.begin(), ports.end(),
-              [](const ComPortInfo& a, const ComPortInfo& b) { return a.number < b.number; });
-    return ports;
+    // The simulated bench is attached inside the library, which lists it.
+    return ListComPorts(context_.link);
 }
 
 // ---- vent and input ------------------------------------------------------------

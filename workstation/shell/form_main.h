@@ -124,6 +124,8 @@ class TFormMain : public QMainWindow {
     // Mouse down on a mode panel (or its caption): the panel's tag.
     void pn_Mode_1_RegMouseDown(int tag);
     void COM11Click(QAction* item);
+    // Starts the connection on the port of a COM menu item (0 = every port).
+    void ConnectToPort(QAction* item);
     void pn_VENT_MouseDown(ws::ButtonPanel* sender);
     void HideValveButtons();
     void UpdateValveButtons(int kind);

@@ -1,15 +1,13 @@
-// The COM ports the system has, numbered as the link library opens them. An
-// entry COMn in the ports directory (usually a symbolic link to
-// /dev/ttyUSB0, a pseudo-terminal or any other terminal device) is port n;
-// a number the directory does not name maps onto the kernel's devices by a
-// fixed rule: COM1..32 = ttyS0..31 (on-board UARTs, listed only with
-// hardware behind them), COM33..96 = ttyUSB0..63, COM97..160 = ttyACM0..63.
-// ORVEL_PORTS_AUTO=0 turns the fixed rule off.
+// The COM ports for the port menus: the numbers the link library would open
+// now, as it resolves them (the numbering rule lives in the library only),
+// each with whether it can be had.
 #ifndef ARM_SHELL_PORT_LIST_H
 #define ARM_SHELL_PORT_LIST_H
 
 #include <QString>
 #include <vector>
+
+#include "link_binding.h"
 
 namespace arm {
 
@@ -20,13 +18,16 @@ struct ComPortInfo {
     bool free = false;  // could be opened and is not in use
 };
 
-// Where the ports directory is: $ORVEL_PORTS_DIR, else
-// ${XDG_CONFIG_HOME:-$HOME/.config}/orvel/ports.
+// The folder the library looks in for COMn entries when the program names
+// none: $ORVEL_PORTS_DIR, else ${XDG_CONFIG_HOME:-$HOME/.config}/orvel/ports
+// (an XDG_CONFIG_HOME that is not an absolute path is ignored, as the
+// library does). Watched for ports that come and go.
 QString DefaultPortsDir();
 
-// The present ports, ordered by number. `devDir` is where the kernel's
-// devices are looked for ("/dev"); empty leaves the fixed rule out.
-std::vector<ComPortInfo> ListComPorts(const QString& portsDir, const QString& devDir);
+// The present ports, ordered by number, as the bound library lists and
+// resolves them; empty when the library offers no port list. A device the
+// library has attached in-process (the simulated bench) is always free.
+std::vector<ComPortInfo> ListComPorts(const LinkBinding& binding);
 
 // Whether the terminal device at `path` can be had: it opens (without
 // becoming the controlling terminal and without waiting for carrier), its

@@ -1,6 +1,5 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -8,13 +7,8 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "port_list.h"
 
@@ -22,19 +16,7 @@ namespace arm {
 
 namespace {
 
-constexpr int kLastComNumber = 253;
-
-struct DeviceRange {
-    const char* prefix;
-    int firstCom;
-    int count;
-    bool uart;  // the node exists whether or not hardware sits behind it
-};
-constexpr DeviceRange kDeviceRanges[] = {
-    {"ttyS", 1, 32, true},
-    {"ttyUSB", 33, 64, false},
-    {"ttyACM", 97, 64, false},
-};
+constexpr int kMaxPorts = 253;
 
 // Whether some process — this one included, as the library's own open port
 // is in use too — has the device open.
@@ -64,23 +46,13 @@ bool DeviceHeldByAnyone(dev_t device) {
     return held;
 }
 
-// A built-in UART node exists whether or not hardware sits behind it.
-bool UartHasHardware(const QString& path) {
-    const int fd = open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return errno == EBUSY;  // in use: there is hardware
-    serial_struct info{};
-    const bool present = ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
-    close(fd);
-    return present;
-}
-
 }  // namespace
 
 QString DefaultPortsDir() {
     const QByteArray explicitDir = qgetenv("ORVEL_PORTS_DIR");
     if (!explicitDir.isEmpty()) return QString::fromLocal8Bit(explicitDir);
     QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-    if (config.isEmpty()) config = QDir::homePath() + "/.config";
+    if (config.isEmpty() || !QDir::isAbsolutePath(config)) config = QDir::homePath() + "/.config";
     return config + "/orvel/ports";
 }
 
@@ -111,50 +83,22 @@ bool PortIsFree(const QString& path) {
     return free;
 }
 
-std::vector<ComPortInfo> ListComPorts(const QString& portsDir, const QString& devDir) {
-    std::map<int, ComPortInfo> ports;
-    QSet<int> namedInDir;
-    static const QRegularExpression comName("^COM([0-9]{1,3})$",
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (!portsDir.isEmpty()) {
-        const QDir dir(portsDir);
-        for (const QString& entry :
-             dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-            const auto match = comName.match(entry);
-            if (!match.hasMatch()) continue;
-            const int number = match.captured(1).toInt();
-            if (number < 1 || number > kLastComNumber) continue;
-            const QString path = dir.filePath(entry);
-            namedInDir.insert(number);
-            if (!QFileInfo::exists(path)) continue;  // a link to a device that is gone
-            ports[number] = {number, "COM" + QString::number(number), path, false};
-        }
-    }
-    const bool automatic = qgetenv("ORVEL_PORTS_AUTO") != "0";
-    if (!devDir.isEmpty() && automatic) {
-        for (const DeviceRange& range : kDeviceRanges) {
-            const QRegularExpression name(QString("^%1([0-9]{1,2})$").arg(range.prefix));
-            for (const QString& entry :
-                 QDir(devDir).entryList({QString(range.prefix) + "*"}, QDir::System)) {
-                const auto match = name.match(entry);
-                if (!match.hasMatch()) continue;
-                const int index = match.captured(1).toInt();
-                if (index >= range.count) continue;
-                const int number = range.firstCom + index;
-                // The directory's word on a number stands, even for a link
-                // whose device is gone.
-                if (ports.count(number) || namedInDir.contains(number)) continue;
-                const QString path = devDir + "/" + entry;
-                if (range.uart && !UartHasHardware(path)) continue;
-                ports[number] = {number, "COM" + QString::number(number), path, false};
-            }
-        }
-    }
+std::vector<ComPortInfo> ListComPorts(const LinkBinding& binding) {
     std::vector<ComPortInfo> list;
-    for (auto& [number, port] : ports) {
-        port.free = PortIsFree(port.path);
+    if (!binding.listPorts || !binding.resolvePort) return list;
+    int numbers[kMaxPorts];
+    const int count = std::min(binding.listPorts(numbers, kMaxPorts), kMaxPorts);
+    for (int i = 0; i < count; ++i) {
+        char path[1024];
+        // A port may go between the list and the look-up.
+        if (binding.resolvePort(numbers[i], path, sizeof path) != 0) continue;
+        ComPortInfo port{numbers[i], "COM" + QString::number(numbers[i]),
+                         QString::fromLocal8Bit(path), false};
+        port.free = port.path.startsWith(QLatin1String("attached:")) || PortIsFree(port.path);
         list.push_back(port);
     }
+    std::sort(list.begin(), list.end(),
+              [](const ComPortInfo& a, const ComPortInfo& b) { return a.number < b.number; });
     return list;
 }
 

@@ -1,12 +1,11 @@
 #include "simulated_bench.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <vector>
 
-#include "workstation_context.h"
-
-#ifdef ARM_WITH_SIMULATOR
 #include "sim/bench.h"
-#endif
+#include "workstation_context.h"
 
 namespace arm {
 
@@ -17,36 +16,16 @@ void RetainBenchUntilExit(std::shared_ptr<void> bench) {
     if (bench) retained->push_back(std::move(bench));
 }
 
-#ifdef ARM_WITH_SIMULATOR
-
-bool SimulatorAvailable() {
-    return true;
-}
-
 SimulatorAttachment AttachSimulatedBench(WorkstationContext& context, const QString& family) {
-    SimulatorAttachment attachment;
-    auto attach = context.link.attachDevice;
-    if (!attach) return attachment;
     auto bench = std::make_shared<sim::Bench>(family == "orvel" ? sim::BenchConfig::Orvel()
                                                                 : sim::BenchConfig::Brask());
-    if (attach(kSimulatedCalibratorPort, bench->CalibratorPort()) != 0) return attachment;
-    attach(kSimulatedModulePort, bench->TulmPort());
-    attachment.bench = bench;
-    attachment.calibratorPort = kSimulatedCalibratorPort;
-    attachment.modulePort = kSimulatedModulePort;
-    return attachment;
+    // The bench's ambient meter: the stand-in library beside the program,
+    // unless the environment names another one.
+    if (qEnvironmentVariableIsEmpty("ORVEL_AMBIENT_LIBRARY"))
+        qputenv("ORVEL_AMBIENT_LIBRARY", QFile::encodeName(QCoreApplication::applicationDirPath() +
+                                                           "/libEksisExchangeSim.so"));
+    return host::AttachSimulatedBench(context.link, std::move(bench), kSimulatedCalibratorPort,
+                                      kSimulatedModulePort);
 }
-
-#else
-
-bool SimulatorAvailable() {
-    return false;
-}
-
-SimulatorAttachment AttachSimulatedBench(WorkstationContext&, const QString&) {
-    return {};
-}
-
-#endif
 
 }  // namespace arm

@@ -30,7 +30,6 @@ WorkstationOptions DefaultWorkstationOptions() {
     WorkstationOptions options;
     options.programFolder = ws::ProgramFolder();
     options.library = DefaultLibraryLocation(options.programFolder.toStdString());
-    options.portsDir = DefaultPortsDir();
     options.attachSimulator = AttachSimulatedBench;
     options.bindingMessages = [](const std::string& text) {
         QMessageBox::critical(nullptr, QString(), QString::fromStdString(text), QMessageBox::Ok);

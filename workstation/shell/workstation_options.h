@@ -23,7 +23,10 @@ struct WorkstationOptions {
     // The family written into the record: 0 Brask (the delivered
     // configuration), 1 Orvel.
     int family = 0;
+    // The folder the library looks in for COMn entries (`--ports-dir`);
+    // empty leaves the library's own choice (DefaultPortsDir()).
     QString portsDir;
+    // Where the system's device nodes come and go (watched for the menu).
     QString devDir = "/dev";
     // "brask" or "orvel": run on the in-process simulated calibrator.
     QString simulate;

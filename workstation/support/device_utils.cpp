@@ -8,20 +8,6 @@
 
 namespace ws {
 
-namespace {
-
-int32_t WindowLength(int32_t samples) {
-    return std::clamp<int32_t>(samples, 0, orvel::kStatMaxCapacity);
-}
-
-int32_t HoldMilliseconds(int32_t seconds) {
-    const int64_t ms = static_cast<int64_t>(seconds) * 1000;
-    return static_cast<int32_t>(std::clamp<int64_t>(ms, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-}  // namespace
-
 QString FormatDisplayValue(const orvel::TDev& dev, float value) {
     return FormatValue(value, dev.decimals);
 }
@@ -35,32 +21,6 @@ QString ProgressDots(int n, int counter) {
 
 QString ProgressDots(const orvel::TDev& dev, int n) {
     return ProgressDots(n, dev.hartProgress);
-}
-
-void ApplyReadinessSettings(orvel::TDev& dev) {
-    const float span = dev.rangeSpan;
-    const int32_t seconds = dev.readyTime;
-    const float steady = span * dev.readyCorridor * 0.01f;
-    const float setpoint = dev.setpoint;
-    const int32_t holdMs = HoldMilliseconds(seconds);
-
-    orvel::TStat& pressure = dev.pressureStats;
-    pressure.center = setpoint;
-    pressure.holdTime = holdMs;
-    pressure.steadyLimit = steady;
-    pressure.halfWidth = span * dev.readinessCorridor1 * 0.01f;
-    pressure.capacity = WindowLength(seconds);
-
-    const int32_t averaging = WindowLength(dev.averaging);
-    for (int i = 0; i < 4; ++i) {
-        if (dev.dut[i].enabled == 0) continue;
-        orvel::TStat& stat = dev.channels[i].statA;
-        stat.center = setpoint;
-        stat.holdTime = holdMs;
-        stat.steadyLimit = steady;
-        stat.halfWidth = dev.dut[i].allowedError * dev.analysisFactor * span * 0.01f;
-        stat.capacity = averaging;
-    }
 }
 
 }  // namespace ws

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "host/readiness.h"
 #include "link/frame/tdev.h"
 
 namespace ws {
@@ -17,17 +18,8 @@ QString FormatDisplayValue(const orvel::TDev& dev, float value);
 QString ProgressDots(int n, int counter);
 QString ProgressDots(const orvel::TDev& dev, int n);
 
-// Copies the verification's readiness settings into the statistics
-// settings of the pressure and of every enabled channel:
-//   steady limit = span x readiness corridor %, hold time = readiness
-//   seconds; pressure: centre = set-point, half-width = span x readiness
-//   corridor 1 % of the settings block, window = readiness seconds;
-//   channel: centre = set-point, half-width = allowed error x analysis
-//   factor x span %, window = the averaging count.
-// Windows are limited to 0..200 samples (the ring's size; a larger value
-// would make the library write past the ring) and the hold time to what an
-// int32 of milliseconds holds.
-void ApplyReadinessSettings(orvel::TDev& dev);
+// The readiness set-up of the statistics windows, shared by every host.
+using host::ApplyReadinessSettings;
 
 }  // namespace ws
 

@@ -141,9 +141,9 @@ void TFrame_Mode_1_Reg::OnLibraryEvent(int kind, int detail, intptr_t value) {
     if (!dev) return;
     Panel_Gauge->setVisible(dev->connected != 0);
     if (!Frame_regul_brask1->isHidden()) Frame_regul_brask1->OnLibraryEvent(kind, detail, value);
-    if (kind == 3 || kind == 5) SetupGauges();
-    if (kind == 2) ShowPressure(*dev);
-    if (kind == 3) {
+    if (kind == ORVEL_MSG_SETTINGS_READ || kind == ORVEL_MSG_EXTERNAL_INFO) SetupGauges();
+    if (kind == ORVEL_MSG_PRESSURE) ShowPressure(*dev);
+    if (kind == ORVEL_MSG_SETTINGS_READ) {
         const QString unit = DisplayUnitName(dev->unitIndex);
         GroupBox_Speed->setTitle("Скорость, " + unit + "/сек");
         gbBarom->setTitle("Барометр, " + unit);

@@ -364,6 +364,7 @@ QWidget* TFrame_Mode_3_Param::BuildRelayPanel() {
     grid->addWidget(new QLabel(QStringLiteral("Гистерезис, кПа "), panel), 2, 0);
     grid->addWidget(edRelay1_Hyst, 2, 1);
     grid->addWidget(edRelay2_Hyst, 2, 2);
+    grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
     Panel_RelaySpeedTest = new QWidget(panel);
     Panel_RelaySpeedTest->setObjectName(QStringLiteral("Panel_RelaySpeedTest"));
@@ -772,6 +773,9 @@ int TFrame_Mode_3_Param::LoadSaveProject(bool save) {
     filling_ = !save;
     ws::SaveLoadComponent(ini, save ? ws::kSaveState : ws::kLoadState, this);
     filling_ = false;
+    // The restored controls reach the record before the record's own
+    // sections are read over it and shown.
+    if (!save) ApplyToDevice();
     LoadSaveOwnSections(ini, save);
     if (save && !ini.UpdateFile()) return -1;
     if (!save) {

@@ -41,7 +41,11 @@ TFrame_Points::TFrame_Points(QWidget* parent) : QFrame(parent) {
         auto* button = new QRadioButton(QString::number(i + 1), group);
         button->setObjectName(QStringLiteral("rb_%1").arg(i + 1));
         button->setChecked(i == 0);
-        connect(button, &QRadioButton::clicked, this, [this, i] { ShowSet(i); });
+        // Restoring a project reports every button; only the checked one
+        // chooses the set.
+        connect(button, &QRadioButton::clicked, this, [this, i](bool checked) {
+            if (checked) ShowSet(i);
+        });
         radios->addWidget(button);
         rb[static_cast<size_t>(i)] = button;
     }

@@ -1,8 +1,10 @@
 #include "methods_list.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "support/ini_file.h"
+#include "support/user_folders.h"
 
 namespace arm::param {
 
@@ -29,6 +31,8 @@ void MethodsList::Load(const QString& fileName) {
 
 bool MethodsList::Save(const QString& fileName) const {
     if (ws::IsReadOnlyFile(fileName)) return false;
+    // The user's configuration folder need not exist yet.
+    ws::EnsureFolder(QFileInfo(fileName).absolutePath());
     ws::IniFile ini(fileName);
     for (int r = 0; r < kMethodRows; ++r) {
         ini.WriteString(kSection, DeviceKey(r), rows_[static_cast<size_t>(r)].devices);

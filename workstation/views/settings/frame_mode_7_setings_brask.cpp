@@ -40,7 +40,7 @@ TFrame_Mode_7_Setings_Brask::TFrame_Mode_7_Setings_Brask(const ViewContext& cont
 }
 
 void TFrame_Mode_7_Setings_Brask::OnLibraryEvent(int kind, int, intptr_t) {
-    if (kind == 3) {
+    if (kind == ORVEL_MSG_SETTINGS_READ) {
         ws::EnableTree(Panel_Read, true);
         ShowSettings();
         const ws::ModelInfo* model = Model();
@@ -52,7 +52,8 @@ void TFrame_Mode_7_Setings_Brask::OnLibraryEvent(int kind, int, intptr_t) {
         ShowSettings();
     }
     ApplyZeroRule();
-    if (kind == 5 || dev_.pressureSource == 3) RefreshExtLine();
+    if (kind == ORVEL_MSG_EXTERNAL_INFO || dev_.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE)
+        RefreshExtLine();
 }
 
 void TFrame_Mode_7_Setings_Brask::RebuildPressureTypes() {

@@ -14,12 +14,6 @@
 
 namespace arm {
 
-namespace {
-
-constexpr int kExternalSource = 3;
-
-}  // namespace
-
 TFrame_Mode_7_Setings_Orvel::TFrame_Mode_7_Setings_Orvel(const ViewContext& context,
                                                          SettingsViewLinks links, QWidget* parent)
     : TSettingsViewBase(context, std::move(links), QStringLiteral("Frame_Mode_7_Setings_Orvel1"),
@@ -64,15 +58,16 @@ TFrame_Mode_7_Setings_Orvel::TFrame_Mode_7_Setings_Orvel(const ViewContext& cont
 }
 
 void TFrame_Mode_7_Setings_Orvel::OnLibraryEvent(int kind, int, intptr_t) {
-    if (kind == 5 || dev_.pressureSource == kExternalSource) RefreshExtLine();
-    if (kind == 3) {
+    if (kind == ORVEL_MSG_EXTERNAL_INFO || dev_.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE)
+        RefreshExtLine();
+    if (kind == ORVEL_MSG_SETTINGS_READ) {
         ws::EnableTree(Panel_Read, true);
         RebuildLists();
         ShowSettings();
         DeriveRangeLimits(dev_, Model());
         if (links_.refreshChannelLimits) links_.refreshChannelLimits();
     }
-    if (kind == 1 && dev_.linkState == 0) ClearForLostLink();
+    if (kind == ORVEL_MSG_CONNECTED && dev_.linkState == ORVEL_LINK_NONE) ClearForLostLink();
     ApplyZeroRule();
 }
 
@@ -90,7 +85,7 @@ void TFrame_Mode_7_Setings_Orvel::RebuildLists() {
     static const ws::ModelInfo kNoModel{};
     const ws::ModelInfo* found = Model();
     const ws::ModelInfo& model = found != nullptr ? *found : kNoModel;
-    const bool external = dev_.pressureSource == kExternalSource;
+    const bool external = dev_.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE;
     Filling filling(*this);
 
     cbS_Sensor->clear();
@@ -117,7 +112,7 @@ void TFrame_Mode_7_Setings_Orvel::RebuildLists() {
 }
 
 int TFrame_Mode_7_Setings_Orvel::SensorCode(int entry) const {
-    if (entry == 2 && cbS_Sensor->count() == 3) return kExternalSource;
+    if (entry == 2 && cbS_Sensor->count() == 3) return ORVEL_SOURCE_EXTERNAL_MODULE;
     return entry;
 }
 
@@ -126,11 +121,12 @@ void TFrame_Mode_7_Setings_Orvel::ShowSettings() {
     static const ws::ModelInfo kNoModel{};
     const ws::ModelInfo* found = Model();
     const ws::ModelInfo& model = found != nullptr ? *found : kNoModel;
-    const bool external = dev_.pressureSource == kExternalSource;
+    const bool external = dev_.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE;
     Filling filling(*this);
 
     const int source = dev_.pressureSource;
-    SelectIndex(cbS_Sensor, source == kExternalSource && cbS_Sensor->count() == 3 ? 2 : source);
+    SelectIndex(cbS_Sensor,
+                source == ORVEL_SOURCE_EXTERNAL_MODULE && cbS_Sensor->count() == 3 ? 2 : source);
     cbS_SubRange->setEnabled(cbS_Sensor->currentIndex() != 0);
     SelectIndex(cbS_SubRange, dev_.subRange);
     cbClassExtTulm->setVisible(external);
@@ -178,7 +174,7 @@ bool TFrame_Mode_7_Setings_Orvel::ZeroAllowedByDevice() const {
 }
 
 bool TFrame_Mode_7_Setings_Orvel::ZeroClickIgnored() const {
-    return dev_.pressureSource == kExternalSource;
+    return dev_.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE;
 }
 
 }  // namespace arm

@@ -1,0 +1,227 @@
+// The set-up view against the link library's core and the simulated bench,
+// on the virtual clock: a HART search fills the grid and the point list
+// takes the range; a signal type chosen in one column reaches every record.
+// Leaves screenshots of the five panels with a filled job (param_*.png).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "frame_mode_3_param.h"
+#include "frame_points.h"
+#include "link/calibrator/calibrator_state.h"
+#include "link/frame/library.h"
+#include "link/frame/tdev.h"
+#include "link/serial232/serial232.h"
+#include "link/serial232/serial_device.h"
+#include "param_dev_grid.h"
+#include "platform/platform.h"
+#include "sim/bench.h"
+#include "support/dialogs.h"
+#include "support/labeled_edit.h"
+#include "support/list_view_ed.h"
+#include "support/text_codec.h"
+
+namespace {
+
+constexpr int kPort = 5;
+
+sim::BenchConfig TwoTransmitters() {
+    sim::BenchConfig config = sim::BenchConfig::Brask();
+    sim::TransmitterConfig& first = config.channels[0].front();
+    first.manufacturer = 0x26;
+    first.device_type = 0x0D;  // "3044C"
+    first.device_id = 4711;
+    sim::TransmitterConfig second;
+    second.manufacturer = 0x11;
+    second.device_type = 0x22;  // "FMP55"
+    second.device_id = 4712;
+    second.polling_address = 0;
+    second.units = 237;  // MPa
+    second.lower_range = 0;
+    second.upper_range = 0.6;
+    config.channels[1].push_back(second);
+    return config;
+}
+
+// The library on the virtual clock with the bench, and a host window that
+// hands every message to the view as the main window does.
+class Station {
+  public:
+    Station() : bench_(std::make_unique<sim::Bench>(TwoTransmitters())) {
+        PlatUseVirtualClock(100000);
+        orvel::ResetSerialPorts();
+        orvel::ResetCalibratorTasks();
+        orvel::InitDll();
+        window_.proc = &Station::WindowProc;
+        window_.context = this;
+        orvel::Dev().hostWindow = &window_;
+        SerialAttachDevice(kPort, bench_->CalibratorPort());
+    }
+    ~Station() {
+        orvel::ExitDll();
+        SerialAttachDevice(kPort, nullptr);
+        orvel::ResetSerialPorts();
+    }
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    static orvel::TDev& Dev() { return orvel::Dev(); }
+    static arm::SetTaskFn SetTaskFn() {
+        return [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); };
+    }
+    void SetView(arm::TViewFrame* view) { view_ = view; }
+    int Count(int kind) const { return counts_[kind & 0xFF]; }
+
+    static bool RunUntil(const std::function<bool()>& done, uint32_t limitMs) {
+        for (uint32_t t = 0; t < limitMs; t += 20) {
+            if (done()) return true;
+            PlatPump(20);
+        }
+        return done();
+    }
+    bool Connect() {
+        Dev().family = 0;
+        Dev().comPort = kPort;
+        SetTask(3, nullptr);
+        return RunUntil([&] { return Count(3) > 0 && Dev().connected == 1 && Dev().taskCode == 4; },
+                        15000);
+    }
+
+  private:
+    static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+        auto* self = static_cast<Station*>(w->context);
+        if (msg != PLAT_WM_USER + 1) return 0;
+        const int kind = static_cast<int>(wparam & 0xFF);
+        ++self->counts_[kind];
+        if (self->view_ != nullptr)
+            self->view_->OnLibraryEvent(kind, static_cast<int>((wparam >> 16) & 0xFFFF), lparam);
+        return 0;
+    }
+
+    std::unique_ptr<sim::Bench> bench_;
+    PlatWindow window_{};
+    arm::TViewFrame* view_ = nullptr;
+    int counts_[256] = {};
+};
+
+void Shoot(QWidget* view, const char* name) {
+    QVERIFY(view->grab().save(QStringLiteral(SCREENSHOT_DIR "/") + name));
+}
+
+}  // namespace
+
+class ParamSimTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void hartSearchFillsTheGridAndThePointRange();
+};
+
+void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
+    QTemporaryDir program;
+    QFile codes(program.filePath("ModelCodes.ini"));
+    QVERIFY(codes.open(QIODevice::WriteOnly));
+    codes.write(
+        "[Family_1]\r\nkeyword=3044C\r\nsteps=100:RA; 1000:RB\r\n"
+        "[Family_2]\r\nkeyword=FMP55\r\nsteps=1000:EB\r\n");
+    codes.close();
+    qputenv("XDG_CONFIG_HOME", program.filePath("config").toLocal8Bit());
+
+    Station station;
+    arm::SessionState session;
+    session.isBrask = true;
+    session.programFolder = program.path();
+    arm::TFrame_Mode_3_Param view(arm::ViewContext{Station::Dev(), Station::SetTaskFn(), session},
+                                  nullptr);
+    view.InitView();
+    station.SetView(&view);
+    QVERIFY(station.Connect());
+    QVERIFY(view.ed_Orvel_SN->text().startsWith(QStringLiteral("Brask №")));
+
+    // The channels' status is read by a task of its own, not by the connect;
+    // the bench has two healthy inputs.
+    Station::Dev().healthyChannels = 2;
+    view.pn_Read_HARTClick();
+    QVERIFY(Station::RunUntil([&] { return station.Count(6) > 0; }, 120000));
+
+    ws::TListViewEd* grid = view.Frame_ParamDevGrid1->editor();
+    QCOMPARE(grid->GetText(0, 0), QStringLiteral("Да"));
+    QCOMPARE(grid->GetText(1, 0), QStringLiteral("3044C"));
+    QCOMPARE(grid->GetText(2, 0), QStringLiteral("RB"));
+    QCOMPARE(grid->GetText(3, 0), QStringLiteral("4711"));
+    QCOMPARE(grid->GetText(6, 0), QStringLiteral("600"));
+    QCOMPARE(grid->GetText(8, 0), QStringLiteral("кПа"));
+    QCOMPARE(grid->GetText(1, 1), QStringLiteral("FMP55"));
+    QCOMPARE(grid->GetText(3, 1), QStringLiteral("4712"));
+    QCOMPARE(grid->GetText(6, 1), QStringLiteral("0.6"));
+    QCOMPARE(grid->GetText(8, 1), QStringLiteral("МПа"));
+    QCOMPARE(grid->GetText(0, 2), QStringLiteral("нет"));
+    QCOMPARE(Station::Dev().dut[1].upperLimitKpa, 600.0f);
+    // The point list shows the pressures of the range found.
+    QCOMPARE(view.Frame_Points1->Sets().Upper(), 600.0f);
+    QCOMPARE(view.Frame_Points1->lv_Steps->item(1, 3)->text(), QStringLiteral("150"));
+    QVERIFY(session.setup.parametersValid());
+
+    // One signal type for all: chosen in the first column, it reaches the
+    // four records and the measuring channels' input.
+    QVERIFY(grid->Click(12, 0));
+    auto* choice = qobject_cast<QComboBox*>(grid->OpenEditor());
+    QVERIFY(choice);
+    choice->setCurrentIndex(2);
+    emit choice->activated(2);
+    for (const orvel::TDeviceUnderTest& d : Station::Dev().dut) QCOMPARE(d.signalType, 2);
+    QCOMPARE(grid->GetText(12, 1), QStringLiteral("0..5 мА"));
+    QCOMPARE(Station::Dev().dut[0].outputHigh, 5.0f);
+    QCOMPARE(Station::Dev().inputMode, 6);
+    QCOMPARE(Station::Dev().taskCode, 9);
+    QVERIFY(Station::RunUntil([] { return Station::Dev().taskCode == 4; }, 10000));
+
+    // A filled job, as an operator leaves it, on each panel.
+    grid->SetChoiceIndex(12, 0, 0);
+    grid->SetChoiceIndex(12, 1, 0);
+    view.Frame_ParamDevGrid1->OnCellEdited(12, 0, QStringLiteral("4..20 мА"));
+    grid->SetText(4, 0, QStringLiteral("И-1021"));
+    grid->SetText(5, 0, QStringLiteral("ООО \"Теплоэнерго\""));
+    view.Frame_ParamDevGrid1->ApplyChannel(0);
+    view.amp_D1_SH_NUM->setText(QStringLiteral("17/2025"));
+    view.amp_CD_ORG->setText(QStringLiteral("ООО \"Метрология\""));
+    view.amp_CD_CRT_NUM->setText(QStringLiteral("RA.RU.311234"));
+    view.amp_CD_ADDRESS->setPlainText(QStringLiteral("г. Москва, ул. Ленина, 1"));
+    view.amp_CD_VERIF->setText(QStringLiteral("Иванов И. И."));
+    view.amp_CD_VERIF_POS->setText(QStringLiteral("инженер-метролог"));
+    view.amp_CD_CHEF->setText(QStringLiteral("Петров П. П."));
+    view.amp_CD_CHEF_POS->setText(QStringLiteral("начальник лаборатории"));
+    view.CD_ET_AUX_LST->setPlainText(QStringLiteral("Термогигрометр ИВТМ-7М № 2281"));
+    view.ed_Temp->setText("22");
+    view.ed_Hum->setText("45");
+    view.ed_AtmPress->setText("745");
+    view.ed_IVTM_SN->setText("2281");
+    view.cbRelay_1->setChecked(true);
+    view.edRelay1_P->setText("250");
+    view.edRelay1_Hyst->setText("5");
+    view.sg_MP->item(0, 0)->setText(QStringLiteral("3044C, FMP55"));
+    view.sg_MP->item(0, 1)->setText(QStringLiteral("МИ 1997-89"));
+    QCOMPARE(session.setup.methodDocument(QStringLiteral("FMP55")), QStringLiteral("МИ 1997-89"));
+    QVERIFY(
+        ws::FieldText(Station::Dev().referenceEquipment, sizeof Station::Dev().referenceEquipment)
+            .endsWith(QStringLiteral(", Термогигрометр ИВТМ-7М № 2281")));
+
+    view.resize(1000, 680);
+    view.ShowView(true);
+    const char* shots[] = {"param_devices.png", "param_protocol.png", "param_points.png",
+                           "param_relay.png", "param_methods.png"};
+    for (int panel = 0; panel < 5; ++panel) {
+        view.Type_Click(panel);
+        QCOMPARE(view.ShownPanel(), panel);
+        Shoot(&view, shots[panel]);
+    }
+}
+
+QTEST_MAIN(ParamSimTest)
+#include "param_sim_test.moc"
