@@ -2,7 +2,7 @@
 // thread: the budget is the tick, so anything near a millisecond would show.
 #include <benchmark/benchmark.h>
 
-#include "link/frame/library.h"
+#include "link/api/library.h"
 #include "link/frame/scheduler.h"
 #include "link/frame/tdev.h"
 #include "platform/platform.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "link/frame/library.h"
+#include "link/api/library.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/scheduler.h"
 #include "link/frame/tasks.h"

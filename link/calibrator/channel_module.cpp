@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "link/calibrator/calibrator_state.h"
+#include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/protocol_codec.h"
 #include "link/calibrator/reply_retry.h"

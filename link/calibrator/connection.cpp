@@ -5,15 +5,16 @@
 #include <limits>
 
 #include "link/calibrator/calibrator_state.h"
+#include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/channel_module.h"
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/protocol_codec.h"
 #include "link/calibrator/statistics.h"
+#include "link/frame/hart_block.h"
 #include "link/frame/notify.h"
 #include "link/frame/scheduler.h"
 #include "link/frame/tasks.h"
 #include "link/frame/tdev.h"
-#include "link/hart/hart_block.h"
 #include "link/serial232/serial232.h"
 
 namespace orvel {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "link/calibrator/calibrator_state.h"
+#include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/protocol_codec.h"
 #include "link/calibrator/protocol_fields.h"

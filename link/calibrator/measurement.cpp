@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "link/calibrator/calibrator_state.h"
+#include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/channel_module.h"
 #include "link/calibrator/external_module.h"
 #include "link/calibrator/protocol.h"

@@ -1,6 +1,7 @@
 // The protocol layer's part in loading and unloading the library.
+#include "link/calibrator/protocol_library.h"
+
 #include "link/calibrator/protocol.h"
-#include "link/frame/library.h"
 #include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
 #include "platform/platform.h"

@@ -1,6 +1,7 @@
 #include "link/calibrator/settings.h"
 
 #include "link/calibrator/calibrator_state.h"
+#include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/reply_retry.h"
 #include "link/calibrator/settings_codec.h"

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "link/calibrator/calibrator_state.h"
+#include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/measurement.h"
 #include "link/calibrator/relay_check.h"
 #include "link/calibrator/statistics.h"

@@ -1,10 +1,7 @@
-#include "link/frame/dev_record.h"
-
-#include <cstring>
-#include <limits>
-
-#include "link/calibrator/statistics.h"
-#include "link/hart/hart_block.h"
+// The library's one instance of the shared record. Its initial values are
+// set at library start-up (link/api/record_init.h), which knows the task
+// modules' parts of it.
+#include "link/frame/tdev.h"
 
 namespace orvel {
 
@@ -12,54 +9,10 @@ namespace {
 // Never allocated, never freed: hosts keep its address for the life of the
 // process.
 TDev g_dev;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-// Samples of the pressure's window until a host sets its own (the window the
-// verification uses too).
-constexpr int32_t kPressureSpeedWindow = 3;
 }  // namespace
 
 TDev& Dev() {
     return g_dev;
-}
-
-void InitDevRecord() {
-    TDev& dev = g_dev;
-    std::memset(&dev, 0, sizeof dev);
-    dev.size = sizeof(TDev);
-    dev.signature = "TDev";
-
-    for (float& signal : dev.channelSignal) signal = kNaN;
-    dev.referencePressure = kNaN;
-    for (uint8_t& status : dev.channelStatus) status = 1;
-
-    dev.unitFactor = 1.0f;
-    dev.upperLimit = 6000.0f;
-
-    dev.readyTime = 5;
-    dev.readyCorridor = 0.05f;
-    dev.analysisFactor = 0.7f;
-    // The span is still 0, so the steady limit starts at 0.
-    StatSetup(dev.pressureStats, dev.readyCorridor * dev.span / 100.0f, dev.readyTime * 1000);
-    // The pressure's rate is the speed the workstation shows from the first
-    // pass on, before a host sets a readiness window of its own.
-    dev.pressureStats.capacity = kPressureSpeedWindow;
-    for (TChannel& channel : dev.channels) {
-        StatClear(channel.statA);
-        StatClear(channel.statB);
-    }
-
-    ResetHartBlocks(dev);
-    for (THartCurrentCheck& check : dev.currentCheck) {
-        for (float& v : check.measured) v = kNaN;
-        for (float& v : check.deviation) v = kNaN;
-    }
-    for (TRelayRecord& relay : dev.relays) {
-        relay.relay1OnPressure = relay.relay1OffPressure = kNaN;
-        relay.relay2OnPressure = relay.relay2OffPressure = kNaN;
-    }
-
-    dev.extBaudIndex = 0;
-    dev.extBaudRate = 1200;
 }
 
 }  // namespace orvel

@@ -1,9 +1,8 @@
 list(APPEND ORVEL_CORE_SOURCES
   frame/cp1251.cpp
   frame/dev_record.cpp
-  frame/library.cpp
+  frame/hart_block.cpp
   frame/notify.cpp
   frame/scheduler.cpp
-  frame/set_task.cpp
   frame/tasks.cpp
 )

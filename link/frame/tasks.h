@@ -1,5 +1,6 @@
-// The tasks the host can start, the continuation pairs through which they
-// end, and the first steps that the task modules provide.
+// The tasks the host can start and the continuation pairs through which
+// they end. The steps themselves belong to the task modules above; the
+// table that joins codes to first steps is link/api/task_table.h.
 #ifndef ORVEL_FRAME_TASKS_H
 #define ORVEL_FRAME_TASKS_H
 
@@ -69,35 +70,10 @@ struct Continuations {
 };
 
 Continuations& Pairs();
-// Sets every pair to its default.
-void ResetContinuations();
 
 // Stores (ok, fail) into `pair` and starts `first`: how every task starts,
 // whether from SetTask or from another task.
 void RunTask(TContinuation& pair, Step ok, Step fail, Step first);
-
-// First steps and common continuations, provided by the task modules.
-int32_t Meas();
-int32_t Connect();
-int32_t Connect_NotFound();
-int32_t Connect_LinkReset();
-int32_t MeasControl_1();
-int32_t Control();
-int32_t ReadSettings();
-int32_t WriteSettings();
-int32_t SetSensorType();
-int32_t Zero_Start();
-int32_t VerifyStart();
-int32_t Hart_Search();
-int32_t Hart_Set_0();
-int32_t Hart_ResetDev();
-int32_t Hart_WriteAllParam();
-int32_t Hart_Check_I();
-int32_t Hart_Tune_I();
-int32_t Hart_Tune_Trim();
-int32_t HART_Exit_I_out();
-int32_t Hart_Recovery();
-int32_t Check_HART();
 
 }  // namespace orvel
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/hart/hart_block.h"
+#include "link/frame/hart_block.h"
 
 namespace orvel {
 

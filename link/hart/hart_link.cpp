@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "link/calibrator/protocol.h"
+#include "link/frame/hart_block.h"
 #include "link/frame/notify.h"
-#include "link/hart/hart_block.h"
 #include "link/hart/hart_frame.h"
 #include "link/hart/hart_reply.h"
 #include "link/hart/hart_state_texts.h"

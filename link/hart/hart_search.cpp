@@ -1,8 +1,8 @@
 // Task 10: one HART device per usable channel, the lowest polling address
 // that answers, then its device information.
 #include "link/calibrator/protocol.h"
+#include "link/frame/hart_block.h"
 #include "link/frame/notify.h"
-#include "link/hart/hart_block.h"
 #include "link/hart/hart_channel_record.h"
 #include "link/hart/hart_link.h"
 #include "link/hart/hart_state_texts.h"

@@ -1,15 +1,29 @@
 // The steps of the HART tasks. Each task starts at its first step with its
 // continuation pair already stored (RunTask) and ends by starting one of the
-// pair's steps. The first steps are the ones SetTask knows (frame/tasks.h).
+// pair's steps. The first steps are the ones the task table starts
+// (link/api/task_table.h).
 #ifndef ORVEL_HART_STEPS_H
 #define ORVEL_HART_STEPS_H
 
 #include <cstdint>
 
+#include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/channel_module.h"
 #include "link/frame/tasks.h"
 
 namespace orvel {
+
+// First steps of the HART tasks.
+int32_t Hart_Search();
+int32_t Hart_Set_0();
+int32_t Hart_ResetDev();
+int32_t Hart_WriteAllParam();
+int32_t Hart_Check_I();
+int32_t Hart_Tune_I();
+int32_t Hart_Tune_Trim();
+int32_t HART_Exit_I_out();
+int32_t Hart_Recovery();
+int32_t Check_HART();
 
 // The HART tasks run two measuring-module reads as sub-procedures: the
 // channel states (Velt_ReadErrorOpenFile, pair channelErrorRead) and the

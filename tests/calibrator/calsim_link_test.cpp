@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "link/api/library.h"
 #include "link/calibrator/calibrator_state.h"
-#include "link/frame/library.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"

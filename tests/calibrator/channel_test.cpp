@@ -2,6 +2,7 @@
 // pressures, the status read, the sensor-type write, and failing reads.
 #include <cmath>
 
+#include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/channel_convert.h"
 #include "link/calibrator/channel_module.h"
 #include "link/frame/tasks.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "link/frame/library.h"
+#include "link/api/library.h"
 #include "link/frame/tdev.h"
 #include "platform/platform.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "library_fixture.h"
+#include "link/calibrator/calibrator_steps.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/scheduler.h"
 #include "link/frame/tasks.h"

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "link/api/library.h"
+#include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/protocol.h"
-#include "link/frame/library.h"
 #include "link/frame/notify.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/scheduler.h"

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "frame_mode_6_graph.h"
+#include "link/api/library.h"
 #include "link/calibrator/calibrator_state.h"
-#include "link/frame/library.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"

@@ -15,8 +15,8 @@
 
 #include "frame_mode_3_param.h"
 #include "frame_points.h"
+#include "link/api/library.h"
 #include "link/calibrator/calibrator_state.h"
-#include "link/frame/library.h"
 #include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
 #include "link/serial232/serial_device.h"

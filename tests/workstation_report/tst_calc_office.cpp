@@ -3,6 +3,7 @@
 // the same office save it as flat XML.
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "fods_reader.h"
 #include "report_builder.h"
 #include "report_job.h"
+#include "support/text_codec.h"
 
 using namespace report;
 
@@ -63,6 +65,7 @@ class CalcOfficeTest : public QObject {
     void fillsTheTemplate();
     void ownTemplateLeavesNoPlaceholder();
     void missingTemplateLeavesNoFile();
+    void orvelctlWritesTheProtocolOfItsRun();
 
   private:
     HelperResult Run(const ReportJob& job);
@@ -149,10 +152,11 @@ void CalcOfficeTest::fillsTheTemplate() {
     const ReadSheet* hidden = Sheet(sheets, hiddenSheet);
     QVERIFY(hidden && !hidden->visible);
     QVERIFY(hidden->rows.value(0).contains("&D1_SERIAL"));  // a hidden sheet is left alone
-    // A sheet without the table marker keeps its column keys.
+    // A sheet without the table marker keeps its column keys; a key inside
+    // a formula is replaced there and the formula computes with it.
     const ReadSheet* plain = Sheet(sheets, "plain");
     QVERIFY(plain);
-    QCOMPARE(plain->rows, (QStringList{"&ET_REFF_I", "12/3"}));
+    QCOMPARE(plain->rows, (QStringList{"&ET_REFF_I", "12/3", "S/N 12/3"}));
 }
 
 void CalcOfficeTest::ownTemplateLeavesNoPlaceholder() {
@@ -196,6 +200,43 @@ void CalcOfficeTest::missingTemplateLeavesNoFile() {
     QCOMPARE(result.code, -16);
     QCOMPARE(result.errorText, "Файл шаблона не существует");
     QCOMPARE(QDir(reports_).entryList(QDir::Files), before);
+}
+
+void CalcOfficeTest::orvelctlWritesTheProtocolOfItsRun() {
+#if defined(ORVELCTL)
+    // The document fields come from the controls a project file saved.
+    const QString project = dir_.filePath("проект.aip");
+    QFile file(project);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        ws::ToCp1251("[_FormMain_Frame_Mode_3_Param1_]\r\namp_CD_ORG=ООО Поверка\r\n"
+                     "amp_CD_VERIF=Петров\r\namp_CD_VERIF_POS=поверитель\r\n"));
+    file.close();
+    QProcess orvelctl;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", dir_.filePath("home"));
+    env.remove("XDG_CONFIG_HOME");
+    orvelctl.setProcessEnvironment(env);
+    orvelctl.start(ORVELCTL, {"--simulate", "brask", "--virtual-clock", "verify", "--points",
+                              "0,50,100", "--protocol", PROTOCOL_TEMPLATE, "--project", project});
+    QVERIFY(orvelctl.waitForFinished(180000));
+    const QString notes = QString::fromUtf8(orvelctl.readAllStandardError());
+    QVERIFY2(orvelctl.exitCode() == 0, qPrintable(notes));
+    const QString path = notes.section("protocol: ", 1).section('\n', 0, 0);
+    QVERIFY2(path.startsWith(dir_.filePath("home")), qPrintable(notes));
+    const auto sheets = ReadBack(path);
+    QCOMPARE(sheets.size(), size_t(16));
+    const ReadSheet* protocol = nullptr;
+    for (const auto& sheet : sheets) {
+        if (sheet.name.startsWith("Протокол") && sheet.name.endsWith("(к.1)")) protocol = &sheet;
+    }
+    QVERIFY(protocol);
+    QCOMPARE(protocol->rows.filter("Организация: ООО Поверка").size(), 1);
+    QVERIFY(protocol->rows.contains("Поверитель: поверитель Петров"));
+    QCOMPARE(protocol->rows.filter("|0...600|").size(), 3);  // three points
+#else
+    QSKIP("orvelctl is not built");
+#endif
 }
 
 QTEST_GUILESS_MAIN(CalcOfficeTest)

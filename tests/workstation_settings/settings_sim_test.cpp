@@ -9,8 +9,8 @@
 
 #include "frame_mode_7_setings_brask.h"
 #include "frame_mode_7_setings_orvel.h"
+#include "link/api/library.h"
 #include "link/calibrator/calibrator_state.h"
-#include "link/frame/library.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"

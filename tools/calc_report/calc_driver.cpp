@@ -10,8 +10,12 @@
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
@@ -22,6 +26,7 @@
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 #include <osl/file.hxx>
+#include <vector>
 
 #include "office_process.h"
 #include "report_errors.h"
@@ -128,18 +133,48 @@ struct CellPosition {
     sal_Int32 row = 0;
 };
 
-bool Find(const uno::Reference<sheet::XSpreadsheet>& sheet, const QString& text, CellPosition& at) {
-    uno::Reference<util::XSearchable> searchable(sheet, uno::UNO_QUERY_THROW);
-    uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
-    descriptor->setSearchString(U(text));
-    uno::Reference<beans::XPropertySet>(descriptor, uno::UNO_QUERY_THROW)
-        ->setPropertyValue(OUString("SearchCaseSensitive"), uno::Any(true));
-    uno::Reference<sheet::XCellRangeAddressable> found(searchable->findFirst(descriptor),
-                                                       uno::UNO_QUERY);
-    if (!found.is()) return false;
-    const table::CellRangeAddress address = found->getRangeAddress();
-    at = {address.StartColumn, address.StartRow};
-    return true;
+// The cell texts of a sheet's used area, read in one call (a call per cell
+// would cost a round trip to the office each). Formula cells read as their
+// formula ("=...").
+struct SheetText {
+    sal_Int32 firstColumn = 0;
+    sal_Int32 firstRow = 0;
+    std::vector<QStringList> rows;
+};
+
+SheetText ReadSheetText(const uno::Reference<sheet::XSpreadsheet>& sheet) {
+    SheetText text;
+    uno::Reference<sheet::XSheetCellCursor> cursor = sheet->createCursor();
+    uno::Reference<sheet::XUsedAreaCursor> used(cursor, uno::UNO_QUERY_THROW);
+    used->gotoStartOfUsedArea(false);
+    used->gotoEndOfUsedArea(true);
+    const table::CellRangeAddress area =
+        uno::Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)
+            ->getRangeAddress();
+    text.firstColumn = area.StartColumn;
+    text.firstRow = area.StartRow;
+    const uno::Sequence<uno::Sequence<OUString>> cells =
+        uno::Reference<sheet::XCellRangeFormula>(cursor, uno::UNO_QUERY_THROW)->getFormulaArray();
+    for (sal_Int32 r = 0; r < cells.getLength(); ++r) {
+        QStringList row;
+        for (sal_Int32 c = 0; c < cells[r].getLength(); ++c) row.append(Q(cells[r][c]));
+        text.rows.push_back(row);
+    }
+    return text;
+}
+
+// The first cell holding `key`, row by row as the office searches.
+bool Find(const SheetText& text, const QString& key, CellPosition& at) {
+    for (size_t r = 0; r < text.rows.size(); ++r) {
+        for (qsizetype c = 0; c < text.rows[r].size(); ++c) {
+            if (text.rows[r][c].contains(key)) {
+                at = {text.firstColumn + static_cast<sal_Int32>(c),
+                      text.firstRow + static_cast<sal_Int32>(r)};
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void SetCellText(const uno::Reference<sheet::XSpreadsheet>& sheet, CellPosition at,
@@ -150,38 +185,9 @@ void SetCellText(const uno::Reference<sheet::XSpreadsheet>& sheet, CellPosition 
     cell->setString(U(text));
 }
 
-// Replaces the key inside the texts of the cells that hold it. Text cells
-// are rewritten as text: the office's own replace would read a cell that
-// becomes "12/3" as a date. A key inside a formula is left to the office's
-// replace, which keeps the formula.
-void ReplaceAll(const uno::Reference<sheet::XSpreadsheet>& sheet, const QString& key,
-                const QString& value) {
-    uno::Reference<util::XSearchable> searchable(sheet, uno::UNO_QUERY_THROW);
-    uno::Reference<util::XSearchDescriptor> search = searchable->createSearchDescriptor();
-    search->setSearchString(U(key));
-    uno::Reference<beans::XPropertySet>(search, uno::UNO_QUERY_THROW)
-        ->setPropertyValue(OUString("SearchCaseSensitive"), uno::Any(true));
-    const uno::Reference<container::XIndexAccess> found = searchable->findAll(search);
-    if (!found.is()) return;
-    bool inFormula = false;
-    for (sal_Int32 i = 0; i < found->getCount(); ++i) {
-        uno::Reference<sheet::XCellRangeAddressable> range(found->getByIndex(i), uno::UNO_QUERY);
-        if (!range.is()) continue;
-        const table::CellRangeAddress a = range->getRangeAddress();
-        for (sal_Int32 row = a.StartRow; row <= a.EndRow; ++row) {
-            for (sal_Int32 col = a.StartColumn; col <= a.EndColumn; ++col) {
-                const uno::Reference<table::XCell> cell = sheet->getCellByPosition(col, row);
-                if (cell->getType() == table::CellContentType_FORMULA) {
-                    inFormula = true;
-                    continue;
-                }
-                uno::Reference<text::XTextRange> text(cell, uno::UNO_QUERY_THROW);
-                QString content = Q(text->getString());
-                if (content.contains(key)) text->setString(U(content.replace(key, value)));
-            }
-        }
-    }
-    if (!inFormula) return;
+// The office's own replace of a key inside formulas (it keeps them formulas).
+void ReplaceInFormulas(const uno::Reference<sheet::XSpreadsheet>& sheet, const QString& key,
+                       const QString& value) {
     uno::Reference<util::XReplaceable> replaceable(sheet, uno::UNO_QUERY_THROW);
     uno::Reference<util::XReplaceDescriptor> replace = replaceable->createReplaceDescriptor();
     replace->setSearchString(U(key));
@@ -191,12 +197,43 @@ void ReplaceAll(const uno::Reference<sheet::XSpreadsheet>& sheet, const QString&
     replaceable->replaceAll(uno::Reference<util::XSearchDescriptor>(replace, uno::UNO_QUERY_THROW));
 }
 
+// Every pair, in the set's order, replaced in every text cell of the sheet
+// that holds a key. Text cells are rewritten as text: the office's own
+// replace would read a cell that becomes "12/3" as a date.
+void ReplacePairs(const uno::Reference<sheet::XSpreadsheet>& sheet,
+                  const report::ReplacePairSet& set) {
+    const SheetText text = ReadSheetText(sheet);
+    std::vector<std::pair<QString, QString>> inFormulas;
+    for (size_t r = 0; r < text.rows.size(); ++r) {
+        for (qsizetype c = 0; c < text.rows[r].size(); ++c) {
+            const QString& original = text.rows[r][c];
+            if (!original.contains('&')) continue;
+            if (original.startsWith('=')) {
+                for (const auto& pair : set.pairs()) {
+                    if (original.contains(pair.first)) inFormulas.push_back(pair);
+                }
+                continue;
+            }
+            QString replaced = original;
+            for (const auto& [key, value] : set.pairs()) replaced.replace(key, value);
+            if (replaced != original) {
+                SetCellText(sheet,
+                            {text.firstColumn + static_cast<sal_Int32>(c),
+                             text.firstRow + static_cast<sal_Int32>(r)},
+                            replaced);
+            }
+        }
+    }
+    for (const auto& [key, value] : inFormulas) ReplaceInFormulas(sheet, key, value);
+}
+
 // The point table: (V - 1) rows inserted above the marker's row, then every
 // column whose key is on this sheet written downward from the marker's row.
 void FillTable(const uno::Reference<sheet::XSpreadsheet>& sheet,
                const report::ReplacePairSet& set) {
+    const SheetText text = ReadSheetText(sheet);
     CellPosition marker;
-    if (!Find(sheet, QStringLiteral("&LST_F"), marker)) return;
+    if (!Find(text, QStringLiteral("&LST_F"), marker)) return;
     SetCellText(sheet, marker, QString());
     const int count = set.valueCount();
     if (count > 1) {
@@ -205,11 +242,20 @@ void FillTable(const uno::Reference<sheet::XSpreadsheet>& sheet,
     }
     for (const report::ReportColumn& column : set.columns()) {
         CellPosition key;
-        if (!Find(sheet, column.key, key)) continue;
+        if (!Find(text, column.key, key)) continue;
+        // One call per column: the values go in as text, as they were formatted.
+        if (count <= 0) continue;
+        uno::Sequence<uno::Sequence<uno::Any>> values(count);
         for (int i = 0; i < count; ++i) {
             const QString value = i < column.values.size() ? column.values[i] : QString();
-            SetCellText(sheet, {key.column, marker.row + i}, value);
+            values.getArray()[i] = uno::Sequence<uno::Any>(1);
+            values.getArray()[i].getArray()[0] <<= U(value);
         }
+        uno::Reference<sheet::XCellRangeData> range(
+            sheet->getCellRangeByPosition(key.column, marker.row, key.column,
+                                          marker.row + count - 1),
+            uno::UNO_QUERY_THROW);
+        range->setDataArray(values);
     }
 }
 
@@ -224,15 +270,14 @@ void FillSheet(const uno::Reference<sheet::XSpreadsheet>& sheet,
     }
     FillTable(sheet, set);
     for (const auto& [key, value] : set.pairs()) {
-        if (name == key) {
-            try {
-                named->setName(U(SafeSheetName(value)));
-            } catch (const uno::Exception& e) {
-                throw Failure{report::kCannotRenameSheet, Q(e.Message)};
-            }
+        if (name != key) continue;
+        try {
+            named->setName(U(SafeSheetName(value)));
+        } catch (const uno::Exception& e) {
+            throw Failure{report::kCannotRenameSheet, Q(e.Message)};
         }
-        ReplaceAll(sheet, key, value);
     }
+    ReplacePairs(sheet, set);
 }
 
 int CopyTemplate(const report::ReplacePairSet& set) {

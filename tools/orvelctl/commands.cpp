@@ -11,6 +11,10 @@
 #include "tools/orvelctl/simulated_bench.h"
 #include "tools/orvelctl/text_format.h"
 
+#if defined(ORVELCTL_WITH_PROTOCOL)
+#include "tools/orvelctl/protocol_report.h"
+#endif
+
 namespace orvelctl {
 
 namespace {
@@ -280,6 +284,19 @@ void PrintResults(const orvel::TDev& dev, const Options& options) {
 
 }  // namespace
 
+// The protocol after a completed run, when the tool was built with the
+// workstation's report code.
+static int WriteRunProtocol(const orvel::TDev& dev, const Options& options) {
+#if defined(ORVELCTL_WITH_PROTOCOL)
+    return WriteProtocol(dev, options.protocolTemplate, options.projectFile);
+#else
+    (void)dev;
+    (void)options;
+    std::fprintf(stderr, "orvelctl: built without the protocol (no workstation)\n");
+    return kExitFailed;
+#endif
+}
+
 int RunVerify(Host& host, const Options& options) {
     orvel::TDev& dev = host.Dev();
     std::string error;
@@ -320,6 +337,10 @@ int RunVerify(Host& host, const Options& options) {
     const bool done = host.Notices(ORVEL_NOTICE_VERIFY_DONE) > 0;
     PrintResults(dev, options);
     const bool archived = options.noArchive || ArchiveRun(dev, options, !done);
+    if (done && !options.protocolTemplate.empty()) {
+        const int written = WriteRunProtocol(dev, options);
+        if (written != kExitOk) return written;
+    }
     if (done) return archived ? kExitOk : kExitFailed;
     if (dev.connected == 0) return LinkLost();
     std::fprintf(stderr, "orvelctl: the verification did not complete (%d of %d points)\n",

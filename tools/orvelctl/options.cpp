@@ -101,8 +101,10 @@ const char* Usage() {
            "  settings                   read and print the calibrator's settings and identity\n"
            "  verify [--points 0,25,50,75,100] [--channels 1,2] [--range LO:HI] [--output 4:20]\n"
            "         [--allowed-error PCT] [--ready-time S] [--ready-corridor PCT] [--strict]\n"
-           "         [--serials S1,S2] [--no-archive]\n"
+           "         [--protocol TEMPLATE [--project FILE.aip]] [--serials S1,S2] [--no-archive]\n"
            "                             run a verification and print the result table as CSV;\n"
+           "                             with --protocol also write its protocol (reports "
+           "folder);\n"
            "                             the run is kept in the result archive\n"
            "  history --serial S         the archived runs of one transmitter, as CSV (no\n"
            "                             calibrator needed)\n"
@@ -161,6 +163,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             if (!value(&v) || !DoubleList(v, &o->points) || o->points.size() > 200) {
                 return fail("--points needs up to 200 percentages, e.g. 0,25,50,75,100");
             }
+        } else if (arg == "--protocol") {
+            if (!value(&v) || v.empty()) return fail("--protocol needs a template file");
+            o->protocolTemplate = v;
+        } else if (arg == "--project") {
+            if (!value(&v) || v.empty()) return fail("--project needs a project file (.aip)");
+            o->projectFile = v;
         } else if (arg == "--channels") {
             std::vector<double> list;
             if (!value(&v) || !DoubleList(v, &list))

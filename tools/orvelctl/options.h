@@ -47,6 +47,8 @@ struct Options {
     int readyTime = 5;            // s
     double readyCorridor = 0.05;  // % of span
     bool strict = false;
+    std::string protocolTemplate;      // --protocol TEMPLATE: write the protocol afterwards
+    std::string projectFile;           // --project FILE.aip: its document fields
     std::vector<std::string> serials;  // --serials A,B: per channel of --channels, in order
 
     // the result archive (verify writes to it, history reads it)

@@ -18,6 +18,7 @@ HEAD = """<?xml version="1.0" encoding="UTF-8"?>
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
  xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
  xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"
  office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
  <office:automatic-styles>
   <style:style style:name="wide" style:family="table-column"><style:table-column-properties style:column-width="3.2cm"/></style:style>
@@ -36,6 +37,8 @@ TAIL = """  </office:spreadsheet>
 
 def cell(text, style=None):
     attr = f' table:style-name="{style}"' if style else ""
+    if text.startswith("="):  # a formula, in OpenFormula syntax
+        return f'<table:table-cell{attr} table:formula={quoteattr("of:" + text)} office:value-type="string"/>'
     if text == "":
         return f"<table:table-cell{attr}/>"
     return f'<table:table-cell{attr} office:value-type="string"><text:p>{escape(text)}</text:p></table:table-cell>'
@@ -124,7 +127,7 @@ def test_template():
     ], columns=4)
     body += sheet("&DEV_VCR_1", ["certificate &D1_SERIAL"], columns=2)
     body += sheet("&DEV_VER_1", ["notice &D1_SERIAL"], columns=2)
-    body += sheet("plain", ["&ET_REFF_I", "&D1_SERIAL"], columns=2)
+    body += sheet("plain", ["&ET_REFF_I", "&D1_SERIAL", '="S/N "&"&D1_SERIAL"'], columns=2)
     return HEAD + body + TAIL
 
 

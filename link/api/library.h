@@ -1,6 +1,6 @@
 // What the library does when a process loads and unloads it.
-#ifndef ORVEL_FRAME_LIBRARY_H
-#define ORVEL_FRAME_LIBRARY_H
+#ifndef ORVEL_API_LIBRARY_H
+#define ORVEL_API_LIBRARY_H
 
 namespace orvel {
 
@@ -10,10 +10,6 @@ int InitDll();
 // Stops the timer, takes a connected calibrator out of remote mode and
 // closes the port. Returns 0.
 int ExitDll();
-
-// Parts of load and unload that belong to the protocol layer.
-void AttachReplyParser();
-void LeaveRemoteModeAndClose();
 
 }  // namespace orvel
 

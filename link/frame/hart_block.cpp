@@ -1,4 +1,4 @@
-#include "link/hart/hart_block.h"
+#include "link/frame/hart_block.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Load and unload of the shared library: the counterpart of DllMain's
 // process attach and detach.
-#include "link/frame/library.h"
+#include "link/api/library.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The library's one instance of the shared record and its initial values.
-#ifndef ORVEL_FRAME_DEV_RECORD_H
-#define ORVEL_FRAME_DEV_RECORD_H
+// The shared record's initial values, set when the library loads.
+#ifndef ORVEL_API_RECORD_INIT_H
+#define ORVEL_API_RECORD_INIT_H
 
 #include "link/frame/tdev.h"
 

@@ -1,10 +1,11 @@
-#include "link/frame/library.h"
+#include "link/api/library.h"
 
+#include "link/api/record_init.h"
+#include "link/api/task_table.h"
 #include "link/calibrator/calibrator_state.h"
-#include "link/frame/dev_record.h"
+#include "link/calibrator/protocol_library.h"
 #include "link/frame/notify.h"
 #include "link/frame/scheduler.h"
-#include "link/frame/tasks.h"
 #include "link/frame/tdev.h"
 
 namespace orvel {

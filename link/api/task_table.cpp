@@ -1,21 +1,9 @@
-// The library's one entry point.
-#include <cstddef>
-#include <cstring>
+#include "link/api/task_table.h"
 
-#include "link/frame/orvel_api.h"
-#include "link/frame/scheduler.h"
-#include "link/frame/tasks.h"
-#include "link/frame/tdev.h"
+#include "link/calibrator/calibrator_steps.h"
+#include "link/hart/hart_steps.h"
 
 namespace orvel {
-namespace {
-
-struct TaskEntry {
-    TContinuation Continuations::*pair;
-    Step ok;
-    Step fail;
-    Step first;
-};
 
 // Tasks 3..21. (Code 20, the HART check, is not offered by the workstation
 // but stays reachable for service tools.)
@@ -45,47 +33,34 @@ const TaskEntry* FindTask(uint32_t code) {
     return &kTasks[code - kTaskConnect];
 }
 
-// Offsets 28 up to 75 of the record: task code and argument, notice and
-// error fields, and the three text pointers.
-void ClearTaskBlock(TDev& dev, uint32_t code, uint32_t* arg) {
-    auto* bytes = reinterpret_cast<unsigned char*>(&dev);
-    std::memset(bytes + offsetof(TDev, taskCode), 0,
-                offsetof(TDev, connected) - offsetof(TDev, taskCode));
-    dev.taskCode = static_cast<int32_t>(code);
-    dev.taskArg = arg;
-    dev.channelText = "";
-    dev.stateText = "";
-    dev.extraText = "";
+void ResetContinuations() {
+    Continuations& pairs = Pairs();
+    const TContinuation measBoth{Meas, Meas};
+    pairs.connection = {Meas, Connect};
+    pairs.reconnection = {Connect, Connect};
+    pairs.measurePass = {Meas, Connect_NotFound};
+    pairs.control = measBoth;
+    pairs.verification = measBoth;
+    pairs.hartCheck = measBoth;
+    pairs.hartCurrentCheck = measBoth;
+    pairs.externalModule = measBoth;
+    pairs.hartSearch = measBoth;
+    pairs.hartDeviceInfo = measBoth;
+    pairs.hartWriteParams = measBoth;
+    pairs.hartCurrentTune = measBoth;
+    pairs.hartSensorTrim = measBoth;
+    pairs.hartZeroTrim = measBoth;
+    pairs.hartReset = measBoth;
+    pairs.hartLeaveFixed = measBoth;
+    pairs.hartRecovery = measBoth;
+    pairs.relayCheck = measBoth;
+    pairs.readSettings = measBoth;
+    pairs.writeSettings = measBoth;
+    pairs.channelRead = measBoth;
+    pairs.channelErrorRead = measBoth;
+    pairs.sensorType = measBoth;
+    pairs.externalInfo = measBoth;
+    pairs.zeroAdjust = measBoth;
 }
 
-}  // namespace
 }  // namespace orvel
-
-extern "C" ORVEL_API int32_t ORVEL_STDCALL SetTask(uint32_t code, uint32_t* arg) {
-    using namespace orvel;
-    TDev& dev = Dev();
-    ClearTaskBlock(dev, code, arg);
-    switch (code) {
-        case kTaskCheckArg:
-            return arg != nullptr ? 0 : -1;
-        case kTaskNothing:
-            return 0;
-        case kTaskGetRecord: {
-            if (arg == nullptr) return -1;
-            // The argument is really the address of the host's TDev pointer;
-            // copy bytes, as it need not be aligned for a pointer.
-            TDev* address = &dev;
-            std::memcpy(arg, &address, sizeof address);
-            return 0;
-        }
-        case kTaskStop:
-            StopStepTimer();
-            return 0;
-        default:
-            break;
-    }
-    const TaskEntry* task = FindTask(code);
-    if (task == nullptr) return -1;
-    RunTask(Pairs().*(task->pair), task->ok, task->fail, task->first);
-    return 0;
-}

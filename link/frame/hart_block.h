@@ -1,6 +1,8 @@
-// The HART device blocks of the shared record.
-#ifndef ORVEL_HART_HART_BLOCK_H
-#define ORVEL_HART_HART_BLOCK_H
+// The HART device blocks of the shared record: their empty, valid state
+// (set at start-up and whenever the link to the calibrator is lost) and the
+// validity check every HART step makes before addressing one.
+#ifndef ORVEL_FRAME_HART_BLOCK_H
+#define ORVEL_FRAME_HART_BLOCK_H
 
 #include "link/frame/tdev.h"
 

@@ -1,0 +1,88 @@
+#include "protocol_report.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "calc_helper.h"
+#include "commands.h"
+#include "pressure_units.h"
+#include "report_builder.h"
+#include "report_errors.h"
+#include "report_job.h"
+#include "support/ini_file.h"
+#include "support/user_folders.h"
+
+namespace orvelctl {
+
+namespace {
+
+// The document fields as a project file keeps them: every saved control
+// named "amp_X" gives the pair ("&X", its text).
+std::vector<std::pair<QString, QString>> ProjectDocumentPairs(const QString& projectFile) {
+    std::vector<std::pair<QString, QString>> pairs;
+    if (projectFile.isEmpty()) return pairs;
+    const ws::IniFile ini(projectFile);
+    for (const QString& section : ini.Sections()) {
+        for (const QString& key : ini.Keys(section)) {
+            if (!key.startsWith("amp_")) continue;
+            pairs.emplace_back("&" + key.mid(4),
+                               ini.ReadString(section, key, QString()).remove('\r'));
+        }
+    }
+    return pairs;
+}
+
+QString HelperFolder() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
+}
+
+}  // namespace
+
+int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
+                  const std::string& projectFile) {
+    const QString project = QString::fromStdString(projectFile);
+    if (!project.isEmpty() && !QFileInfo(project).isFile()) {
+        std::fprintf(stderr, "orvelctl: no project file %s\n", projectFile.c_str());
+        return kExitUsage;
+    }
+    report::ReportInput input =
+        report::SnapshotRecord(dev, arm::DisplayUnitName(dev.unitIndex), nullptr);
+    input.templatePath = QFileInfo(QString::fromStdString(templatePath)).absoluteFilePath();
+    input.reportsFolder = ws::ReportsFolder();
+    input.documentPairs = ProjectDocumentPairs(project);
+    report::TReportBuilder builder(std::move(input));
+    if (builder.BuildReport() != 0) {
+        std::fprintf(stderr, "orvelctl: no protocol: no channel in the run\n");
+        return kExitFailed;
+    }
+    for (const QString& message : builder.set().messages()) {
+        std::fprintf(stderr, "orvelctl: %s\n", qPrintable(message));
+    }
+    const QString helper = report::FindCalcHelper(HelperFolder());
+    QTemporaryDir scratch;
+    const QString jobPath = scratch.filePath("job.json");
+    if (helper.isEmpty() || !ws::EnsureFolder(ws::ReportsFolder()) ||
+        !report::SaveJobFile({builder.set(), false}, jobPath)) {
+        std::fprintf(
+            stderr,
+            "orvelctl: the protocol cannot be written (arm_calc missing or no reports folder)\n");
+        return kExitFailed;
+    }
+    QProcess process;
+    process.start(helper, {jobPath});
+    process.waitForFinished(300000);
+    const report::HelperResult result = report::ParseHelperAnswer(process.readAllStandardOutput());
+    if (result.code != 0) {
+        std::fprintf(stderr, "orvelctl: %s: %s %s\n", qPrintable(report::ReportErrorCaption()),
+                     qPrintable(result.errorText), qPrintable(result.detail));
+        return kExitFailed;
+    }
+    // Standard output carries the result table; the path goes with the notes.
+    std::fprintf(stderr, "protocol: %s\n", qPrintable(result.reportPath));
+    return kExitOk;
+}
+
+}  // namespace orvelctl

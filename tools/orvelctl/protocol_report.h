@@ -1,0 +1,21 @@
+// The protocol of a command-line verification: the same report builder and
+// spreadsheet helper (arm_calc, beside this program) as the workstation's.
+#ifndef ORVELCTL_PROTOCOL_REPORT_H
+#define ORVELCTL_PROTOCOL_REPORT_H
+
+#include <string>
+
+#include "link/frame/tdev.h"
+
+namespace orvelctl {
+
+// Writes the protocol of the run in `dev` from `templatePath` into the
+// reports folder; the document fields come from the "amp_" controls saved
+// in `projectFile` (may be empty). Prints the written path; kExitOk, or
+// kExitFailed with the helper's error text.
+int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
+                  const std::string& projectFile);
+
+}  // namespace orvelctl
+
+#endif
