@@ -6,7 +6,10 @@
 namespace arm::param {
 
 ModelCodeTable LoadModelCodes(const QString& fileName) {
-    const ws::IniFile ini(fileName);
+    return ModelCodesFrom(ws::IniFile(fileName));
+}
+
+ModelCodeTable ModelCodesFrom(const ws::IniFile& ini) {
     ModelCodeTable table;
     for (int i = 1;; ++i) {
         const QString section = QStringLiteral("Family_") + QString::number(i);

@@ -13,6 +13,10 @@
 #include <QString>
 #include <vector>
 
+namespace ws {
+class IniFile;
+}
+
 namespace arm::param {
 
 struct ModelStep {
@@ -32,6 +36,7 @@ inline constexpr const char* kModelCodesFileName = "ModelCodes.ini";
 // Families in section order; steps that do not read as "bound:code" with a
 // number for the bound are skipped. A missing file gives an empty table.
 ModelCodeTable LoadModelCodes(const QString& fileName);
+ModelCodeTable ModelCodesFrom(const ws::IniFile& ini);
 
 // The first family whose keyword occurs in the name and that has a step
 // whose bound is not below the limit gives that step's code; empty when
