@@ -46,6 +46,13 @@ float Hart_KpaFactor(int unitsCode) {
             return 101.325f;
         case 237:
             return 1000.0f;
+        // psi (absolute) and metres of water: the factors of the
+        // workstation's unit table. Taken as 1, a transmitter ranged 0-100
+        // psi would be verified as if it were 0-100 kPa.
+        case 175:
+            return 6.894745f;
+        case 171:
+            return 9.80638f;
         default:
             return 1.0f;
     }

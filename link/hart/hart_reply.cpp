@@ -54,9 +54,12 @@ void DecodeIdentity(THartDev* block) {
         block->distributorCode16 = HartGetU16(d + 19);
         block->deviceProfile = d[21];
     }
-    // The full manufacturer byte goes into the address, as the devices of
-    // this system expect it.
-    block->longAddress[0] = static_cast<uint8_t>(d[1] | 0x80);
+    // The unique identifier is 38 bits: the manufacturer code's low six bits,
+    // the device type and the device ID. Bit 7 of the first byte is the
+    // master bit (primary master) and bit 6 the burst-mode bit, which a
+    // master never sets, so a code of 64 or above loses its top bits here
+    // (deviceTypeCode keeps the code as received).
+    block->longAddress[0] = static_cast<uint8_t>((d[1] & 0x3F) | 0x80);
     block->longAddress[1] = d[2];
     block->longAddress[2] = d[9];
     block->longAddress[3] = d[10];

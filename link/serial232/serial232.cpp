@@ -228,6 +228,10 @@ bool WriteAllPorts(const char* text) {
         if (WritePortAsyncBin(portTable[i], bytes, count) != 0) {
             any = true;
         } else {
+            // Closed, not just forgotten: a port whose write failed but is
+            // still there would otherwise stay open, and being exclusive,
+            // keep its COM number locked until the process ends.
+            CloseComPort(portTable[i]);
             portTable[i] = kInvalidHandle;
         }
     }

@@ -22,6 +22,8 @@ extern "C" {
 
 enum SerialParity { SERIAL_PARITY_NONE = 0, SERIAL_PARITY_ODD = 1, SERIAL_PARITY_EVEN = 2 };
 
+#define SERIAL_WRITE_STALLED 0xFFFFFFFFu
+
 typedef struct SerialDevice {
     void* context;
 
@@ -41,7 +43,9 @@ typedef struct SerialDevice {
 
     /* The host writes `count` bytes. Returns the time in milliseconds the
      * bytes take on the line at the current settings (0 for an instant line);
-     * the port layer waits that long before the write returns. */
+     * the port layer waits that long before the write returns.
+     * SERIAL_WRITE_STALLED instead: the line took nothing in time (a stalled
+     * peer), so the write fails while the port stays there. */
     uint32_t (*write)(void* context, const uint8_t* bytes, size_t count, uint32_t now_ms);
 
     /* Number of bytes that have arrived for the host by `now_ms`. */

@@ -42,6 +42,7 @@ LinkStatus Write(PortLink& link, const uint8_t* bytes, size_t count) {
     if (link.device->write != nullptr) {
         lineMs = link.device->write(link.device->context, bytes, count, PlatTickCount());
     }
+    if (lineMs == SERIAL_WRITE_STALLED) return LinkStatus::kFailed;
     // The write lasts while the bytes are on the line; on the virtual clock
     // this only moves the clock.
     if (lineMs != 0) PlatSleep(lineMs);

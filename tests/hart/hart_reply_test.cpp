@@ -7,6 +7,7 @@
 
 #include "hart_reply_builder.h"
 #include "hart_test_text.h"
+#include "link/hart/hart_frame.h"
 #include "link/hart/hart_tables.h"
 
 using namespace orvel;
@@ -132,9 +133,24 @@ TEST_F(ReplyParse, Hart7IdentityAddsTheExtendedFields) {
     EXPECT_EQ(block.manufacturerCode16, 0x0026);
     EXPECT_EQ(block.distributorCode16, 0x0026);
     EXPECT_EQ(block.deviceProfile, 1);
-    // The whole manufacturer byte goes into the address with the master bit.
+    // The manufacturer code (below 64) goes into the address with the master
+    // bit.
     EXPECT_EQ(block.longAddress[0], 0xA6);
     EXPECT_STREQ(block.modelName, "3044C");
+}
+
+// A manufacturer code of 64 or above keeps only its low six bits in the
+// address: bit 6 of a master's first address byte is the burst-mode bit.
+TEST_F(ReplyParse, HighManufacturerCodesAreMaskedInTheLongAddress) {
+    ASSERT_EQ(Parse(Reply(0x06, {0x80}, 0, 0, 0, IdentityHart5(0x6A, 0xD7, 0x0A1B2C))), 0);
+    EXPECT_EQ(block.deviceTypeCode, 0x6AD7);
+    EXPECT_EQ(Bytes(block.longAddress, block.longAddress + 5),
+              (Bytes{0xAA, 0xD7, 0x0A, 0x1B, 0x2C}));
+    uint8_t frame[64];
+    const int length = Hart_BuildRequest(frame, sizeof frame, &block, 7, HartNoData());
+    ASSERT_GE(length, 14);
+    EXPECT_EQ(Bytes(frame, frame + 14), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xAA, 0xD7, 0x0A,
+                                               0x1B, 0x2C, 0x07, 0x00, 0xC5}));
 }
 
 TEST_F(ReplyParse, IdentityWithoutItsMarkStoresNothing) {

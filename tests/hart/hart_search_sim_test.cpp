@@ -112,7 +112,8 @@ TEST_P(HartIdentity, Hart5KeepsTheHart7FieldsAtZero) {
     EXPECT_EQ(block.universalRevision, r.universal);
     EXPECT_EQ(block.responsePreambles, r.responsePreambles);
     EXPECT_EQ(block.deviceTypeCode, 0x6021);
-    EXPECT_EQ(block.longAddress[0], 0xE0);
+    // Manufacturer 0x60: only its low six bits go into the address.
+    EXPECT_EQ(block.longAddress[0], 0xA0);
     if (r.revision >= 7) {
         EXPECT_NE(block.maxDeviceVariables, 0);
         EXPECT_EQ(block.manufacturerCode16, 0x60);

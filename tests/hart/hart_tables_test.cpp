@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hart_test_text.h"
+#include "link/hart/hart_channel_record.h"
 
 using namespace orvel;
 
@@ -69,8 +70,32 @@ TEST(UnitText, KnownGapAndOutOfRangeCodes) {
     for (int code : {143, 156, 159, 191, 234, 240, 255, -1}) {
         EXPECT_STREQ(Hart_UnitText(code), "") << code;
     }
-    // The record points at these texts: the same code gives the same text.
-    EXPECT_EQ(Hart_UnitText(12), Hart_UnitText(12));
+}
+
+// The record keeps pointers to unit texts (unlike the response text, which
+// one buffer serves): a later look-up must neither move nor overwrite them.
+TEST(UnitText, TextsStayWhereTheRecordPointsAtThem) {
+    const char* kpa = Hart_UnitText(12);
+    const char* mpa = Hart_UnitText(237);
+    Hart_ResponseText(35, 9);
+    EXPECT_EQ(Hart_UnitText(12), kpa);
+    EXPECT_EQ(Hart_UnitText(237), mpa);
+    EXPECT_EQ(std::string(kpa), RecordText("кПа"));
+    EXPECT_EQ(std::string(mpa), RecordText("МПа"));
+}
+
+TEST(KpaFactor, PressureUnitsConvertToKpa) {
+    const struct {
+        int code;
+        float factor;
+    } cases[] = {
+        {12, 1.0f},      {237, 1000.0f},   {11, 0.001f},   {7, 100.0f},
+        {10, 98.0665f},  {4, 0.00980665f}, {5, 0.133322f}, {6, 6.8947587f},
+        {14, 101.325f},  {175, 6.894745f},  // psi absolute
+        {171, 9.80638f},                    // metres of water
+        {32, 1.0f},                         // not a pressure unit
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(Hart_KpaFactor(c.code), c.factor) << c.code;
 }
 
 TEST(DeviceTypeNames, KnownCodeThenUnknownCodeFallsBackToNa) {

@@ -230,6 +230,22 @@ TEST_F(SeamTest, ScanOpensWritesAndKeepsOnlyTheAnsweringPort) {
     EXPECT_FALSE(WriteAllPorts("1;0;"));
 }
 
+TEST_F(SeamTest, AScannedPortWhoseWriteStallsIsClosedAndFreeAgain) {
+    ASSERT_EQ(SerialAttachDevice(3, com3.device()), 0);
+    ASSERT_EQ(SerialAttachDevice(7, com7.device()), 0);
+    EXPECT_EQ(OpenAllPorts(9600), 2);
+    com7.lineMs = SERIAL_WRITE_STALLED;
+    EXPECT_TRUE(WriteAllPorts("1;0;"));
+    EXPECT_EQ(portTable[7], kInvalidHandle);
+    EXPECT_EQ(com7.closes, 1);
+    // Nothing holds COM7 any more: it opens again.
+    com7.lineMs = 0;
+    const ComHandle again = OpenComPort(7, 9600, kParityNone);
+    EXPECT_NE(again, kInvalidHandle);
+    CloseComPort(again);
+    CloseOtherPorts(-1);
+}
+
 TEST(ComPortName, FollowsTheWindowsDeviceNames) {
     char name[32];
     FormatComPortName(3, name, sizeof name);

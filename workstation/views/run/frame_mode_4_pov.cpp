@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +29,7 @@
 #include "support/ini_file.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
+#include "support/text_codec.h"
 #include "support/user_folders.h"
 
 namespace arm {
@@ -289,6 +292,7 @@ void TFrame_Mode_4_Pov::BuildChannelTable(QWidget* parent) {
         inner->addWidget(edHand[c]);
         inner->addStretch(1);
         inner->addWidget(labTimeRem[c], 0, Qt::AlignRight | Qt::AlignBottom);
+        pn_P[c]->installEventFilter(this);
         grid->addWidget(pn_On[c], c + 1, 1);
         grid->addWidget(pn_Imeas[c], c + 1, 2);
         grid->addWidget(pn_P[c], c + 1, 3);
@@ -325,6 +329,16 @@ void TFrame_Mode_4_Pov::BuildRelayTable(QWidget* parent) {
     }
 }
 
+bool TFrame_Mode_4_Pov::eventFilter(QObject* watched, QEvent* event) {
+    // In dial-gauge mode a click on a pressure panel goes to its hand entry.
+    if (event->type() == QEvent::MouseButtonPress && dev_.dialGaugeMode) {
+        for (int c = 0; c < 4; ++c) {
+            if (watched == pn_P[c] && edHand[c]->isVisible()) edHand[c]->setFocus();
+        }
+    }
+    return TViewFrame::eventFilter(watched, event);
+}
+
 void TFrame_Mode_4_Pov::SetReportHelperProgram(const QString& program) {
     helperProgram_ = program;
     helper_.reset();
@@ -350,6 +364,7 @@ void TFrame_Mode_4_Pov::PrepareView() {
         }
     }
     ShowSignalType(type < 0 ? 0 : type);
+    if (dev_.settingsRead) ShowUnitCaptions();
     // What takes the place of the two spreadsheet programs here: the
     // helper and an office installation.
     const bool available = !helperProgram_.isEmpty() &&
@@ -357,6 +372,12 @@ void TFrame_Mode_4_Pov::PrepareView() {
     cbTypeLibreOffice->setEnabled(available);
     cbTypeLibreOffice->setChecked(available);
     cbTypeMSExcell->setChecked(false);
+}
+
+void TFrame_Mode_4_Pov::ShowUnitCaptions() {
+    const QString unit = DisplayUnitName(dev_.unitIndex);
+    Label_Tdev->setText("Эталон, " + unit);
+    lbUstCaption->setText("Уставка, " + unit);
 }
 
 void TFrame_Mode_4_Pov::ShowSignalType(int type) {
@@ -497,11 +518,7 @@ void TFrame_Mode_4_Pov::OnLibraryEvent(int kind, int detail, intptr_t value) {
 
     lab_setPointValue->setEnabled(connected);
     if (running_) lab_setPointValue->setText(Value(dev_.setpoint * dev_.unitFactor, dev_.decimals));
-    if (kind == ORVEL_MSG_SETTINGS_READ) {
-        const QString unit = DisplayUnitName(dev_.unitIndex);
-        Label_Tdev->setText("Эталон, " + unit);
-        lbUstCaption->setText("Уставка, " + unit);
-    }
+    if (kind == ORVEL_MSG_SETTINGS_READ) ShowUnitCaptions();
     const bool referenceSettled = dev_.pressureStats.inCorridor != 0;
     for (int c = 0; c < 4; ++c) {
         const bool show = running_ && !dev_.dialGaugeMode && dev_.dut[c].enabled;
@@ -660,12 +677,15 @@ void TFrame_Mode_4_Pov::CompletionTest(int kind, int detail) {
     const bool notice = kind == ORVEL_MSG_CHANGE;
     const QString done = dev_.isCalibration ? "Калибровка завершена" : "Поверка завершена";
     if (notice && detail == ORVEL_NOTICE_RELAY_CHECK_DONE) {
-        const QString text =
-            dev_.errorCode != 0 && dev_.errorText ? QString::fromLocal8Bit(dev_.errorText) : done;
+        // A relay check that failed says so in the library's own words.
+        const QString text = dev_.errorCode != 0 && dev_.errorText != nullptr
+                                 ? ws::FieldText(dev_.errorText, 256)
+                                 : done;
         EndRun(false);
         ws::ShowMessageText(text);
     } else if (notice && detail == ORVEL_NOTICE_VERIFY_DONE) {
         EndRun(false);
+        ws::ZDialog()->setWindowTitle("Сообщение");
         ws::ShowMessageText(done);
     }
 }
@@ -721,10 +741,10 @@ void TFrame_Mode_4_Pov::pn_ToExcellClick() {
                 [this](const report::HelperResult& result) { ReportFinished(result); });
     }
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString jobPath = QDir(folder).filePath(
+    jobPath_ = QDir(folder).filePath(
         QString("arm_protocol_%1.json").arg(QCoreApplication::applicationPid()));
-    if (!report::SaveJobFile({builder.set(), cbWritePdf->isChecked()}, jobPath) ||
-        !helper_->Submit(jobPath)) {
+    if (!report::SaveJobFile({builder.set(), cbWritePdf->isChecked()}, jobPath_) ||
+        !helper_->Submit(jobPath_)) {
         return fail(report::ReportErrorText(report::kNoAutomationServer));
     }
     reportPending_ = true;
@@ -733,6 +753,7 @@ void TFrame_Mode_4_Pov::pn_ToExcellClick() {
 
 void TFrame_Mode_4_Pov::ReportFinished(const report::HelperResult& result) {
     reportPending_ = false;
+    QFile::remove(jobPath_);
     RefreshButtons();
     if (result.code != 0) {
         QString text = result.errorText;

@@ -104,11 +104,15 @@ class TFrame_Mode_4_Pov : public TViewFrame {
     QCheckBox* cbWritePdf;
     QLabel* Label_wait;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void BuildChannelTable(QWidget* parent);
     void BuildRelayTable(QWidget* parent);
     void SetSetupEnabled(bool enabled);
     void UpdateStartPermission();
+    void ShowUnitCaptions();
     void UpdateInstruction();
     void UpdateChannels(int kind);
     void UpdateDialGauge();
@@ -125,7 +129,7 @@ class TFrame_Mode_4_Pov : public TViewFrame {
     int progressMax_ = 0;
     QString helperProgram_;
     std::unique_ptr<report::CalcHelper> helper_;
-    QString jobFolder_;
+    QString jobPath_;  // the job file of the protocol being written
 };
 
 }  // namespace arm
