@@ -154,10 +154,18 @@ int32_t PollReplyOk() {
     return PollReply() != 0 && parser.errorCode == 0 ? 1 : 0;
 }
 
+// The shortest wait the HART steps give a calibrator acknowledgement after
+// the first request.
+constexpr uint32_t kResentAckWaitMs = 200;
+
 int32_t CheckReplyOrRetry(Step fail, int notice) {
     if (PollReplyOk() != 0) return 1;
-    // Repeated, the caller stays current and polls on the next tick.
-    if (!RetryOrFail({.fail = fail, .delayMs = 0, .count = kHartAckRetries, .resend = true}))
+    // Repeated, the caller stays current and polls again once the resent
+    // request's reply has had its time: polled on the next tick, a 9600-baud
+    // acknowledgement is not complete yet, the poll throws its first bytes
+    // away, and one lost acknowledgement would spend every repetition.
+    if (!RetryOrFail(
+            {.fail = fail, .delayMs = kResentAckWaitMs, .count = kHartAckRetries, .resend = true}))
         NotifyError(notice);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/calibrator/calibrator_state.h"
 #include "link/calibrator/protocol.h"
 #include "link/frame/hart_block.h"
 #include "link/frame/notify.h"
@@ -73,7 +74,10 @@ THartDev* Hart_CurrentBlock() {
 void Hart_SelectChannel(int ch) {
     if (ch < 0 || ch > 3) return;
     TDev& dev = Dev();
-    SetRequestAddress(kAddressChannelModule);
+    // The main port first: a HART task may start while the measurement
+    // pass has the external module's port active, and its frames belong to
+    // the calibrator's modem, never to the module.
+    AddressCalibrator(kAddressChannelModule);
     g_current = &dev.hart[ch];
     dev.channelText = Hart_StateText(kStateChannel1 + ch);
     SendRequestInt(kCalibratorSelectChannel, ch);

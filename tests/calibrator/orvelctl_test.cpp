@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -16,9 +17,12 @@ struct Result {
     std::string out;
 };
 
-Result Orvelctl(const std::string& arguments) {
+// Standard error is dropped, or with `withErrors` appended after standard
+// output.
+Result Orvelctl(const std::string& arguments, bool withErrors = false) {
     Result result;
-    const std::string command = std::string(ORVELCTL_PATH) + " " + arguments + " 2>/dev/null";
+    const std::string command =
+        std::string(ORVELCTL_PATH) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     char buffer[4096];
@@ -58,15 +62,15 @@ TEST(OrvelctlProcess, VerifyPrintsTheResultTableAsCsv) {
     const double span[4] = {0.0, 0.06, -0.04, 0.03};
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Split(lines[i], ',');
-        ASSERT_EQ(f.size(), 11u) << lines[i];
+        ASSERT_EQ(f.size(), 10u) << lines[i];
         const double percent = std::stod(f[1]);
         const int channel = std::stoi(f[3]) - 1;
         ASSERT_GE(channel, 0);
         ASSERT_LT(channel, 4);
         EXPECT_NEAR(std::stod(f[2]), percent * 6.0, 0.3) << lines[i];
-        EXPECT_NEAR(std::stod(f[8]), zero[channel] + span[channel] * percent / 100.0, 0.015)
+        EXPECT_NEAR(std::stod(f[7]), zero[channel] + span[channel] * percent / 100.0, 0.015)
             << lines[i];
-        EXPECT_EQ(f[10], "yes");
+        EXPECT_EQ(f[9], "yes");
     }
 }
 
@@ -105,6 +109,82 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
     }
     EXPECT_EQ(Orvelctl("history --serial nobody" + where).out.find('\n') + 1, lines[0].size() + 1);
     EXPECT_EQ(Orvelctl("history").exitCode, 1);
+}
+
+// The exit code tells the verification's result: 0 every channel within
+// tolerance, 5 completed with a channel out of it, 4 not completed (a strict
+// run that cannot accept a point), and the rows recorded are printed.
+TEST(OrvelctlProcess, VerifyExitCodeTellsTheResult) {
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"--points 0,50,100", 0, 3 * 4},
+        {"--points 0,50,100 --allowed-error 0.0001", 5, 3 * 4},
+        {"--points 0,50,100 --allowed-error 0.0001 --strict", 4, 0},
+        // Channel 4's error grows with the pressure: the last point is never
+        // accepted, the two before it are printed.
+        {"--points 0,50,100 --channels 4 --allowed-error 0.025 --strict", 4, 2},
+    };
+    for (const Case& c : cases) {
+        const Result r =
+            Orvelctl(std::string("--simulate brask --virtual-clock verify ") + c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments << "\n" << r.out;
+        const std::vector<std::string> lines = Split(r.out, '\n');
+        ASSERT_FALSE(lines.empty()) << c.arguments;
+        EXPECT_EQ(lines[0],
+                  "point,percent,reference_kPa,channel,electrical,ideal_electrical,pressure_kPa,"
+                  "reduced_error_pct,uncertainty_kPa,within_tolerance");
+        EXPECT_EQ(lines.size() - 1, c.rows) << c.arguments << "\n" << r.out;
+    }
+}
+
+TEST(OrvelctlProcess, VerifyProgressNamesEachPointsPressure) {
+    const Result r =
+        Orvelctl("--simulate brask --virtual-clock verify --points 50,100 --channels 1", true);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("point 1/2: 300.000 kPa"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("point 2/2: 600.000 kPa"), std::string::npos) << r.out;
+}
+
+// The seconds count from the first reading, which is printed at once.
+TEST(OrvelctlProcess, MeasureCountsFromTheFirstReading) {
+    const Result r = Orvelctl("--simulate brask --virtual-clock measure --seconds 3");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::vector<std::string> rows;
+    for (const std::string& line : Split(r.out, '\n')) {
+        if (!line.empty() && line[0] != '#') rows.push_back(line);
+    }
+    ASSERT_GE(rows.size(), 2u) << r.out;
+    EXPECT_EQ(rows.front().rfind("0.000\t", 0), 0u) << r.out;
+    const double last = std::stod(Split(rows.back(), '\t')[0]);
+    EXPECT_GT(last, 2.0) << r.out;
+    EXPECT_LE(last, 3.0) << r.out;
+    for (const std::string& row : rows)
+        EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 5) << row;
+}
+
+TEST(OrvelctlProcess, HelpGoesToStandardOutput) {
+    for (const char* help : {"--help", "-h", "verify --help"}) {
+        const Result r = Orvelctl(help);
+        EXPECT_EQ(r.exitCode, 0) << help;
+        EXPECT_EQ(r.out.rfind("usage: orvelctl", 0), 0u) << help;
+        EXPECT_NE(r.out.find("default 0.5"), std::string::npos) << help;
+    }
+}
+
+TEST(OrvelctlProcess, PointsBeyondTheRangeNeedTheirOwnSwitch) {
+    EXPECT_EQ(Orvelctl("--simulate brask --virtual-clock verify --points 0,50,110").exitCode, 1);
+    EXPECT_EQ(Orvelctl("--simulate brask --virtual-clock verify --points -5,50").exitCode, 1);
+    // 120 % of a 0..500 kPa device is the calibrator's 600 kPa: run, and
+    // judged against the device's own range.
+    const Result r = Orvelctl(
+        "--simulate brask --virtual-clock verify --points 0,120 --channels 1 --range 0:500 "
+        "--allow-overrange");
+    EXPECT_EQ(r.exitCode, 5) << r.out;
+    EXPECT_NE(r.out.find("\n2,120.00,600.0"), std::string::npos) << r.out;
 }
 
 TEST(OrvelctlProcess, ClearFailuresAndExitCodes) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/readiness.h"
+#include "link/frame/tasks.h"
 #include "tests/calibrator/sim_fixture.h"
 
 namespace {
@@ -253,7 +254,11 @@ TEST_F(VerificationRunTest, RangeProblemIsReportedAndTheRunGoesOn) {
     dev().dut[3].upperLimitKpa = 900;  // beyond the calibrator
     Task(21);
     ASSERT_TRUE(RunUntil([&] { return dev().errorCode == 14; }, 2000));
+    messages.clear();
     EXPECT_TRUE(RunUntil([&] { return Count(2) >= 3; }, 10000));
+    // Plain measuring would send pressures too: the passes must still be the
+    // verification's, each ending in its step.
+    EXPECT_EQ(orvel::Pairs().measurePass.ok, &orvel::VerifyStep);
 }
 
 TEST_F(SimTest, OrvelAcceptsPointsOnlyWithItsInputValveOpen) {

@@ -168,4 +168,46 @@ TEST_F(HartConfig, DeviceResetSendsCommand42) {
     EXPECT_EQ(HartCommands(), (std::vector<int>{42}));
 }
 
+// A HART task started while the external module's port is the active one
+// (the module's exchange in a Brask measurement pass) still talks to the
+// calibrator's modem: the module's port sees no frame and keeps its line.
+TEST_F(HartConfig, TasksStartedDuringTheModulesExchangeUseTheCalibratorsPort) {
+    constexpr int kModulePort = 8;
+    const struct {
+        uint32_t code;
+        TContinuation Continuations::*pair;
+        int firstCommand;
+    } cases[] = {
+        {kTaskHartZeroTrim, &Continuations::hartZeroTrim, 43},
+        {kTaskHartReset, &Continuations::hartReset, 42},
+        {kTaskHartRecovery, &Continuations::hartRecovery, 136},
+    };
+    sim::BenchConfig config = sim::BenchConfig::Brask();
+    for (auto& channel : config.channels) channel.clear();
+    config.channels[0].push_back({});
+    config.tulm.link = sim::TulmLink::OwnPort;
+    Start(config);
+    ASSERT_TRUE(RunTask(kTaskHartSearch, &Continuations::hartSearch, 60000));
+    SerialAttachDevice(kModulePort, bench().TulmPort());
+    for (const auto& c : cases) {
+        activePort = &auxPort;
+        auxPort.handle = OpenComPort(kModulePort, 9600, kParityNone);
+        ASSERT_NE(auxPort.handle, kInvalidHandle);
+        bench().ClearLog();
+        uint32_t channel = 0;
+        dev().hartChannel = 0;
+        ASSERT_TRUE(RunTask(c.code, c.pair, 30000, &channel)) << c.code;
+        EXPECT_TRUE(endedOk) << c.code;
+        const std::vector<int> commands = HartCommands();
+        ASSERT_FALSE(commands.empty()) << c.code;
+        EXPECT_EQ(commands.front(), c.firstCommand) << c.code;
+        for (const sim::LoggedRequest& r : bench().Log()) EXPECT_NE(r.port, "tulm") << c.code;
+        EXPECT_EQ(auxPort.lineMode, kLineModeCalibrator) << c.code;
+        CloseComPort(auxPort.handle);
+        auxPort.handle = kNoHandle;
+    }
+    activePort = &mainPort;
+    SerialAttachDevice(kModulePort, nullptr);
+}
+
 }  // namespace

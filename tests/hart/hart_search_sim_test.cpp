@@ -27,6 +27,30 @@ sim::BenchConfig Bench(std::initializer_list<std::pair<int, sim::TransmitterConf
 
 class HartSearch : public HartSimTest {};
 
+// At real line timing a resent channel selection's acknowledgement needs
+// tens of milliseconds to arrive; one lost acknowledgement must cost a
+// repetition, not the search.
+TEST_F(HartSearch, OneLostChannelAcknowledgementIsRepeatedInTime) {
+    Start(Bench({{1, Transmitter(555)}}));
+    bench().SetTiming(sim::LineTiming::Real);
+    sim::Fault lost;
+    lost.kind = sim::FaultKind::NoReply;
+    lost.protocol = sim::Protocol::Calibrator;
+    lost.address = 3;
+    lost.command = 5;
+    bench().MainPort().Faults().Add(lost);
+    // The calibrator takes a while to switch its modem before it answers.
+    sim::Fault slow = lost;
+    slow.kind = sim::FaultKind::SlowReply;
+    slow.times = -1;
+    slow.value = 60;
+    bench().MainPort().Faults().Add(slow);
+    ASSERT_TRUE(RunTask(kTaskHartSearch, &Continuations::hartSearch, 120000));
+    EXPECT_TRUE(endedOk);
+    EXPECT_NE(dev().errorCode, ORVEL_ERROR_CHANNEL_SELECTION);
+    EXPECT_EQ(dev().hart[1].present, 1);
+}
+
 TEST_F(HartSearch, FindsTheDeviceAtAddressZeroOnChannelTwoOnly) {
     Start(Bench({{1, Transmitter(100042)}}));
     dev().hart[3].present = 1;  // left from an earlier search

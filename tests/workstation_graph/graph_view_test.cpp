@@ -99,7 +99,7 @@ class GraphViewTest : public QObject {
     void timeLabels();
     void savingWritesBitmapAndTableBesideIt();
     void savingWithoutExtensionAddsBmpAndTxt();
-    void noPointsWithoutCalibrator();
+    void anOutageIsAGapAndLaterTimesStay();
     void gapsBreakTheLine();
     void quantitySwitchAndChannelToggles();
     void afterHidingChannelSeriesOnlyReferenceIsDrawn();
@@ -186,11 +186,11 @@ void GraphViewTest::savingWritesBitmapAndTableBesideIt() {
         QCOMPARE(cells.size(), 1 + 13 + 1);  // label, 13 values, empty after the closing tab
         QCOMPARE(cells.last(), QString());
     }
-    QCOMPARE(lines[2], QStringLiteral("0.00\t101.500\t0.000\t0.000\t0.000\t0.000\t0.000\t0.000\t0."
-                                      "000\t0.000\t0.000\t0.000\t0.000\t0.000\t"));
+    // Values missing are empty cells, not zeros that read as measured.
+    QCOMPARE(lines[2], QStringLiteral("0.00\t101.500\t\t\t\t\t\t\t\t\t\t\t\t\t"));
     QCOMPARE(lines[3], QStringLiteral("0.01\t102.250\t50.000\t51.000\t52.000\t53.000\t4.000\t5."
                                       "000\t6.000\t7.000\t0.000\t0.100\t0.200\t0.300\t"));
-    QCOMPARE(lines[4].section(QLatin1Char('\t'), 0, 2), QStringLiteral("0.03\t0.000\t51.000"));
+    QCOMPARE(lines[4].section(QLatin1Char('\t'), 0, 2), QStringLiteral("0.03\t\t51.000"));
 }
 
 void GraphViewTest::savingWithoutExtensionAddsBmpAndTxt() {
@@ -205,17 +205,48 @@ void GraphViewTest::savingWithoutExtensionAddsBmpAndTxt() {
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run.txt"))));
 }
 
-void GraphViewTest::noPointsWithoutCalibrator() {
+// Each sample sits at the second it was taken: a link outage (or a timer
+// that fired late) is a gap, and later samples keep their times.
+void GraphViewTest::anOutageIsAGapAndLaterTimesStay() {
     Bench bench;
-    bench.Sample(1.0f);
+    qint64 now = 5000;
+    bench.view->clockMs = [&now] { return now; };
     bench.dev->connected = 0;
-    bench.Sample(2.0f);
-    bench.Sample(3.0f);
-    QCOMPARE(bench.view->Record().Count(), std::size_t{1});
+    bench.Sample(0.5f);  // nothing is recorded before the first connection
+    QCOMPARE(bench.view->Record().Count(), std::size_t{0});
     bench.dev->connected = 1;
+    bench.Sample(1.0f);
+    now += 1000;
+    bench.Sample(2.0f);
+    bench.dev->connected = 0;
+    for (int s = 0; s < 42; ++s) {  // a 42 s outage
+        now += 1000;
+        bench.Sample(3.0f);
+    }
+    bench.dev->connected = 1;
+    now += 1000;
     bench.Sample(4.0f);
-    QCOMPARE(bench.view->Record().Count(), std::size_t{2});
-    QCOMPARE(bench.view->Record().Value(arm::kReferenceSeries, 1), 4.0f);
+    now += 2400;  // the timer came late
+    bench.Sample(5.0f);
+
+    const arm::GraphRecord& record = bench.view->Record();
+    QCOMPARE(record.Count(), std::size_t{47});
+    QCOMPARE(record.Value(arm::kReferenceSeries, 1), 2.0f);
+    for (std::size_t i = 2; i < 44; ++i)
+        QVERIFY(std::isnan(record.Value(arm::kReferenceSeries, i)));
+    QCOMPARE(record.Value(arm::kReferenceSeries, 44), 4.0f);
+    QVERIFY(std::isnan(record.Value(arm::kReferenceSeries, 45)));
+    QCOMPARE(record.Value(arm::kReferenceSeries, 46), 5.0f);
+    bench.view->FlushRedraw();
+    QCOMPARE(bench.view->DrawnSegments(arm::kReferenceSeries), 3);
+
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath(QStringLiteral("outage.bmp"));
+    QVERIFY(bench.view->SaveTo(bmp));
+    const QStringList lines = ReadTable(dir.filePath(QStringLiteral("outage.txt")));
+    // Sample 44 was taken 44 s after the first: 0.73 min.
+    QCOMPARE(lines[2 + 44].section(QLatin1Char('\t'), 0, 1), QStringLiteral("0.73\t4.000"));
+    QCOMPARE(lines[2 + 10].section(QLatin1Char('\t'), 0, 1), QStringLiteral("0.16\t"));
 }
 
 void GraphViewTest::gapsBreakTheLine() {

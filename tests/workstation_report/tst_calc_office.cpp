@@ -65,6 +65,7 @@ class CalcOfficeTest : public QObject {
     void fillsTheTemplate();
     void ownTemplateLeavesNoPlaceholder();
     void missingTemplateLeavesNoFile();
+    void failureAfterTheCopyLeavesNoCopy();
     void orvelctlWritesTheProtocolOfItsRun();
 
   private:
@@ -200,6 +201,19 @@ void CalcOfficeTest::missingTemplateLeavesNoFile() {
     QCOMPARE(result.code, -16);
     QCOMPARE(result.errorText, "Файл шаблона не существует");
     QCOMPARE(QDir(reports_).entryList(QDir::Files), before);
+}
+
+void CalcOfficeTest::failureAfterTheCopyLeavesNoCopy() {
+    // The workbook is filled but its PDF cannot be written (a folder holds
+    // the name): no file named like a protocol may stay behind.
+    TReportBuilder builder(OneChannelInput(TEST_TEMPLATE, reports_, 0.1));
+    QCOMPARE(builder.BuildReport(), 0);
+    const QString report = builder.set().reportPath();
+    QVERIFY(QDir().mkpath(report.chopped(3) + "pdf"));
+    const HelperResult result = Run({builder.set(), true});
+    QCOMPARE(result.code, -19);
+    QCOMPARE(result.errorText, "Невозможно создать файла потокола");
+    QVERIFY(!QFileInfo::exists(report));
 }
 
 void CalcOfficeTest::orvelctlWritesTheProtocolOfItsRun() {

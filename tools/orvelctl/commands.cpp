@@ -20,6 +20,7 @@ namespace orvelctl {
 namespace {
 
 constexpr uint32_t kForever = 0xFFFFFFFFu;
+constexpr uint32_t kSlowConnectionMs = 2000;
 
 const char* const kUnitNames[8] = {"kPa",    "MPa",    "bar",   "kgf/cm2",
                                    "kgf/m2", "mm H2O", "mm Hg", "psi"};
@@ -48,6 +49,13 @@ void OrvelValves(orvel::TDev& dev, int input, int vent) {
     dev.controllerMode = dev.controllerMode != 0 ? 0 : 1;
 }
 
+// A channel with a transmitter on it: the module's data are valid and the
+// signal is not the empty loop's 0.
+bool ChannelCarriesSignal(const orvel::TDev& dev, int c) {
+    return dev.channelDataValid != 0 && !std::isnan(dev.channelSignal[c]) &&
+           dev.channelSignal[c] != 0;
+}
+
 void PrintErrorNotice(orvel::TDev& dev) {
     if (dev.errorCode != 0) {
         std::fprintf(stderr, "orvelctl: library notice %d: %s\n", dev.errorCode,
@@ -63,8 +71,19 @@ int ConnectCalibrator(Host& host, const Options& options) {
     dev.comPort = port;
     host.Task(ORVEL_TASK_CONNECT);
     const uint32_t limit = static_cast<uint32_t>(options.timeoutSeconds * 1000.0);
+    const uint32_t start = dev.timerTick;
+    bool said = false;
     const bool ok = host.PumpUntil(
         [&] {
+            if (!said && dev.timerTick - start >= kSlowConnectionMs) {
+                // A search over every port, or a calibrator that is slow to
+                // answer: say what is going on.
+                said = true;
+                if (port == 0)
+                    std::fprintf(stderr, "searching every port for a calibrator...\n");
+                else
+                    std::fprintf(stderr, "connecting to COM%d...\n", port);
+            }
             return dev.connected != 0 && host.Messages(ORVEL_MSG_CONNECTED) > 0 &&
                    host.Messages(ORVEL_MSG_PRESSURE) > 0;
         },
@@ -90,24 +109,30 @@ void OpenInputValve(Host& host) {
 
 int RunMeasure(Host& host, const Options& options) {
     orvel::TDev& dev = host.Dev();
-    const uint32_t start = dev.timerTick;
-    const char* unit = dev.inputMode == 6 ? "V" : "mA";
+    const char* unit = dev.inputMode == ORVEL_INPUT_VOLTAGE ? "V" : "mA";
     std::printf("# time_s\tpressure_kPa\tch1_%s\tch2_%s\tch3_%s\tch4_%s\n", unit, unit, unit, unit);
-    std::fflush(stdout);
-    host.onMessage = [&](int kind, int, intptr_t) {
-        if (kind != ORVEL_MSG_PRESSURE) return;
-        std::printf("%.3f\t%s", (dev.timerTick - start) / 1000.0,
+    // Time counts from the first reading, on the library's clock: the
+    // connection's time is not part of the measurement.
+    const uint32_t first = dev.timerTick;
+    auto printReading = [&] {
+        std::printf("%.3f\t%s", (dev.timerTick - first) / 1000.0,
                     Number(dev.referencePressure, 3).c_str());
-        for (float signal : dev.channelSignal) {
-            const float shown = dev.channelDataValid != 0 ? signal : NAN;
-            std::printf("\t%s", Number(shown, 4).c_str());
+        for (int c = 0; c < 4; ++c) {
+            // A channel with nothing connected is an empty field.
+            std::printf("\t%s", ChannelCarriesSignal(dev, c)
+                                    ? Number(dev.channelSignal[c], 4).c_str()
+                                    : "");
         }
         std::printf("\n");
         std::fflush(stdout);
     };
+    printReading();  // the reading the connection waited for
+    host.onMessage = [&](int kind, int, intptr_t) {
+        if (kind == ORVEL_MSG_PRESSURE) printReading();
+    };
     const uint32_t limit =
         options.seconds > 0 ? static_cast<uint32_t>(options.seconds * 1000.0) : kForever;
-    host.PumpUntil([&] { return dev.connected == 0; }, limit);
+    host.PumpUntil([&] { return dev.connected == 0 || dev.timerTick - first >= limit; }, kForever);
     host.onMessage = nullptr;
     if (dev.connected == 0) return LinkLost();
     return kExitOk;
@@ -206,10 +231,7 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
         // Every channel that carries a signal.
         Passes(host, 2, 10000);
         for (int c = 0; c < 4; ++c) {
-            if (dev.channelDataValid != 0 && !std::isnan(dev.channelSignal[c]) &&
-                dev.channelSignal[c] != 0) {
-                channels.push_back(c + 1);
-            }
+            if (ChannelCarriesSignal(dev, c)) channels.push_back(c + 1);
         }
         if (channels.empty()) {
             *error = "no channel carries a signal; name them with --channels";
@@ -258,11 +280,16 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
     return true;
 }
 
-void PrintResults(const orvel::TDev& dev, const Options& options) {
+// Prints every row the run recorded (a run that stopped early included);
+// true when every value printed is within its channel's tolerance. The
+// devices under test are in kPa, so one pressure column serves.
+bool PrintResults(const orvel::TDev& dev) {
     std::printf(
-        "point,percent,reference_kPa,channel,electrical,ideal_electrical,pressure,pressure_kPa,"
-        "reduced_error_pct,uncertainty,within_tolerance\n");
-    for (int k = 0; k < dev.pointIndex && k < orvel::kMaxPoints; ++k) {
+        "point,percent,reference_kPa,channel,electrical,ideal_electrical,pressure_kPa,"
+        "reduced_error_pct,uncertainty_kPa,within_tolerance\n");
+    bool allWithin = true;
+    const int rows = dev.pointCount < orvel::kMaxPoints ? dev.pointCount : orvel::kMaxPoints;
+    for (int k = 0; k < rows; ++k) {
         const orvel::ResultRow& row = dev.results[k];
         if (row.used == 0) continue;
         for (int c = 0; c < 4; ++c) {
@@ -270,16 +297,21 @@ void PrintResults(const orvel::TDev& dev, const Options& options) {
             if (dut.enabled == 0) continue;
             const orvel::TResultChannel& r = row.channels[c];
             const bool within = std::fabs(r.reducedError) <= dut.allowedError;
-            std::printf("%d,%s,%s,%d,%s,%s,%s,%s,%s,%s,%s\n", k + 1,
+            allWithin = allWithin && within;
+            std::printf("%d,%s,%s,%d,%s,%s,%s,%s,%s,%s\n", k + 1,
                         Number(dev.points[k].percent, 2).c_str(),
                         Number(row.referencePressure, 4).c_str(), c + 1,
                         Number(r.electrical, 4).c_str(), Number(r.idealElectrical, 4).c_str(),
-                        Number(r.pressure, 4).c_str(), Number(r.pressureKpa, 4).c_str(),
-                        Number(r.reducedError, 4).c_str(), Number(r.uncertainty, 5).c_str(),
-                        within ? "yes" : "no");
+                        Number(r.pressureKpa, 4).c_str(), Number(r.reducedError, 4).c_str(),
+                        Number(r.uncertainty, 5).c_str(), within ? "yes" : "no");
         }
     }
-    (void)options;
+    return allWithin;
+}
+
+// The pressure of point k, as the run will set it.
+float PointPressure(const orvel::TDev& dev, int k) {
+    return dev.points[k].percent / 100.0f * dev.rangeSpan + dev.rangeBase;
 }
 
 }  // namespace
@@ -324,7 +356,7 @@ int RunVerify(Host& host, const Options& options) {
             shown = dev.pointIndex;
             std::fprintf(
                 stderr, "point %d/%d: %s kPa%s\n", shown + 1, dev.pointCount,
-                Number(dev.setpoint, 3).c_str(),
+                Number(PointPressure(dev, shown), 3).c_str(),
                 orvel && host.Simulator() == nullptr ? " (set this pressure by hand)" : "");
         }
         return host.Notices(ORVEL_NOTICE_VERIFY_DONE) > 0 || dev.connected == 0;
@@ -335,13 +367,13 @@ int RunVerify(Host& host, const Options& options) {
     host.PumpUntil(progress, limit);
     host.onMessage = nullptr;
     const bool done = host.Notices(ORVEL_NOTICE_VERIFY_DONE) > 0;
-    PrintResults(dev, options);
+    const bool allWithin = PrintResults(dev);
     const bool archived = options.noArchive || ArchiveRun(dev, options, !done);
     if (done && !options.protocolTemplate.empty()) {
         const int written = WriteRunProtocol(dev, options);
         if (written != kExitOk) return written;
     }
-    if (done) return archived ? kExitOk : kExitFailed;
+    if (done) return !archived ? kExitFailed : allWithin ? kExitOk : kExitOutOfTolerance;
     if (dev.connected == 0) return LinkLost();
     std::fprintf(stderr, "orvelctl: the verification did not complete (%d of %d points)\n",
                  dev.pointIndex, dev.pointCount);

@@ -13,6 +13,7 @@ enum ExitCode : int {
     kExitLibrary = 2,
     kExitNoCalibrator = 3,
     kExitFailed = 4,
+    kExitOutOfTolerance = 5,  // verify: the run completed, a channel failed
 };
 
 // Connects to the calibrator the options name; kExitOk once measuring.

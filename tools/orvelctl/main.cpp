@@ -14,7 +14,12 @@ int main(int argc, char** argv) {
     ArchiveRuntime archiveRuntime(argc, argv);
     Options options;
     std::string error;
-    if (!ParseOptions(argc, argv, &options, &error)) {
+    const bool parsed = ParseOptions(argc, argv, &options, &error);
+    if (options.help) {
+        std::fputs(Usage(), stdout);
+        return kExitOk;
+    }
+    if (!parsed) {
         std::fprintf(stderr, "orvelctl: %s\n%s", error.c_str(), Usage());
         return kExitUsage;
     }

@@ -101,10 +101,13 @@ const char* Usage() {
            "  settings                   read and print the calibrator's settings and identity\n"
            "  verify [--points 0,25,50,75,100] [--channels 1,2] [--range LO:HI] [--output 4:20]\n"
            "         [--allowed-error PCT] [--ready-time S] [--ready-corridor PCT] [--strict]\n"
-           "         [--protocol TEMPLATE [--project FILE.aip]] [--serials S1,S2] [--no-archive]\n"
+           "         [--allow-overrange] [--protocol TEMPLATE [--project FILE.aip]]\n"
+           "         [--serials S1,S2] [--no-archive]\n"
            "                             run a verification and print the result table as CSV;\n"
-           "                             with --protocol also write its protocol (reports "
-           "folder);\n"
+           "                             points in % of the range (0..100 unless\n"
+           "                             --allow-overrange), tolerance --allowed-error in % of\n"
+           "                             span (default 0.5), readiness 5 s in 0.05 % of span;\n"
+           "                             with --protocol also write its protocol (reports folder)\n"
            "                             the run is kept in the result archive\n"
            "  history --serial S         the archived runs of one transmitter, as CSV (no\n"
            "                             calibrator needed)\n"
@@ -120,8 +123,10 @@ const char* Usage() {
            "  hart-sensor-trim --channels 1,2 --pmin P --pmax P [--corridor PCT] [--hold S]\n"
            "                             sensor trim at Pmin and Pmax (kPa)\n"
            "  hart-leave-fixed           take every device out of fixed-current mode\n"
-           "exit codes: 0 done, 1 bad command line, 2 library not usable, 3 no calibrator,\n"
-           "            4 the device refused or the task did not complete\n";
+           "  --help, -h                 this text\n"
+           "exit codes: 0 done (verify: every channel within tolerance), 1 bad command line,\n"
+           "            2 library not usable, 3 no calibrator, 4 the device refused or the task\n"
+           "            did not complete, 5 verify completed and a channel is out of tolerance\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
@@ -137,7 +142,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             return true;
         };
         std::string v;
-        if (arg == "--port") {
+        if (arg == "--help" || arg == "-h") {
+            o->help = true;
+            return true;
+        } else if (arg == "--port") {
             if (!value(&v) || !ToInt(v, &o->port) || o->port < 0 || o->port > 253) {
                 return fail("--port needs a COM number 1..253 (0 for every port)");
             }
@@ -219,6 +227,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             o->historySerial = v;
         } else if (arg == "--strict") {
             o->strict = true;
+        } else if (arg == "--allow-overrange") {
+            o->allowOverrange = true;
         } else if (arg == "--channel") {
             if (!value(&v) || !ToInt(v, &o->hartChannel) || o->hartChannel < 1 ||
                 o->hartChannel > 4) {
@@ -283,6 +293,14 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return fail("history needs --serial S");
     if (!o->serials.empty() && o->serials.size() > (o->channels.empty() ? 4 : o->channels.size()))
         return fail("--serials names more devices than there are channels");
+    if (o->command == Command::Verify && !o->allowOverrange) {
+        for (double percent : o->points) {
+            if (percent < 0 || percent > 100)
+                return fail(
+                    "--points are percentages of the range, 0..100 (beyond it: "
+                    "--allow-overrange)");
+        }
+    }
     if (!o->simulate.empty() && o->port != 0)
         return fail("--port and --simulate exclude each other");
     if (o->virtualClock && o->simulate.empty()) return fail("--virtual-clock needs --simulate");

@@ -32,6 +32,7 @@ struct Options {
     int family = -1;             // --family brask|orvel (default: the simulated one, else brask)
     double timeoutSeconds = 20;  // --timeout S: connection (and, x10, verification) limit
     Command command = Command::None;
+    bool help = false;  // --help, -h: the usage on standard output
 
     // measure
     double seconds = 0;  // --seconds S (0: until interrupted)
@@ -47,6 +48,7 @@ struct Options {
     int readyTime = 5;            // s
     double readyCorridor = 0.05;  // % of span
     bool strict = false;
+    bool allowOverrange = false;       // points beyond 0..100 % of the range
     std::string protocolTemplate;      // --protocol TEMPLATE: write the protocol afterwards
     std::string projectFile;           // --project FILE.aip: its document fields
     std::vector<std::string> serials;  // --serials A,B: per channel of --channels, in order

@@ -7,6 +7,11 @@
 #include "workstation_options.h"
 
 int main(int argc, char* argv[]) {
+    // Before any window system is needed: the usage works in a plain shell.
+    if (arm::WantsUsage(argc, argv)) {
+        std::fputs(arm::WorkstationUsage(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     arm::UseBuildVersion();
     arm::WorkstationOptions options = arm::DefaultWorkstationOptions();

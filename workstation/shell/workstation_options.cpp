@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <string>
 
 #include "port_list.h"
 #include "support/program_info.h"
@@ -35,6 +36,25 @@ WorkstationOptions DefaultWorkstationOptions() {
         QMessageBox::critical(nullptr, QString(), QString::fromStdString(text), QMessageBox::Ok);
     };
     return options;
+}
+
+const char* WorkstationUsage() {
+    return "usage: arm_brask [--family brask|orvel] [--simulate brask|orvel] [--library PATH]\n"
+           "                 [--ports-dir DIR]\n"
+           "  --family F      the calibrator family of the workstation (default brask)\n"
+           "  --simulate F    a simulated calibrator of family F behind COM5 and its external\n"
+           "                  module behind COM6, connected at start\n"
+           "  --library PATH  the link library to load (default: liborvel.so beside the program)\n"
+           "  --ports-dir DIR the ports directory (default ~/.config/orvel/ports)\n"
+           "  --help, -h      this text\n";
+}
+
+bool WantsUsage(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
 }
 
 bool ApplyCommandLine(const QStringList& arguments, WorkstationOptions& options, QString* error) {

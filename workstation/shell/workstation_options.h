@@ -48,6 +48,11 @@ void UseBuildVersion();
 // The defaults of an installed program.
 WorkstationOptions DefaultWorkstationOptions();
 
+// The command line's usage text, for --help.
+const char* WorkstationUsage();
+// True when the command line asks for the usage (--help or -h).
+bool WantsUsage(int argc, char** argv);
+
 // Applies the command line (`--simulate brask|orvel`, `--family brask|orvel`,
 // `--ports-dir DIR`, `--library PATH`) to `options`. False with `error` set
 // for an argument it does not understand.

@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -100,6 +101,10 @@ TFrame_Mode_6_Graph::TFrame_Mode_6_Graph(const ViewContext& context, QWidget* pa
 
     Timer1.setInterval(kSamplePeriodMs);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    clockMs = [clock = std::make_shared<QElapsedTimer>()] {
+        if (!clock->isValid()) clock->start();
+        return clock->elapsed();
+    };
     Timer1.start();
 
     UpdateSeriesLabels();
@@ -300,12 +305,18 @@ void TFrame_Mode_6_Graph::Timer1Timer() {
 }
 
 void TFrame_Mode_6_Graph::AddSample(const GraphSample& sample) {
-    record_.Append(sample);
+    // A sample sits at the second it was taken: a link outage or a late
+    // timer leaves a gap instead of pulling every later sample forward.
+    const qint64 now = clockMs();
+    if (recordingStartMs_ < 0) recordingStartMs_ = now;
+    const auto due = static_cast<std::size_t>((now - recordingStartMs_) / kSamplePeriodMs);
+    record_.AppendAt(std::max(due, record_.Count()), sample);
     ScheduleRedraw();
 }
 
 void TFrame_Mode_6_Graph::ClearAllSeries() {
     record_.Clear();
+    recordingStartMs_ = -1;
     ScheduleRedraw();
 }
 
@@ -472,8 +483,10 @@ void TFrame_Mode_6_Graph::WriteTable(const QString& path) const {
         text += QString::fromLatin1(PointLabel(j).c_str()) + tab;
         for (int s = 0; s < kGraphSeriesCount; ++s) {
             const float v = record_.Value(s, j);
-            // A gap was a null point of value 0 in the chart.
-            text += ws::FormatValue(std::isnan(v) ? 0.0f : v, 3) + tab;
+            // A gap (no value, or no link) is an empty cell: a 0.000 would
+            // read as a measured zero.
+            if (!std::isnan(v)) text += ws::FormatValue(v, 3);
+            text += tab;
         }
         text += lineEnd;
     }

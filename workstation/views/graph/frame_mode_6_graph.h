@@ -100,6 +100,8 @@ class TFrame_Mode_6_Graph : public TViewFrame {
     QLabel* labEtl;
     std::array<QLabel*, 4> labP{};
     QTimer Timer1;
+    // Milliseconds of a monotonic clock; tests put their own clock here.
+    std::function<qint64()> clockMs;
 
   private:
     struct SeriesSlot {
@@ -126,6 +128,7 @@ class TFrame_Mode_6_Graph : public TViewFrame {
     void WriteTable(const QString& path) const;
 
     GraphRecord record_;
+    qint64 recordingStartMs_ = -1;  // clock time of sample 0; -1 before it
     std::array<SeriesSlot, kGraphSeriesCount> slots_;
     QChart* chart_ = nullptr;
     QCategoryAxis* axisX_ = nullptr;

@@ -53,6 +53,13 @@ void GraphRecord::Append(const GraphSample& sample) {
     ++count_;
 }
 
+void GraphRecord::AppendAt(std::size_t index, const GraphSample& sample) {
+    GraphSample gap;
+    gap.fill(std::nanf(""));
+    while (count_ < index) Append(gap);
+    Append(sample);
+}
+
 void GraphRecord::Clear() {
     for (auto& chunks : chunks_) chunks.clear();
     any_.fill(false);

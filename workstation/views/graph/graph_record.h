@@ -44,6 +44,10 @@ class GraphRecord {
     // Appends one sample time; NaN (or any value GraphValue rejects) leaves
     // a gap in that series.
     void Append(const GraphSample& sample);
+    // Appends the sample at sample index `index` (seconds since the start of
+    // the recording); the seconds between the last sample and it are gaps
+    // in every series. An index already taken appends at the next one.
+    void AppendAt(std::size_t index, const GraphSample& sample);
     void Clear();
 
     std::size_t Count() const { return count_; }
