@@ -15,6 +15,8 @@ packages=(
   # the result archive: Qt SQL drivers, and a PostgreSQL server for the
   # tests that start a throw-away cluster
   libqt6sql6-sqlite libqt6sql6-psql postgresql
+  # Qt's own dialogs (file, print, message) in Russian
+  qt6-translations-l10n
   # a display for the workstation where there is none, screenshots, fonts
   xvfb xauth fonts-dejavu-core
   # talking to pseudo-terminals from scripts

@@ -51,6 +51,36 @@ TEST_F(HartSearch, OneLostChannelAcknowledgementIsRepeatedInTime) {
     EXPECT_EQ(dev().hart[1].present, 1);
 }
 
+// The search's failure paths end the task through its fail continuation.
+TEST_F(HartSearch, AnUnacknowledgedChannelSelectionEndsWithErrorSix) {
+    Start(Bench({{1, Transmitter(555)}}));
+    sim::Fault lost;
+    lost.kind = sim::FaultKind::NoReply;
+    lost.protocol = sim::Protocol::Calibrator;
+    lost.address = 3;
+    lost.command = 5;
+    lost.times = -1;
+    bench().MainPort().Faults().Add(lost);
+    ASSERT_TRUE(RunTask(kTaskHartSearch, &Continuations::hartSearch, 60000));
+    EXPECT_FALSE(endedOk);
+    EXPECT_EQ(dev().errorCode, ORVEL_ERROR_CHANNEL_SELECTION);
+    EXPECT_TRUE(HartLog().empty());
+}
+
+TEST_F(HartSearch, AFailedChannelStateReadEndsTheSearch) {
+    Start(Bench({{1, Transmitter(555)}}));
+    sim::Fault silent;
+    silent.kind = sim::FaultKind::NoReply;
+    silent.protocol = sim::Protocol::Calibrator;
+    silent.address = 3;
+    silent.times = -1;
+    bench().MainPort().Faults().Add(silent);
+    ASSERT_TRUE(RunTask(kTaskHartSearch, &Continuations::hartSearch, 60000));
+    EXPECT_FALSE(endedOk);
+    EXPECT_TRUE(HartLog().empty());
+    EXPECT_EQ(dev().hart[1].present, 0);
+}
+
 TEST_F(HartSearch, FindsTheDeviceAtAddressZeroOnChannelTwoOnly) {
     Start(Bench({{1, Transmitter(100042)}}));
     dev().hart[3].present = 1;  // left from an earlier search

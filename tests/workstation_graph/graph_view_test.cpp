@@ -239,6 +239,11 @@ void GraphViewTest::anOutageIsAGapAndLaterTimesStay() {
     QCOMPARE(record.Value(arm::kReferenceSeries, 46), 5.0f);
     bench.view->FlushRedraw();
     QCOMPARE(bench.view->DrawnSegments(arm::kReferenceSeries), 3);
+    bench.dev->referencePressureUnit = kNaN;
+    bench.dev->channels[0].pressure = kNaN;
+    bench.view->Timer1Timer();
+    QCOMPARE(bench.view->labP[0]->text(), QStringLiteral("P1="));  // not "P1=NAN"
+    QCOMPARE(bench.view->labEtl->text(), QStringLiteral(" Pэт.="));
 
     QTemporaryDir dir;
     const QString bmp = dir.filePath(QStringLiteral("outage.bmp"));

@@ -168,6 +168,27 @@ class MainWindowTest : public QObject {
         QCOMPARE(form_->lbStatusPressure->text(), QString("P= 50.00 кПа,  ±0.05% [0...100 кПа]"));
         QCOMPARE(dev_->sensorUpperLimit, 600.0f);
     }
+
+    // No trailing comma without an accuracy, and no minus on a zero.
+    void statusLineWithoutAccuracyOrSign_data() {
+        QTest::addColumn<float>("pressure");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no model, no accuracy") << 397.013f << "P= 397.013 кПа";
+        QTest::newRow("negative zero") << -0.0001f << "P= 0.000 кПа";
+        QTest::newRow("negative value") << -0.5f << "P= -0.500 кПа";
+    }
+    void statusLineWithoutAccuracyOrSign() {
+        QFETCH(float, pressure);
+        QFETCH(QString, text);
+        Start();
+        Connect();
+        form_->Context().modelInfo.reset();
+        dev_->decimals = 3;
+        dev_->referencePressure = pressure;
+        dev_->referencePressureUnit = pressure;
+        fake_.Notify(2);
+        QCOMPARE(form_->lbStatusPressure->text(), text);
+    }
 };
 
 static RegisterTest<MainWindowTest> registered;

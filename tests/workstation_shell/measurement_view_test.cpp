@@ -219,6 +219,46 @@ class MeasurementViewTest : public QObject {
         QTest::mouseClick(panel->Panel_SetOff_regul, Qt::LeftButton);
         QCOMPARE(dev_->controllerMode, 0);
     }
+
+    // The switch follows the record: after venting and after a lost link it
+    // no longer offers to stop a regulation that does not run.
+    void regulationSwitchFollowsTheControllerMode() {
+        Start();
+        auto* panel = view_->Frame_regul_brask1;
+        QTest::mouseClick(panel->Panel_SetOn_regul, Qt::LeftButton);
+        QVERIFY(!panel->Panel_SetOff_regul->isHidden());
+        dev_->controllerMode = 2;  // vented from the main window
+        fake_.Notify(2);
+        QVERIFY(panel->Panel_SetOff_regul->isHidden());
+        QVERIFY(!panel->Panel_SetOn_regul->isHidden());
+        dev_->controllerMode = 1;
+        fake_.Notify(2);
+        QVERIFY(!panel->Panel_SetOff_regul->isHidden());
+        dev_->connected = 0;
+        dev_->linkState = 0;
+        fake_.Notify(1);
+        QVERIFY(panel->Panel_SetOff_regul->isHidden());
+    }
+
+    void setpointBeyondTheRangeIsNamedWhereItIsTyped() {
+        Start();
+        UseUnit(0, 1.0f, 3);
+        dev_->lowerLimit = 0.0f;
+        dev_->upperLimit = 600.0f;
+        dev_->span = 600.0f;
+        auto* panel = view_->Frame_regul_brask1;
+        QLineEdit* edit = panel->Edit_P_target;
+        edit->setFocus();
+        edit->clear();
+        TypeText(edit, "700");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY2(panel->lab_SetpointNote->text().contains("600.000"),
+                 qPrintable(panel->lab_SetpointNote->text()));
+        edit->clear();
+        TypeText(edit, "300");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(panel->lab_SetpointNote->text().isEmpty());
+    }
 };
 
 static RegisterTest<MeasurementViewTest> registered;

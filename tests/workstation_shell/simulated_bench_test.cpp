@@ -95,6 +95,20 @@ class SimulatedBenchTest : public QObject {
         panel->Edit_P_target->selectAll();
         QTest::keyClick(panel->Edit_P_target, Qt::Key_Delete);
         QTest::keyClicks(panel->Edit_P_target, QString::number(300.0 * factor, 'f', 3));
+        // The measurement view while the set-point is typed, the main window
+        // at 1024 x 768, and the settings view, as an operator sees them.
+        QCoreApplication::processEvents();
+        QVERIFY(form_->grab().save(QDir(SCREENSHOT_DIR).filePath("operator_setpoint_entry.png")));
+        const QSize size = form_->size();
+        form_->resize(1024, 768);
+        QCoreApplication::processEvents();
+        QVERIFY(form_->grab().save(QDir(SCREENSHOT_DIR).filePath("operator_main_1024x768.png")));
+        form_->SelectMode(6);
+        QCoreApplication::processEvents();
+        QVERIFY(form_->grab().save(QDir(SCREENSHOT_DIR).filePath("operator_settings.png")));
+        form_->SelectMode(0);
+        form_->resize(size);
+        QCoreApplication::processEvents();
         QTest::keyClick(panel->Edit_P_target, Qt::Key_Return);
         QVERIFY(std::fabs(dev_->setpoint - 300.0f) < 0.5f);
         QTest::mouseClick(panel->Panel_SetOn_regul, Qt::LeftButton);

@@ -1,5 +1,8 @@
 // arm_brask: the operator's workstation for pressure calibrators.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 
 #include "form_main.h"
@@ -13,6 +16,12 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     QApplication app(argc, argv);
+    // Qt's own dialogs (file, print, message boxes) speak the operator's
+    // language; without the translations installed they stay in English.
+    QTranslator qtTranslations;
+    if (qtTranslations.load(QLocale(QLocale::Russian), "qtbase", "_",
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslations);
     arm::UseBuildVersion();
     arm::WorkstationOptions options = arm::DefaultWorkstationOptions();
     QString error;

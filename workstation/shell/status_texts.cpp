@@ -117,8 +117,14 @@ QString StatusPressureText(WorkstationContext& context) {
     orvel::TDev* dev = context.Dev();
     if (!dev) return QString();
     if (dev->pressureSource == 3 && dev->extIdentified == 0) return QString();
-    return "P= " + ws::FormatValue(dev->referencePressureUnit, dev->decimals) + " " +
-           DisplayUnitName(dev->unitIndex) + ",  " + MakeAccuracyText(context);
+    QString value = ws::FormatValue(dev->referencePressureUnit, dev->decimals);
+    // A value that rounds to zero is shown without a sign ("-0.000" is not
+    // a reading an operator can use).
+    if (value.startsWith('-') && value.toDouble() == 0.0) value.remove(0, 1);
+    const QString accuracy = MakeAccuracyText(context);
+    QString text = "P= " + value + " " + DisplayUnitName(dev->unitIndex);
+    if (!accuracy.isEmpty()) text += ",  " + accuracy;
+    return text;
 }
 
 }  // namespace arm

@@ -66,6 +66,11 @@ TFrame_regul_brask::TFrame_regul_brask(const ViewContext& context, QWidget* pare
     }
     layout->addWidget(Panel_UpDown);
 
+    lab_SetpointNote = new QLabel(this);
+    lab_SetpointNote->setObjectName("lab_SetpointNote");
+    lab_SetpointNote->setWordWrap(true);
+    layout->addWidget(lab_SetpointNote);
+
     // The two switch panels lie at one spot; exactly one is shown.
     auto* switchSpot = new QWidget(this);
     auto* spot = new QGridLayout(switchSpot);
@@ -106,6 +111,12 @@ void TFrame_regul_brask::OnLibraryEvent(int, int, intptr_t) {
     const bool present = dev->connected != 0;
     if (!edited_)
         Edit_P_target->setText(ws::FormatValue(dev->setpoint * dev->unitFactor, dev->decimals));
+    // The switch shows what the calibrator is asked to do: after venting, a
+    // reconnection (which restores the calibrator's own mode) or a lost link
+    // "Отключить регулирование" would offer to stop what does not run.
+    const bool regulating = present && dev->controllerMode == ORVEL_CONTROLLER_REGULATE;
+    Panel_SetOn_regul->setVisible(!regulating);
+    Panel_SetOff_regul->setVisible(regulating);
     ws::EnableTree(Panel_SetOff_regul, present);
     ws::EnableTree(Panel_SetOn_regul, present);
     ws::EnableTree(Panel_UpDown, present);
@@ -116,7 +127,19 @@ void TFrame_regul_brask::OnLibraryEvent(int, int, intptr_t) {
 void TFrame_regul_brask::ApplySetpoint() {
     orvel::TDev* dev = &context_.dev;
     if (!dev) return;
-    dev->setpoint = ws::EditToFloat(Edit_P_target) * dev->unitFactorInverse;
+    const float wanted = ws::EditToFloat(Edit_P_target) * dev->unitFactorInverse;
+    dev->setpoint = wanted;
+    // The library sends a set-point beyond the range as the range's limit.
+    const bool aboveRange = dev->span > 0 && wanted > dev->upperLimit;
+    const bool belowRange = dev->span > 0 && wanted < dev->lowerLimit;
+    if (aboveRange || belowRange) {
+        const float limit = aboveRange ? dev->upperLimit : dev->lowerLimit;
+        lab_SetpointNote->setText(
+            QString("Уставка вне диапазона калибратора: задано %1")
+                .arg(ws::FormatValue(limit * dev->unitFactor, dev->decimals)));
+    } else {
+        lab_SetpointNote->clear();
+    }
     context_.setTask(ORVEL_TASK_MEASURE_SETPOINT, nullptr);
     SetEdited(false);
 }

@@ -34,6 +34,9 @@ class TFrame_regul_brask : public QFrame {
     std::array<ws::ButtonPanel*, 6> stepButtons{};
     ws::ButtonPanel* Panel_SetOn_regul;
     ws::ButtonPanel* Panel_SetOff_regul;
+    // Says where the set-point is typed that a value beyond the range was
+    // replaced by the range's limit; empty otherwise.
+    QLabel* lab_SetpointNote;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

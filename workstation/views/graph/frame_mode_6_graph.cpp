@@ -281,6 +281,14 @@ void TFrame_Mode_6_Graph::ShowView(bool show) {
     if (show) ScheduleRedraw();
 }
 
+namespace {
+// A value the labels beside the chart show; nothing for no value ("NAN"
+// told the operator nothing).
+QString LabelValue(float value) {
+    return std::isnan(GraphValue(value)) ? QString() : ws::FormatGeneral(value);
+}
+}  // namespace
+
 void TFrame_Mode_6_Graph::Timer1Timer() {
     if (dev_.connected == 0) return;
     GraphSample sample;
@@ -297,10 +305,10 @@ void TFrame_Mode_6_Graph::Timer1Timer() {
     }
     AddSample(sample);
 
-    labEtl->setText(QStringLiteral(" Pэт.=") + ws::FormatGeneral(dev_.referencePressureUnit));
+    labEtl->setText(QStringLiteral(" Pэт.=") + LabelValue(dev_.referencePressureUnit));
     for (int i = 0; i < kGraphChannels; ++i) {
         labP[Index(i)]->setText(QStringLiteral("P%1=").arg(i + 1) +
-                                ws::FormatGeneral(dev_.channels[i].pressure));
+                                LabelValue(dev_.channels[i].pressure));
     }
 }
 
