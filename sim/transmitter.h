@@ -20,8 +20,11 @@ struct TransmitterConfig {
     bool hart = true;
     int hart_revision = 7;  // 5 or 7: the form of the command-0 reply
     uint8_t polling_address = 0;
-    uint8_t manufacturer = 0x60;
-    uint8_t device_type = 0x21;
+    // Manufacturer and device type as command 0 reports them. The default is
+    // a pressure transmitter that host software knows by name (Endress+Hauser
+    // Deltabar PMD7xB); another pair shows a device the host does not know.
+    uint8_t manufacturer = 0x11;
+    uint8_t device_type = 0x31;
     uint32_t device_id = 100001;  // 24 bits
     uint8_t device_revision = 1;
     uint8_t software_revision = 3;

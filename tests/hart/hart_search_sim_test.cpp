@@ -165,12 +165,13 @@ TEST_P(HartIdentity, Hart5KeepsTheHart7FieldsAtZero) {
     EXPECT_EQ(block.present, 1);
     EXPECT_EQ(block.universalRevision, r.universal);
     EXPECT_EQ(block.responsePreambles, r.responsePreambles);
-    EXPECT_EQ(block.deviceTypeCode, 0x6021);
-    // Manufacturer 0x60: only its low six bits go into the address.
-    EXPECT_EQ(block.longAddress[0], 0xA0);
+    EXPECT_EQ(block.deviceTypeCode, 0x1131);
+    EXPECT_STREQ(block.modelName, "PMD7xB");
+    // Manufacturer 0x11: only its low six bits go into the address.
+    EXPECT_EQ(block.longAddress[0], 0x91);
     if (r.revision >= 7) {
         EXPECT_NE(block.maxDeviceVariables, 0);
-        EXPECT_EQ(block.manufacturerCode16, 0x60);
+        EXPECT_EQ(block.manufacturerCode16, 0x11);
     } else {
         EXPECT_EQ(block.maxDeviceVariables, 0);
         EXPECT_EQ(block.configChangeCounter, 0);

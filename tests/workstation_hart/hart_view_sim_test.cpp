@@ -1,0 +1,461 @@
+// The HART workspace driving the link library's core against a simulated
+// bench on the virtual clock: channel 1 at polling address 0 with known
+// output-stage and sensor errors, channel 2 at address 5, channel 3 empty,
+// channel 4 with a 0-5 mA output.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "frame_mode_2_hart.h"
+#include "link/api/library.h"
+#include "link/calibrator/calibrator_state.h"
+#include "link/frame/orvel_api.h"
+#include "link/frame/tdev.h"
+#include "link/serial232/serial232.h"
+#include "link/serial232/serial_device.h"
+#include "platform/platform.h"
+#include "sim/bench.h"
+#include "support/button_panel.h"
+#include "support/dialogs.h"
+
+namespace {
+
+constexpr int kPort = 5;
+
+sim::BenchConfig HartBench() {
+    sim::BenchConfig config = sim::BenchConfig::Brask();
+    for (auto& channel : config.channels) channel.clear();
+    sim::TransmitterConfig first;
+    first.device_id = 100001;
+    first.day = 5;
+    first.month = 3;
+    first.year = 2024;
+    first.dac_zero_error_ma = 0.08;
+    first.dac_gain_error_pct = 0.5;
+    // Trimmed by the maker's coefficients (the library's command 45/46 trim
+    // of a device with a gain error leaves the 20 mA point off).
+    first.supports_current_trim = false;
+    first.zero_error_pct = 0.3;
+    first.span_error_pct = 0.5;
+    config.channels[0].push_back(first);
+    sim::TransmitterConfig second;
+    second.device_id = 100002;
+    second.polling_address = 5;
+    config.channels[1].push_back(second);
+    sim::TransmitterConfig fourth;
+    fourth.device_id = 100004;
+    fourth.output_type = 0;
+    config.channels[3].push_back(fourth);
+    return config;
+}
+
+struct HartEvent {
+    QString operation;
+    int channel;
+    QString serial;
+    bool ok;
+    QString detail;
+};
+
+// The library on the virtual clock with the bench, a host window that hands
+// every message to the view as the main window does, and the session that
+// records the HART operations.
+class Station {
+  public:
+    explicit Station(const sim::BenchConfig& config = HartBench())
+        : bench_(std::make_unique<sim::Bench>(config)) {
+        PlatUseVirtualClock(100000);
+        orvel::ResetSerialPorts();
+        orvel::ResetCalibratorTasks();
+        orvel::InitDll();
+        window_.proc = &Station::WindowProc;
+        window_.context = this;
+        Dev().hostWindow = &window_;
+        SerialAttachDevice(kPort, bench_->CalibratorPort());
+        session_.events.hartOperation = [this](const QString& operation, int channel,
+                                               const QString& serial, bool ok,
+                                               const QString& detail) {
+            events.push_back({operation, channel, serial, ok, detail});
+        };
+        view_ = std::make_unique<arm::TFrame_Mode_2_HART>(
+            arm::ViewContext{Dev(), [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); },
+                             session_},
+            nullptr);
+        view_->resize(1000, 800);
+    }
+    ~Station() {
+        view_.reset();
+        orvel::ExitDll();
+        SerialAttachDevice(kPort, nullptr);
+        orvel::ResetSerialPorts();
+    }
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    static orvel::TDev& Dev() { return orvel::Dev(); }
+    sim::Bench& Bench() { return *bench_; }
+    arm::TFrame_Mode_2_HART& View() { return *view_; }
+    arm::TFrame_Mode_2_1_HART& Params() { return *view_->Frame_Mode_2_1_HART1; }
+    arm::TFrame_Mode_2_2_HART& Current() { return *view_->Frame_Mode_2_2_HART1; }
+    arm::TFrame_Mode_2_3_HART& Sensor() { return *view_->Frame_Mode_2_3_HART1; }
+
+    // Runs the library's timer until `done` or `limitMs` of clock time.
+    static bool RunUntil(const std::function<bool()>& done, uint32_t limitMs) {
+        for (uint32_t t = 0; t < limitMs; t += 20) {
+            if (done()) return true;
+            PlatPump(20);
+        }
+        return done();
+    }
+    int Messages(int kind) const { return counts_[static_cast<std::size_t>(kind & 0xFF)]; }
+    // Runs until a message of `kind` arrives.
+    bool RunUntilMessage(int kind, uint32_t limitMs) {
+        const int before = Messages(kind);
+        return RunUntil([&] { return Messages(kind) > before; }, limitMs);
+    }
+    // Runs until the running task is over and the measurement loop is back.
+    static bool RunUntilMeasuring(uint32_t limitMs) {
+        return RunUntil([] { return Dev().taskCode == ORVEL_TASK_MEASURE; }, limitMs);
+    }
+    bool Connect() {
+        Dev().family = ORVEL_FAMILY_BRASK;
+        Dev().comPort = kPort;
+        SetTask(ORVEL_TASK_CONNECT, nullptr);
+        const bool connected = RunUntil(
+            [] {
+                return Dev().connected == 1 && Dev().taskCode == ORVEL_TASK_MEASURE &&
+                       Dev().channelDataValid != 0;
+            },
+            20000);
+        // One more pass tells the view that the channels are valid.
+        return connected && RunUntilMessage(ORVEL_MSG_CHANGE, 2000);
+    }
+    bool Search() {
+        Params().pnHartSearch->press();
+        // The operator looks at the result for a second while the
+        // measurement loop runs.
+        return RunUntilMessage(ORVEL_MSG_HART_SEARCH_DONE, 400000) && RunUntilMeasuring(2000) &&
+               !RunUntil([] { return false; }, 1000);
+    }
+    void Grab(const char* name) {
+        view_->show();
+        QVERIFY(view_->grab().save(QString::fromLatin1(SCREENSHOT_DIR "/") + name));
+    }
+
+    std::vector<HartEvent> events;
+
+  private:
+    static intptr_t WindowProc(PlatWindow* w, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+        auto* self = static_cast<Station*>(w->context);
+        if (msg != ORVEL_HOST_MESSAGE) return 0;
+        const int kind = static_cast<int>(wparam & 0xFF);
+        ++self->counts_[static_cast<std::size_t>(kind)];
+        self->view_->OnLibraryEvent(kind, static_cast<int>((wparam >> 16) & 0xFFFF), lparam);
+        return 0;
+    }
+
+    std::unique_ptr<sim::Bench> bench_;
+    PlatWindow window_{};
+    arm::SessionState session_;
+    std::unique_ptr<arm::TFrame_Mode_2_HART> view_;
+    std::array<int, 256> counts_{};
+};
+
+// Answers the program's yes/no dialog for the time of a test.
+class Answer {
+  public:
+    explicit Answer(int result)
+        : previous_(ws::SetModalRunner([this, result](QDialog& dialog) {
+              asked = static_cast<ws::MessageDialog&>(dialog).text();
+              return result;
+          })) {}
+    ~Answer() { ws::SetModalRunner(std::move(previous_)); }
+    Answer(const Answer&) = delete;
+    Answer& operator=(const Answer&) = delete;
+    QString asked;
+
+  private:
+    ws::ModalRunner previous_;
+};
+
+QString Shown() {
+    return ws::ZDialog()->text();
+}
+
+}  // namespace
+
+class HartViewSimTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { ws::ShowMessageText(QString()); }
+    void searchShowsTheChannelsAndTheFirstDevice();
+    void writeChangesTheTransmitterAndShowsIt();
+    void writeRefusesValuesItCannotSend();
+    void zeroTrimAsksFirstAndReportsThePrimaryVariable();
+    void currentTrimBringsTheDeviationsNearZero();
+    void sensorTrimRemovesTheSpanError();
+};
+
+void HartViewSimTest::searchShowsTheChannelsAndTheFirstDevice() {
+    Station station;
+    arm::TFrame_Mode_2_1_HART& p = station.Params();
+    // No measuring-channel module yet: nothing to search.
+    p.pnHartSearchClick(true);
+    QCOMPARE(Shown(), QStringLiteral("Нет подключенных устройств!"));
+    QVERIFY(p.pnHartSearch->isVisibleTo(&p));
+    QVERIFY(!p.pnHartStopSearch->isVisibleTo(&p));
+    QCOMPARE(Station::Dev().taskCode, 0);
+
+    QVERIFY(station.Connect());
+    station.View().OnLibraryEvent(ORVEL_MSG_CHANGE, 0, 0);
+    QVERIFY(p.pnHartSearch->isEnabled());
+
+    // Mid-search: channel 1 found, channel 2 being probed address by address.
+    p.pnHartSearch->press();
+    QVERIFY(p.pnHartStopSearch->isVisibleTo(&p));
+    QVERIFY(station.RunUntil([&] { return p.lb_state[1]->text() == QStringLiteral("поиск 3 ..."); },
+                             200000));
+    QVERIFY(p.lb_state_On[0]->isVisibleTo(&p));
+    QVERIFY(!p.lb_state_On[1]->isVisibleTo(&p));
+    QVERIFY(p.lb_state[1]->isVisibleTo(&p));
+    QCOMPARE(p.lb_state[1]->text(), QStringLiteral("поиск 3 ..."));
+    station.Grab("hart_search_progress.png");
+
+    QVERIFY(station.RunUntilMessage(ORVEL_MSG_HART_SEARCH_DONE, 400000));
+    QVERIFY(station.RunUntilMeasuring(2000));
+    for (int ch : {0, 1, 3}) QVERIFY(p.lb_state_On[ch]->isVisibleTo(&p));
+    QVERIFY(!p.lb_state_On[2]->isVisibleTo(&p));
+    QVERIFY(!p.pnCh[2]->isEnabled());
+    QVERIFY(p.pnCh[3]->isEnabled());  // enabled while the search ran
+    QVERIFY(!p.lab_BadAdr[0]->isVisibleTo(&p));
+    QVERIFY(p.lab_BadAdr[1]->isVisibleTo(&p));
+    // The end-of-search display stops at channel 2 with the address warning.
+    QVERIFY(p.lab_AttantionAdr->isVisibleTo(&p));
+    QVERIFY(!p.lab_Attantion_I->isVisibleTo(&p));
+    QVERIFY(p.pnHartSearch->isVisibleTo(&p));
+    QVERIFY(!p.pnHartStopSearch->isVisibleTo(&p));
+
+    QCOMPARE(p.SelectedChannel(), 0);
+    QCOMPARE(p.edDevName->text(), QStringLiteral("PMD7xB"));
+    QCOMPARE(p.cbAdr->currentIndex(), 0);
+    QCOMPARE(p.edDiapMin->text(), QStringLiteral("0.000"));
+    QCOMPARE(p.edDiapMax->text(), QStringLiteral("600.000"));
+    QCOMPARE(p.cdUnits->currentText(), QStringLiteral("кПа"));
+    QCOMPARE(p.edSN->text(), QStringLiteral("100001"));
+    QCOMPARE(p.edDate->text(), QStringLiteral("5/3/2024"));
+    QCOMPARE(p.cbFn->currentIndex(), 0);
+    QVERIFY(p.pnHartWrite->isEnabled());
+
+    // The sensor view takes the first device's range.
+    QCOMPARE(station.Sensor().ed_min->text(), QStringLiteral("0.000"));
+    QCOMPARE(station.Sensor().ed_max->text(), QStringLiteral("600.000"));
+
+    p.Sel_Ch_Click(1);
+    QCOMPARE(p.cbAdr->currentIndex(), 5);
+    QCOMPARE(p.edSN->text(), QStringLiteral("100002"));
+    station.Grab("hart_search_found.png");
+}
+
+void HartViewSimTest::writeChangesTheTransmitterAndShowsIt() {
+    Station station;
+    QVERIFY(station.Connect());
+    QVERIFY(station.Search());
+    arm::TFrame_Mode_2_1_HART& p = station.Params();
+    p.edDiapMin->setText(QStringLiteral("0"));
+    p.edDiapMax->setText(QStringLiteral("400"));
+    p.pnHartWrite->press();
+    QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_HART_WRITE_ALL));
+    QVERIFY(p.edDiapMax->text().isEmpty());  // emptied until the device is read again
+    QVERIFY(station.RunUntil([&] { return p.lb_Rec->isVisibleTo(&p); }, 5000));
+    QVERIFY(p.lb_Rec->text().startsWith(QStringLiteral("запись")));
+    QVERIFY(station.RunUntilMeasuring(60000));
+    station.View().OnLibraryEvent(ORVEL_MSG_CHANGE, 0, 0);
+
+    QCOMPARE(station.Bench().Device(0)->UpperRangeKpa(), 400.0);
+    QCOMPARE(p.edDiapMax->text(), QStringLiteral("400.000"));
+    QCOMPARE(p.cbAdr->currentIndex(), 0);
+    QVERIFY(!p.lb_Rec->isVisibleTo(&p));
+    QCOMPARE(station.events.size(), std::size_t{1});
+    QCOMPARE(station.events[0].channel, 0);
+    QCOMPARE(station.events[0].serial, QStringLiteral("100001"));
+    QVERIFY(station.events[0].ok);
+}
+
+void HartViewSimTest::writeRefusesValuesItCannotSend() {
+    Station station;
+    QVERIFY(station.Connect());
+    QVERIFY(station.Search());
+    arm::TFrame_Mode_2_1_HART& p = station.Params();
+    struct Case {
+        const char* lower;
+        const char* upper;
+        const char* damping;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "400", "0.2", "Диапазон P мин."},
+        {"0", "abc", "0.2", "Диапазон P макс."},
+        {"400", "400", "0.2", "Нижняя граница диапазона должна быть меньше верхней!"},
+        {"500", "100", "0.2", "Нижняя граница диапазона должна быть меньше верхней!"},
+        {"0", "400", "", "Время демпф."},
+    };
+    for (const Case& c : cases) {
+        p.Sel_Ch_Click(0);
+        p.edDiapMin->setText(QString::fromUtf8(c.lower));
+        p.edDiapMax->setText(QString::fromUtf8(c.upper));
+        p.edDempf->setText(QString::fromUtf8(c.damping));
+        ws::ShowMessageText(QString());
+        p.pnHartWrite->press();
+        QVERIFY2(Shown().contains(QString::fromUtf8(c.message)), qPrintable(Shown()));
+        QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_MEASURE));
+    }
+    QCOMPARE(station.Bench().Device(0)->UpperRangeKpa(), 600.0);
+
+    // With no address chosen the device keeps its own: channel 2 stays at 5.
+    p.Sel_Ch_Click(1);
+    p.cbAdr->setCurrentIndex(-1);
+    p.cdUnits->setCurrentIndex(-1);
+    QVERIFY(p.StoreWriteRequest());
+    QCOMPARE(int{Station::Dev().hartReqAddress}, 5);
+    QCOMPARE(int{Station::Dev().hartReqUnits}, 12);
+}
+
+void HartViewSimTest::zeroTrimAsksFirstAndReportsThePrimaryVariable() {
+    Station station;
+    QVERIFY(station.Connect());
+    QVERIFY(station.Search());
+    arm::TFrame_Mode_2_1_HART& p = station.Params();
+    {
+        Answer no(ws::kModalNo);
+        p.pnSet_0->press();
+        QVERIFY(no.asked.contains(QStringLiteral("атмосфер")));
+        QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_MEASURE));
+    }
+    Answer yes(ws::kModalYes);
+    p.pnSet_0->press();
+    QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_HART_ZERO_TRIM));
+    QVERIFY(station.RunUntilMessage(ORVEL_MSG_HART_ZERO_TRIM_DONE, 20000));
+    const QRegularExpression text(
+        QStringLiteral("^Подстройка нуля выполнена успешно\\. \r\n \r\nЗначение первой "
+                       "переменной:  -?\\d+\\.\\d{4} кПа$"));
+    QVERIFY2(text.match(Shown()).hasMatch(), qPrintable(Shown()));
+    QCOMPARE(station.events.size(), std::size_t{1});
+    QVERIFY(station.events[0].ok);
+}
+
+void HartViewSimTest::currentTrimBringsTheDeviationsNearZero() {
+    Station station;
+    QVERIFY(station.Connect());
+    QVERIFY(station.Search());
+    arm::TFrame_Mode_2_2_HART& c = station.Current();
+    // Channel 2's device sits at address 5: its loop current is fixed.
+    c.pnCheck->press();
+    QCOMPARE(Shown(), QStringLiteral("Операция невозможна. Прибор в канале 2 имеет адрес "
+                                     "отличный от нуля!"));
+    QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_MEASURE));
+    c.OnOff_Ch_Click(1);
+    c.OnOff_Ch_Click(3);
+    QCOMPARE(c.pn_OnOff[1]->caption(), QStringLiteral("нет"));
+    QVERIFY(c.cells[1][0]->text().isEmpty());
+
+    c.pnCheck->press();
+    QVERIFY(c.pnCheckStop->isVisibleTo(&c));
+    bool highlighted = false;
+    QVERIFY(station.RunUntil(
+        [&] {
+            const QColor point = c.pointPanels[1]->palette().color(QPalette::Window);
+            highlighted = highlighted || point == QColor(192, 220, 192);
+            return Station::Dev().taskCode == ORVEL_TASK_MEASURE;
+        },
+        120000));
+    QVERIFY(highlighted);
+    QCOMPARE(Shown(), QStringLiteral("Проверка завершена"));
+    // The output stage adds 0.08 mA and 0.5 % of the current: 0.1 mA at
+    // 4 mA and 0.18 mA at 20 mA, of a 16 mA span.
+    const float expected[3] = {0.625f, 0.875f, 1.125f};
+    for (int point = 0; point < 3; ++point)
+        QVERIFY2(std::fabs(c.cells[0][point]->text().toFloat() - expected[point]) < 0.05f,
+                 qPrintable(c.cells[0][point]->text()));
+    station.Grab("hart_current_check.png");
+
+    c.pnTuneClick();
+    QVERIFY(station.RunUntilMeasuring(300000));
+    QCOMPARE(Shown(), QStringLiteral("Подстройка завершена"));
+    for (int point = 0; point < 3; ++point)
+        QVERIFY2(std::fabs(c.cells[0][point]->text().toFloat()) < 0.05f,
+                 qPrintable(c.cells[0][point]->text()));
+    QCOMPARE(station.events.size(), std::size_t{1});
+    QCOMPARE(station.events[0].channel, 0);
+    QVERIFY2(station.events[0].ok, qPrintable(station.events[0].detail));
+}
+
+void HartViewSimTest::sensorTrimRemovesTheSpanError() {
+    // The output stage is exact here: what remains is the sensor's error.
+    sim::BenchConfig config = HartBench();
+    config.channels[0][0].dac_zero_error_ma = 0.0;
+    config.channels[0][0].dac_gain_error_pct = 0.0;
+    Station station(config);
+    QVERIFY(station.Connect());
+    QVERIFY(station.Search());
+    station.View().Type_Click(station.View().StaticText_Sens);
+    arm::TFrame_Mode_2_3_HART& s = station.Sensor();
+    s.pn_OnOff_Click(1);
+    s.pn_OnOff_Click(3);
+
+    // Refusals leave the trim unstarted.
+    struct Case {
+        const char* pmin;
+        const char* pmax;
+        const char* corridor;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"100", "600", "0.05", "P min  больше допустомого!"},
+        {"0", "500", "0.05", "P max  меньше допустомого!"},
+        {"0", "0", "0.05", "P min должно быть меньше P max!"},
+        {"0", "600", "0", "Коридор должен быть больше нуля!"},
+    };
+    for (const Case& c : cases) {
+        s.ed_min->setText(QString::fromUtf8(c.pmin));
+        s.ed_max->setText(QString::fromUtf8(c.pmax));
+        s.ed_Kor->setText(QString::fromUtf8(c.corridor));
+        s.pnTune->press();
+        QCOMPARE(Shown(), QString::fromUtf8(c.message));
+        QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_MEASURE));
+    }
+
+    s.ed_min->setText(QStringLiteral("0"));
+    s.ed_max->setText(QStringLiteral("600"));
+    s.ed_Kor->setText(QStringLiteral("0.05"));
+    s.ed_T->setText(QStringLiteral("5.9"));
+    s.pnTune->press();
+    QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_HART_SENSOR_TRIM));
+    QCOMPARE(Station::Dev().trimHoldTime, 5);
+    QVERIFY(station.RunUntilMessage(ORVEL_MSG_HART_SENSOR_TRIM_DONE, 600000));
+    QCOMPARE(Shown(), QStringLiteral("Подстройка завершена"));
+    QVERIFY(!s.cells[0][0]->text().isEmpty());
+    QVERIFY(!s.cells[0][1]->text().isEmpty());
+    QVERIFY(s.cells[1][0]->text().isEmpty());
+    QCOMPARE(station.events.size(), std::size_t{1});
+    QVERIFY(station.events[0].ok);
+    QVERIFY(station.RunUntilMeasuring(5000));
+    station.Grab("hart_sensor_trim.png");
+
+    // After the trim the transmitter's reduced error is near 0 at both points.
+    for (float target : {0.0f, 600.0f}) {
+        Station::Dev().setpoint = target;
+        Station::Dev().controllerMode = ORVEL_CONTROLLER_REGULATE;
+        Station::Dev().regulationChanged = 1;
+        SetTask(ORVEL_TASK_MEASURE_SETPOINT, nullptr);
+        Station::RunUntil([] { return false; }, 40000);
+        const float error = Station::Dev().channels[0].deviation;
+        QVERIFY2(std::fabs(error) < 0.05f, qPrintable(QString::number(error)));
+    }
+}
+
+QTEST_MAIN(HartViewSimTest)
+#include "hart_view_sim_test.moc"

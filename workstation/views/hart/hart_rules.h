@@ -1,0 +1,130 @@
+// The rules of the HART workspace without any widget: the range units list
+// against the HART units codes, the date text, what a parameter write sends,
+// when a current check may start, the 12 % rule of the sensor trim and the
+// end-of-search scan. The views ask these; tests check them in microseconds.
+#ifndef ARM_VIEWS_HART_HART_RULES_H
+#define ARM_VIEWS_HART_HART_RULES_H
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace arm::hart {
+
+// ---- range units -------------------------------------------------------
+// The units list of the parameter column has nine entries ("кПа" .. "м вод.
+// ст."); each stands for one HART units code.
+constexpr int kUnitCount = 9;
+// The HART units code of a list index; -1 outside the list.
+int UnitCodeOfIndex(int index);
+// The list index of a HART units code; -1 (no selection) for a code the
+// list does not hold.
+int UnitIndexOfCode(int code);
+
+// The transfer function list ("Линейная", "Корнеизвл.") against the HART
+// codes 0 and 1; -1 (no selection) for any other code.
+int TransferIndexOfCode(int code);
+
+// The production date as day/month/year without leading zeros.
+std::string DateText(int day, int month, int year);
+
+// ---- parameter write ---------------------------------------------------
+// What the operator has in the parameter column: list indices (-1 = no
+// selection) and the three number edits, each parsed (no value when the
+// edit is empty or not a number).
+struct WriteForm {
+    int addressIndex = -1;
+    std::optional<double> lower;
+    std::optional<double> upper;
+    std::optional<double> damping;
+    int unitsIndex = -1;
+    int transferIndex = -1;
+};
+
+enum class WriteProblem { None, LowerMissing, UpperMissing, RangeNotIncreasing, DampingMissing };
+
+// Why the form cannot be written; None when it can.
+WriteProblem CheckWriteForm(const WriteForm& form);
+
+// The request the library's write task takes.
+struct WriteRequest {
+    uint8_t address = 0;
+    float lower = 0.0f;
+    float upper = 0.0f;
+    uint8_t units = 0;
+    float damping = 0.0f;
+    uint8_t transfer = 0;
+};
+
+// The request for a checked form. A list left without a selection keeps
+// what the device has: its polling address and its units code. The
+// transfer function is the exception: with no selection 255 is sent, so
+// that the device refuses it and says so.
+WriteRequest MakeWriteRequest(const WriteForm& form, int devicePollingAddress, int deviceUnits);
+
+// ---- current check and trim --------------------------------------------
+struct ChannelState {
+    bool present = false;  // a device was found on the channel
+    int pollingAddress = 0;
+    bool included = false;  // takes part in the current check and trim
+};
+
+struct CurrentStartVerdict {
+    int code = 0;     // 0 start allowed, -1 no usable channel, -2 a device not at address 0
+    int channel = 0;  // 1..4 for -2
+};
+
+// A device at a non-zero polling address keeps its loop current fixed, so
+// its current output cannot be checked or trimmed.
+CurrentStartVerdict ValidateCurrentStart(int usableChannels,
+                                         const std::array<ChannelState, 4>& channels);
+
+// ---- sensor trim -------------------------------------------------------
+enum class TrimProblem {
+    None,
+    PminTooLow,
+    PminTooHigh,
+    PmaxTooLow,
+    PmaxTooHigh,
+    RangeNotIncreasing,   // Pmin not below Pmax
+    CorridorNotPositive,  // the trim would wait for ever
+};
+
+// Pmin and Pmax against one included channel's limits lo..hi (kPa): each
+// may lie at most 12 % of the span away from its limit. Of several failing
+// checks the last one is reported.
+TrimProblem CheckTrimAgainstChannel(float lo, float hi, float pmin, float pmax);
+
+// The trim's own values: Pmin below Pmax, a corridor above 0 (a corridor of
+// 0 or an empty pressure interval gives a tolerance of 0 that the pressure
+// never stays in).
+TrimProblem CheckTrimRequest(float pmin, float pmax, float corridor);
+
+// The readiness hold time typed as text, truncated to whole seconds.
+int HoldSeconds(float typed);
+
+// ---- search ------------------------------------------------------------
+struct FoundDevice {
+    bool present = false;
+    int pollingAddress = 0;
+    int outputType = 1;  // 1 = 4-20 mA
+};
+
+// The "!" beside a channel: its device is not at address 0 or its current
+// output is not 4-20 mA.
+bool NeedsAttention(const FoundDevice& device);
+
+enum class SearchWarning { None, Address, Output };
+
+// The end-of-search display walks the channels in order and stops at the
+// first device that needs attention, showing its warning.
+struct EndOfSearch {
+    int channelsShown = 0;  // channels 0..channelsShown-1 get their labels
+    SearchWarning warning = SearchWarning::None;
+};
+EndOfSearch ScanEndOfSearch(const std::array<FoundDevice, 4>& devices);
+
+}  // namespace arm::hart
+
+#endif
