@@ -97,6 +97,8 @@ class GraphViewTest : public QObject {
   private slots:
     void timeLabels_data();
     void timeLabels();
+    void valueLabels_data();
+    void valueLabels();
     void savingWritesBitmapAndTableBesideIt();
     void savingWithoutExtensionAddsBmpAndTxt();
     void anOutageIsAGapAndLaterTimesStay();
@@ -137,6 +139,26 @@ void GraphViewTest::timeLabels() {
     const QStringList lines = ReadTable(dir.filePath(QStringLiteral("labels.txt")));
     QVERIFY(lines.size() > n + 2);
     QCOMPARE(lines[n + 2].section(QLatin1Char('\t'), 0, 0), label);
+}
+
+// The left axis numbers follow the pattern #,##0.########.
+void GraphViewTest::valueLabels_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("below one keeps its zero") << 0.25 << "0.25";
+    QTest::newRow("hundreds are not grouped") << 600.0 << "600";
+    QTest::newRow("thousands grouped") << 1500.0 << "1,500";
+    QTest::newRow("millions grouped twice") << -2345678.5 << "-2,345,678.5";
+    QTest::newRow("eight decimals at most") << 0.123456789 << "0.12345679";
+    QTest::newRow("a tiny negative is zero") << -1e-10 << "0";
+    QTest::newRow("exactly a thousand") << 1000.0 << "1,000";
+}
+
+void GraphViewTest::valueLabels() {
+    QFETCH(double, value);
+    QFETCH(QString, label);
+    QCOMPARE(QString::fromStdString(arm::AxisValueLabel(value)), label);
 }
 
 void GraphViewTest::savingWritesBitmapAndTableBesideIt() {

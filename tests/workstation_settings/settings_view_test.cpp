@@ -1,6 +1,8 @@
 // The calibrator settings views of both families against a shared record
 // that a fake library fills the way the real one does after a read.
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -140,6 +142,8 @@ class SettingsViewTest : public QObject {
     void orvelReadDerivesRangeLimits();
     void orvelLostLinkEmptiesControls();
     void orvelZeroNeedsVentAndOwnSensor();
+    void pastedCorridorIsReadAsTyped_data();
+    void pastedCorridorIsReadAsTyped();
     void screenshots();
 };
 
@@ -176,6 +180,37 @@ void SettingsViewTest::braskReadShowsSettingsAndIdentity() {
     c.dev->pressureType = 7;
     c.ReadDone(view);
     QCOMPARE(view.cbS_TypePress->currentIndex(), 0);
+}
+
+// A paste into a readiness corridor goes through the typing rule: "1,5"
+// is 1.5 and ",5" is 0.5 (not 1 and 0), and it counts as a change.
+void SettingsViewTest::pastedCorridorIsReadAsTyped_data() {
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<float>("corridor");
+    QTest::newRow("Brask 1,5") << 0 << "1,5" << 1.5f;
+    QTest::newRow("Brask ,5") << 0 << ",5" << 0.5f;
+    QTest::newRow("Orvel 2,25") << 1 << "2,25" << 2.25f;
+}
+
+void SettingsViewTest::pastedCorridorIsReadAsTyped() {
+    QFETCH(int, family);
+    QFETCH(QString, pasted);
+    QFETCH(float, corridor);
+    Calibrator c(family);
+    std::unique_ptr<arm::TSettingsViewBase> view;
+    if (family == 0)
+        view = std::make_unique<TFrame_Mode_7_Setings_Brask>(c.Context(), c.Links());
+    else
+        view = std::make_unique<TFrame_Mode_7_Setings_Orvel>(c.Context(), c.Links());
+    c.ReadDone(*view);
+    QVERIFY(!view->Panel_Set->isEnabled());
+    QGuiApplication::clipboard()->setText(pasted);
+    view->ebS_rdyPrc_1->selectAll();
+    QTest::keyClick(view->ebS_rdyPrc_1, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(view->Panel_Set->isEnabled());
+    view->Panel_SetClick();
+    QCOMPARE(c.dev->readinessCorridor1, corridor);
 }
 
 void SettingsViewTest::braskModelText_data() {

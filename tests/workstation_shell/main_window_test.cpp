@@ -111,6 +111,37 @@ class MainWindowTest : public QObject {
         QVERIFY(form_->pn_Mode_8_VENT_OFF->isHidden());
     }
 
+    // Orvel: the remembered valve states must not bring the buttons back
+    // under "Нет связи", at start or after the link is lost, nor with the
+    // external module as the source.
+    void orvelValveButtonsOnlyWithCalibrator() {
+        Start(1);
+        const auto allHidden = [this] {
+            for (ws::ButtonPanel* p : {form_->pn_Mode_8_INPUT_ON, form_->pn_Mode_8_INPUT_OFF,
+                                       form_->pn_Mode_8_VENT_ON, form_->pn_Mode_8_VENT_OFF})
+                if (!p->isHidden()) return false;
+            return true;
+        };
+        QVERIFY(allHidden());
+        Connect();
+        QVERIFY(!allHidden());
+        dev_->connected = 0;
+        dev_->linkState = 0;
+        fake_.Notify(1);
+        QCOMPARE(form_->Label_CurentState->text(), QString("Нет связи"));
+        QVERIFY(allHidden());
+        fake_.Notify(0);
+        QVERIFY(allHidden());
+        dev_->pressureSource = ORVEL_SOURCE_EXTERNAL_MODULE;
+        fake_.Notify(2);
+        QVERIFY(allHidden());
+        // A click that still reached a hidden button changes nothing.
+        const size_t tasks = fake_.Tasks().size();
+        QTest::mouseClick(form_->pn_Mode_8_INPUT_ON, Qt::LeftButton);
+        QCOMPARE(fake_.Tasks().size(), tasks);
+        QCOMPARE(dev_->inputValve, 0);
+    }
+
     void linkStateDrivesStatusAndCaption() {
         Start();
         dev_->linkState = 1;

@@ -1,6 +1,8 @@
 // The measurement view: gauge scales, the value and its colour, and the
 // set-point entry of the regulation panel.
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +192,61 @@ class MeasurementViewTest : public QObject {
         QVERIFY(!view_->Frame_regul_brask1->Edited());
         fake_.Notify(2);
         QCOMPARE(edit->text(), QString("0.500"));
+    }
+
+    // Pasted text goes through the same rule as typed text, counts as an
+    // edit (a notification does not overwrite it), and an edit that holds no
+    // number is refused at Enter instead of regulating to 0.
+    void pastedOrEmptySetpoint_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("applied");
+        QTest::addColumn<float>("setpoint");
+        QTest::newRow("comma as separator") << "1,5" << true << 1.5f;
+        QTest::newRow("bare fraction") << ",5" << true << 0.5f;
+        QTest::newRow("letters dropped") << "2x5" << true << 25.0f;
+        QTest::newRow("nothing") << "" << false << 7.0f;
+        QTest::newRow("only a sign") << "-" << false << 7.0f;
+    }
+    void pastedOrEmptySetpoint() {
+        QFETCH(QString, pasted);
+        QFETCH(bool, applied);
+        QFETCH(float, setpoint);
+        Start();
+        UseUnit(0, 1.0f, 3);
+        dev_->setpoint = 7.0f;
+        fake_.Notify(2);
+        QLineEdit* edit = view_->Frame_regul_brask1->Edit_P_target;
+        edit->setFocus();
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText(pasted);
+        if (pasted.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(view_->Frame_regul_brask1->Edited());
+        const QString shown = edit->text();
+        fake_.Notify(2);
+        QCOMPARE(edit->text(), shown);
+        const int before = fake_.CountOf(ORVEL_TASK_MEASURE_SETPOINT);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(fake_.CountOf(ORVEL_TASK_MEASURE_SETPOINT), before + (applied ? 1 : 0));
+        QCOMPARE(dev_->setpoint, setpoint);
+        QCOMPARE(view_->Frame_regul_brask1->Edited(), !applied);
+    }
+
+    void tabLeavesTheSetpointEdit() {
+        Start();
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QLineEdit* edit = view_->Frame_regul_brask1->Edit_P_target;
+        // Somewhere for the focus to go.
+        auto* next = new QLineEdit(view_);
+        next->show();
+        edit->setFocus();
+        QVERIFY(edit->hasFocus());
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QVERIFY(!edit->hasFocus());
+        QVERIFY(!edit->text().contains('\t'));
     }
 
     void stepIsRoundedToTheDisplayDecimals() {

@@ -3,11 +3,13 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 #include "com_port_menu.h"
 #include "link/frame/tdev.h"
 #include "program_settings.h"
 #include "shell_fixture.h"
+#include "support/dialogs.h"
 #include "test_registry.h"
 
 namespace shelltest {
@@ -84,6 +86,34 @@ class SettingsProjectTest : public QObject {
         QCOMPARE(form->Context().Dev()->comPort, 4);
     }
 
+    // SIGTERM and SIGHUP run the close sequence: the calibrator leaves
+    // remote mode (the stop task before unloading) and the settings are
+    // written, as when the window is closed.
+    void terminationSignalClosesLikeTheWindow_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void terminationSignalClosesLikeTheWindow() {
+        QFETCH(int, signal);
+        QTemporaryDir folder;
+        const QString ini = folder.filePath("arm_orvel.ini");
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Other]\r\nKeep=1\r\n");
+        }
+        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        QVERIFY(form->isVisible());
+        std::raise(signal);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 3000);
+        QCOMPARE(fake_.CountOf(ORVEL_TASK_STOP), 1);
+        QVERIFY(!form->Context().Bound());
+        const QByteArray written = ReadAll(ini);
+        QVERIFY(written.contains("[_FormMain_COMselect_]"));
+        QVERIFY(written.contains("Keep=1"));
+    }
+
     void projectSavedAndReopenedGivesTheSameControls() {
         QTemporaryDir folder;
         auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
@@ -105,6 +135,30 @@ class SettingsProjectTest : public QObject {
         };
         form->N_OpenProject->trigger();
         QCOMPARE(edit->text(), QString("21.5"));
+    }
+
+    // A project that cannot be written is reported, and at close after
+    // "Да" the program stays open with its changes.
+    void failedSaveIsReportedAndKeepsTheWindow() {
+        QTemporaryDir folder;
+        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        const QString project = folder.filePath("locked.aip");
+        {
+            QFile f(project);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner));
+        form->Context().projectFileName = project;
+        form->Context().projectChanged = true;
+        form->askSaveProject = [](const QString&) { return QMessageBox::Yes; };
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QVERIFY(form->Context().Bound());
+        QVERIFY(form->Context().projectChanged);
+        QVERIFY(ws::ZDialog()->text().contains("не сохранён"));
+        QVERIFY(ws::ZDialog()->text().contains("locked.aip"));
+        ws::ZDialog()->hide();
+        QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 
     void cancelledSaveQuestionKeepsTheWindowAndLibrary() {

@@ -112,12 +112,14 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
     deviceWatcher_ = new DeviceWatcher({portsDir, options_.devDir}, this);
     connect(deviceWatcher_, &DeviceWatcher::devicesChanged, this, &TFormMain::OnDeviceChange);
 
+    terminationSignals_ = new TerminationSignals(this);
+    connect(terminationSignals_, &TerminationSignals::closeRequested, this, [this] { close(); });
+
     TimerLoad.setSingleShot(true);
     TimerLoad.setInterval(1);
     connect(&TimerLoad, &QTimer::timeout, this, &TFormMain::TimerLoadTimer);
     TimerLoad.start();
 
-    pn_Mode_8_INPUT_ON->setVisible(context_.isOrvel);
     Frame_Mode_1_Reg1->ShowRegulationPanel();
     familyCaption_ = arm::FamilyCaption(context_, ws::GetProgramVersion());
     ProcessDllMsg(0, 0, 0);
@@ -433,8 +435,9 @@ bool TFormMain::FormClose() {
                 : QMessageBox::question(this, QString(), text,
                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer != QMessageBox::Yes && answer != QMessageBox::No) return false;
-        if (answer == QMessageBox::Yes && Frame_Mode_3_Param1)
-            Frame_Mode_3_Param1->LoadSaveProject(true);
+        // A project that could not be saved keeps the program open: closing
+        // would lose the operator's changes without a word.
+        if (answer == QMessageBox::Yes && !SaveProject()) return false;
         context_.projectChanged = false;
     }
     context_.modelInfo.reset();
@@ -552,7 +555,7 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
             p.setColor(QPalette::WindowText, external ? look::Silver() : QColor(Qt::white));
             panel->captionLabel()->setPalette(p);
         }
-        if (external) {
+        if (external && dev->connected != 0) {
             pn_Mode_8_VENT_ON->show();
             pn_Mode_8_VENT_OFF->hide();
             pn_Mode_8_INPUT_ON->show();
@@ -565,6 +568,13 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
 void TFormMain::UpdateValveButtons(int) {
     const orvel::TDev* dev = context_.Dev();
     const bool present = dev->connected != 0;
+    // Without a calibrator there is no valve to switch: a press would only
+    // write wishes into the record and abandon what the library is doing,
+    // possibly the reconnection.
+    if (!present) {
+        HideValveButtons();
+        return;
+    }
     if (context_.isOrvel) {
         if (dev->inputValve != rememberedInput_) {
             pn_Mode_8_INPUT_ON->setVisible(dev->inputValve == 0);
@@ -639,7 +649,7 @@ std::vector<ComPortInfo> TFormMain::CurrentPorts() const {
 
 void TFormMain::pn_VENT_MouseDown(ws::ButtonPanel* sender) {
     orvel::TDev* dev = context_.Dev();
-    if (!dev || !sender) return;
+    if (!dev || !sender || dev->connected == 0) return;
     if (sender == pn_Mode_8_VENT_ON) {
         if (ws::AskYesNo("Выполнить сброс давления?", true) != 1) return;
         if (context_.isBrask) dev->controllerMode = ORVEL_CONTROLLER_VENT;
@@ -714,7 +724,14 @@ void TFormMain::N_OpenProject_Click() {
 }
 
 void TFormMain::N_SaveProject_Click() {
-    Frame_Mode_3_Param1->LoadSaveProject(true);
+    SaveProject();
+}
+
+bool TFormMain::SaveProject() {
+    if (!Frame_Mode_3_Param1) return false;
+    if (Frame_Mode_3_Param1->LoadSaveProject(true) == 0) return true;
+    ws::ShowMessageText("Проект " + context_.projectFileName + " не сохранён.");
+    return false;
 }
 
 void TFormMain::N_SaveProject_As_Click() {
@@ -727,7 +744,7 @@ void TFormMain::N_SaveProject_As_Click() {
     if (file.isEmpty()) return;
     if (QFileInfo(file).suffix().isEmpty()) file += ".aip";
     context_.projectFileName = file;
-    Frame_Mode_3_Param1->LoadSaveProject(true);
+    SaveProject();
 }
 
 }  // namespace arm

@@ -32,6 +32,7 @@
 #include "host_event_pump.h"
 #include "port_list.h"
 #include "support/button_panel.h"
+#include "termination_signals.h"
 #include "workstation_context.h"
 #include "workstation_options.h"
 
@@ -134,6 +135,9 @@ class TFormMain : public QMainWindow {
     void N_OpenProject_Click();
     void N_SaveProject_Click();
     void N_SaveProject_As_Click();
+    // Saves the current project; says so and returns false when it could
+    // not be written.
+    bool SaveProject();
     void LoadCatalogRecords();
     // The system's ports and the simulated ones.
     std::vector<ComPortInfo> CurrentPorts() const;
@@ -163,6 +167,8 @@ class TFormMain : public QMainWindow {
     std::unique_ptr<archive::ArchiveSession> archive_;
     bool startUpDone_ = false;
     bool connectStarted_ = false;
+    // SIGTERM and SIGHUP close the window as the operator would.
+    TerminationSignals* terminationSignals_ = nullptr;
 };
 
 }  // namespace arm

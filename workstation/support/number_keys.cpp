@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace ws {
 
@@ -71,9 +72,29 @@ QChar EditNumberKey(QLineEdit* edit, QChar key) {
     return filtered;
 }
 
+NumberValidator::NumberValidator(QObject* parent) : QValidator(parent) {}
+
+QValidator::State NumberValidator::validate(QString& input, int& pos) const {
+    QString kept;
+    int keptPos = 0;
+    for (int i = 0; i < input.size(); ++i) {
+        const QChar c = input[i] == QChar(8) ? QChar() : FilterNumberKey(input[i]);
+        if (!c.isNull()) kept += c;
+        if (i < pos) keptPos = static_cast<int>(kept.size());
+    }
+    input = kept;
+    pos = keptPos;
+    static const QRegularExpression shape(QStringLiteral("^-?[0-9]*\\.?[0-9]*(e[-+]?[0-9]*)?$"));
+    if (!shape.match(input).hasMatch()) return Invalid;
+    bool ok = false;
+    input.toDouble(&ok);
+    return ok ? Acceptable : Intermediate;
+}
+
 void InstallNumberKeyFilter(QLineEdit* edit, NumberEntry mode) {
     if (edit == nullptr) return;
     edit->installEventFilter(new NumberKeyFilter(edit, mode));
+    edit->setValidator(new NumberValidator(edit));
 }
 
 NumberKeyFilter::NumberKeyFilter(QLineEdit* edit, NumberEntry mode)

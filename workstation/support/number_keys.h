@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QObject>
+#include <QValidator>
 
 class QLineEdit;
 
@@ -22,10 +23,24 @@ unsigned char FilterNumberKey1251(unsigned char key);
 // second "." gives QChar(). Returns the character to type.
 QChar EditNumberKey(QLineEdit* edit, QChar key);
 
+// The rule of a number edit for typed and pasted text alike: every character
+// goes through FilterNumberKey (a pasted "1,5" becomes "1.5", characters it
+// drops are dropped), and what remains must be on its way to a number: an
+// optional "-", digits with at most one ".", then an optional exponent.
+// Acceptable when it reads as a number; empty, "-" or "1e" are
+// Intermediate (being typed, not a value).
+class NumberValidator : public QValidator {
+    Q_OBJECT
+  public:
+    explicit NumberValidator(QObject* parent = nullptr);
+    State validate(QString& input, int& pos) const override;
+};
+
 // Installs the filter on an edit box: every typed character goes through
 // FilterNumberKey (or EditNumberKey, with signToggle) and is typed as the
-// filter returns it. Keys without a printable character (Enter, arrows,
-// shortcuts) are left alone. The filter is owned by the edit.
+// filter returns it. Keys without a printable character (Enter, Tab,
+// arrows, shortcuts) are left alone. Pasted text goes through a
+// NumberValidator, which the edit gets too. Both are owned by the edit.
 enum class NumberEntry { Filter, SignToggle };
 void InstallNumberKeyFilter(QLineEdit* edit, NumberEntry mode = NumberEntry::Filter);
 

@@ -47,7 +47,11 @@ TFrame_regul_brask::TFrame_regul_brask(const ViewContext& context, QWidget* pare
     ep.setColor(QPalette::Text, look::Red());
     ep.setColor(QPalette::Base, Qt::white);
     Edit_P_target->setPalette(ep);
+    // Typed and pasted text pass the same number rule; any change the
+    // operator makes, a paste too, holds the edit against refreshes.
+    ws::InstallNumberKeyFilter(Edit_P_target);
     Edit_P_target->installEventFilter(this);
+    connect(Edit_P_target, &QLineEdit::textEdited, this, [this] { SetEdited(true); });
     layout->addWidget(Edit_P_target);
 
     Panel_UpDown = new QFrame(this);
@@ -124,9 +128,11 @@ void TFrame_regul_brask::OnLibraryEvent(int, int, intptr_t) {
     if (!present) Edit_P_target->clear();
 }
 
-void TFrame_regul_brask::ApplySetpoint() {
+bool TFrame_regul_brask::ApplySetpoint() {
     orvel::TDev* dev = &context_.dev;
-    if (!dev) return;
+    // An empty or unreadable edit is no set-point: sending it would regulate
+    // to 0.
+    if (!Edit_P_target->hasAcceptableInput()) return false;
     const float wanted = ws::EditToFloat(Edit_P_target) * dev->unitFactorInverse;
     dev->setpoint = wanted;
     // The library sends a set-point beyond the range as the range's limit.
@@ -142,12 +148,15 @@ void TFrame_regul_brask::ApplySetpoint() {
     }
     context_.setTask(ORVEL_TASK_MEASURE_SETPOINT, nullptr);
     SetEdited(false);
+    return true;
 }
 
 void TFrame_regul_brask::UpDown_Btn_Click(int tag) {
     orvel::TDev* dev = &context_.dev;
-    if (!dev) return;
-    const float v = ws::EditToFloat(Edit_P_target) + static_cast<float>(tag) * 0.001f;
+    // A step from an edit that holds no number starts at the set-point.
+    const float base = Edit_P_target->hasAcceptableInput() ? ws::EditToFloat(Edit_P_target)
+                                                           : dev->setpoint * dev->unitFactor;
+    const float v = base + static_cast<float>(tag) * 0.001f;
     Edit_P_target->setText(ws::FormatValue(v, dev->decimals));
     dev->setpoint = v * dev->unitFactorInverse;
     // Reads the edit again, so the step goes out rounded to the display
@@ -168,28 +177,10 @@ void TFrame_regul_brask::SetOnOff_regulClick(bool on) {
 bool TFrame_regul_brask::eventFilter(QObject* watched, QEvent* event) {
     if (watched != Edit_P_target || event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            ApplySetpoint();
-            setFocus();
-            return true;
-        case Qt::Key_Delete:
-        case Qt::Key_Backspace:
-            // Deleting text is editing too; the key itself does its work.
-            SetEdited(true);
-            return false;
-        default:
-            break;
-    }
-    const QString text = key->text();
-    if (text.isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;  // caret movement and shortcuts are not typing
-    const QChar kept = ws::FilterNumberKey(text.at(0));
-    if (kept.isNull()) return true;
-    SetEdited(true);
-    Edit_P_target->insert(QString(kept));
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    // A refused value stays in the edit for the operator to mend.
+    if (ApplySetpoint()) setFocus();
     return true;
 }
 

@@ -23,8 +23,9 @@ class TFrame_regul_brask : public QFrame {
 
     void OnLibraryEvent(int kind, int detail, intptr_t value);
 
-    // Takes the edit's value (display unit) as the new set-point.
-    void ApplySetpoint();
+    // Takes the edit's value (display unit) as the new set-point; false (and
+    // nothing sent) when the edit holds no number.
+    bool ApplySetpoint();
 
     // A typed value not yet applied (the edit is yellow and not refreshed).
     bool Edited() const { return edited_; }

@@ -223,10 +223,15 @@ void TFrame_Mode_6_Graph::BuildChart() {
     axisX_ = new QCategoryAxis;
     axisX_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axisX_->setTitleText(QStringLiteral("время, мин."));
+    // The value axis scales the lines; its numbers are drawn by a category
+    // axis over the same range, which can group thousands.
     axisY_ = new QValueAxis;
-    axisY_->setLabelFormat(QStringLiteral("%.8g"));
+    axisY_->setVisible(false);
+    labelsY_ = new QCategoryAxis;
+    labelsY_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY_, Qt::AlignLeft);
+    chart_->addAxis(labelsY_, Qt::AlignLeft);
 
     gr = new QChartView(chart_, this);
     gr->setObjectName(QStringLiteral("gr"));
@@ -550,6 +555,10 @@ void TFrame_Mode_6_Graph::Redraw() {
     if (y.automatic) axisY_->applyNiceNumbers();
     bottom_ = {x.automatic, x.min, x.max};
     left_ = {y.automatic, axisY_->min(), axisY_->max()};
+    ShowValueLabels();
+    // New labels may change the plot's width, which the reduction below
+    // needs now.
+    chart_->layout()->activate();
 
     int columns = static_cast<int>(chart_->plotArea().width());
     if (columns < 50) columns = std::max(gr->width() - 80, 400);
@@ -625,6 +634,21 @@ void TFrame_Mode_6_Graph::ShowTimeLabels(double min, double max) {
     for (; tick <= max; tick += step) {
         axisX_->append(QString::fromLatin1(PointLabel(static_cast<std::size_t>(tick)).c_str()),
                        tick);
+    }
+}
+
+void TFrame_Mode_6_Graph::ShowValueLabels() {
+    for (const QString& label : labelsY_->categoriesLabels()) labelsY_->remove(label);
+    const double min = axisY_->min();
+    const double max = axisY_->max();
+    labelsY_->setRange(min, max);
+    labelsY_->setStartValue(min);
+    const int ticks = std::max(2, axisY_->tickCount());
+    const double step = (max - min) / (ticks - 1);
+    for (int i = 0; i < ticks; ++i) {
+        // Category labels must differ; rounding could make two equal.
+        const QString label = QString::fromStdString(AxisValueLabel(min + i * step));
+        if (!labelsY_->categoriesLabels().contains(label)) labelsY_->append(label, min + i * step);
     }
 }
 

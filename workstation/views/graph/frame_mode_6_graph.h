@@ -121,6 +121,7 @@ class TFrame_Mode_6_Graph : public TViewFrame {
     QLineSeries* Segment(std::size_t series, std::size_t index);
     void PlaceInChart(QLineSeries* line, bool wanted, bool inLegend);
     void ShowTimeLabels(double min, double max);
+    void ShowValueLabels();
     AxisScale ShownBottom() const;
     AxisScale ShownLeft() const;
     bool Selected(const ws::ButtonPanel* panel) const;
@@ -133,6 +134,7 @@ class TFrame_Mode_6_Graph : public TViewFrame {
     QChart* chart_ = nullptr;
     QCategoryAxis* axisX_ = nullptr;
     QValueAxis* axisY_ = nullptr;
+    QCategoryAxis* labelsY_ = nullptr;
     AxisScale bottom_;
     AxisScale left_;  // the hidden right axis always follows the left one
     QTimer redrawTimer_;

@@ -7,6 +7,8 @@
 #ifndef ARM_VIEWS_GRAPH_GRAPH_AXIS_H
 #define ARM_VIEWS_GRAPH_GRAPH_AXIS_H
 
+#include <string>
+
 namespace arm {
 
 struct AxisScale {
@@ -26,6 +28,12 @@ enum class AxisStep {
 // Applies one step to the scale as it is shown, and switches its automatic
 // scaling off.
 void StepAxis(AxisScale& scale, AxisStep step);
+
+// A value axis label as the pattern "#,##0.########" gives it: at least one
+// integer digit, thousands grouped with ",", at most eight decimals with
+// trailing zeros (and a bare point) dropped; "-" only before a value that
+// does not round to zero.
+std::string AxisValueLabel(double value);
 
 }  // namespace arm
 
