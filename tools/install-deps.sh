@@ -12,6 +12,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the workstation (Qt 6 Widgets and Charts; Charts needs the OpenGL module)
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  # the result archive: Qt SQL drivers, and a PostgreSQL server for the
+  # tests that start a throw-away cluster
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   # Qt's own dialogs (file, print, message) in Russian
   qt6-translations-l10n
   # a display for the workstation where there is none, screenshots, fonts

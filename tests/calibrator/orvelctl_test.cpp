@@ -74,6 +74,43 @@ TEST(OrvelctlProcess, VerifyPrintsTheResultTableAsCsv) {
     }
 }
 
+TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
+    const std::string archive = std::string(ARCHIVE_DIR) + "/verify_history.sqlite";
+    std::remove(archive.c_str());
+    const std::string where = " --archive " + archive;
+    const Result none = Orvelctl(
+        "--simulate brask --virtual-clock verify --points 0,100"
+        " --channels 2 --serials X-1 --no-archive" +
+        where);
+    ASSERT_EQ(none.exitCode, 0) << none.out;
+    EXPECT_EQ(std::fopen(archive.c_str(), "r"), nullptr);
+
+    for (int run = 0; run < 2; ++run) {
+        const Result r = Orvelctl(
+            "--simulate brask --virtual-clock verify --points 0,100"
+            " --channels 2,3 --serials X-1,X-2" +
+            where);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+    }
+    const Result h = Orvelctl("history --serial X-2" + where);
+    ASSERT_EQ(h.exitCode, 0) << h.out;
+    const std::vector<std::string> lines = Split(h.out, '\n');
+    ASSERT_EQ(lines.size(), 1u + 2u * 2u) << h.out;
+    EXPECT_EQ(lines[0].rfind("run,ended_utc,kind,stopped,protocol,channel,serial,", 0), 0u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = Split(lines[i], ',');
+        ASSERT_EQ(f.size(), 18u) << lines[i];
+        EXPECT_EQ(f[2], "verification");
+        EXPECT_EQ(f[5], "3");  // channel
+        EXPECT_EQ(f[6], "X-2");
+        // Channel 3's known error: 0.12 at 0 %, 0.12 - 0.04 at 100 %.
+        const double expected = f[10] == "0.00" ? 0.12 : 0.08;
+        EXPECT_NEAR(std::stod(f[16]), expected, 0.02) << lines[i];
+    }
+    EXPECT_EQ(Orvelctl("history --serial nobody" + where).out.find('\n') + 1, lines[0].size() + 1);
+    EXPECT_EQ(Orvelctl("history").exitCode, 1);
+}
+
 // The exit code tells the verification's result: 0 every channel within
 // tolerance, 5 completed with a channel out of it, 4 not completed (a strict
 // run that cannot accept a point), and the rows recorded are printed.

@@ -53,6 +53,11 @@ class MainWindowTest : public QObject {
         QVERIFY(!form_->Frame_Mode_2_HART1->isVisible());
         // The other family's settings view does not exist.
         QVERIFY(form_->Frame_Mode_7_Setings_Orvel1.isNull());
+        // The archive's history comes after the settings.
+        QCOMPARE(form_->modePanels[8]->captionLabel()->text(), QString("Архив"));
+        QTest::mouseClick(form_->modePanels[8], Qt::LeftButton);
+        QVERIFY(form_->Frame_Mode_9_History1->isVisible());
+        QVERIFY(!form_->Frame_Mode_7_Setings_Brask1->isVisible());
     }
 
     void refusedVentConfirmationSendsNothing() {

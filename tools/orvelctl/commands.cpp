@@ -7,6 +7,7 @@
 
 #include "host/readiness.h"
 #include "link/frame/cp1251.h"
+#include "tools/orvelctl/archive_commands.h"
 #include "tools/orvelctl/simulated_bench.h"
 #include "tools/orvelctl/text_format.h"
 
@@ -244,11 +245,14 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
     for (int c = 0; c < 4; ++c) {
         orvel::TDeviceUnderTest& dut = dev.dut[c];
         std::memset(&dut, 0, sizeof dut);
-        bool enabled = false;
-        for (int wanted : channels) enabled = enabled || wanted == c + 1;
-        if (!enabled) continue;
+        size_t position = channels.size();
+        for (size_t i = 0; i < channels.size(); ++i)
+            if (channels[i] == c + 1) position = i;
+        if (position == channels.size()) continue;
         dut.enabled = 1;
         std::snprintf(dut.name, sizeof dut.name, "CH%d", c + 1);
+        if (position < options.serials.size())
+            orvel::Utf8ToCp1251(options.serials[position].c_str(), dut.serial, sizeof dut.serial);
         dut.allowedError = static_cast<float>(options.allowedError);
         dut.lowerLimit = dut.lowerLimitKpa = low;
         dut.upperLimit = dut.upperLimitKpa = high;
@@ -364,11 +368,12 @@ int RunVerify(Host& host, const Options& options) {
     host.onMessage = nullptr;
     const bool done = host.Notices(ORVEL_NOTICE_VERIFY_DONE) > 0;
     const bool allWithin = PrintResults(dev);
+    const bool archived = options.noArchive || ArchiveRun(dev, options, !done);
     if (done && !options.protocolTemplate.empty()) {
         const int written = WriteRunProtocol(dev, options);
         if (written != kExitOk) return written;
     }
-    if (done) return allWithin ? kExitOk : kExitOutOfTolerance;
+    if (done) return !archived ? kExitFailed : allWithin ? kExitOk : kExitOutOfTolerance;
     if (dev.connected == 0) return LinkLost();
     std::fprintf(stderr, "orvelctl: the verification did not complete (%d of %d points)\n",
                  dev.pointIndex, dev.pointCount);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/orvelctl/archive_commands.h"
 #include "tools/orvelctl/commands.h"
 #include "tools/orvelctl/host.h"
 #include "tools/orvelctl/options.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
     using namespace orvelctl;
+    ArchiveRuntime archiveRuntime(argc, argv);
     Options options;
     std::string error;
     const bool parsed = ParseOptions(argc, argv, &options, &error);
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvelctl: %s\n%s", error.c_str(), Usage());
         return kExitUsage;
     }
+    // The archive needs no calibrator.
+    if (options.command == Command::History) return RunHistory(options);
     Host host;
     const int bound = host.Bind(options.family, options.simulate, options.virtualClock, &error);
     if (bound != 0) {
@@ -56,6 +60,7 @@ int main(int argc, char** argv) {
             return RunHartSensorTrim(host, options);
         case Command::HartLeaveFixed:
             return RunHartLeaveFixed(host, options);
+        case Command::History:
         case Command::None:
             break;
     }

@@ -102,11 +102,16 @@ const char* Usage() {
            "  verify [--points 0,25,50,75,100] [--channels 1,2] [--range LO:HI] [--output 4:20]\n"
            "         [--allowed-error PCT] [--ready-time S] [--ready-corridor PCT] [--strict]\n"
            "         [--allow-overrange] [--protocol TEMPLATE [--project FILE.aip]]\n"
+           "         [--serials S1,S2] [--no-archive]\n"
            "                             run a verification and print the result table as CSV;\n"
            "                             points in % of the range (0..100 unless\n"
            "                             --allow-overrange), tolerance --allowed-error in % of\n"
            "                             span (default 0.5), readiness 5 s in 0.05 % of span;\n"
            "                             with --protocol also write its protocol (reports folder)\n"
+           "                             the run is kept in the result archive\n"
+           "  history --serial S         the archived runs of one transmitter, as CSV (no\n"
+           "                             calibrator needed)\n"
+           "archive: --archive FILE or postgres://user@host/db (default: the workstation's)\n"
            "  hart-search                find the HART device on each channel and list them\n"
            "  hart-show --channel N      every parameter of the device on channel N\n"
            "  hart-write --channel N [--address A] [--range LO:HI] [--units CODE] [--damping S]\n"
@@ -205,6 +210,21 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             if (!value(&v) || !ToDouble(v, &o->readyCorridor) || o->readyCorridor <= 0) {
                 return fail("--ready-corridor needs a percentage above 0");
             }
+        } else if (arg == "--serials") {
+            if (!value(&v) || v.empty())
+                return fail("--serials needs serial numbers, e.g. 1234,5678");
+            std::stringstream stream(v);
+            std::string item;
+            o->serials.clear();
+            while (std::getline(stream, item, ',')) o->serials.push_back(item);
+        } else if (arg == "--archive") {
+            if (!value(&v) || v.empty()) return fail("--archive needs a file or postgres://...");
+            o->archive = v;
+        } else if (arg == "--no-archive") {
+            o->noArchive = true;
+        } else if (arg == "--serial") {
+            if (!value(&v) || v.empty()) return fail("--serial needs a serial number");
+            o->historySerial = v;
         } else if (arg == "--strict") {
             o->strict = true;
         } else if (arg == "--allow-overrange") {
@@ -262,11 +282,17 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             o->command = Command::Settings;
         } else if (o->command == Command::None && arg == "verify") {
             o->command = Command::Verify;
+        } else if (o->command == Command::None && arg == "history") {
+            o->command = Command::History;
         } else {
             return fail("unknown argument: " + arg);
         }
     }
     if (o->command == Command::None) return fail("no command given");
+    if (o->command == Command::History && o->historySerial.empty())
+        return fail("history needs --serial S");
+    if (!o->serials.empty() && o->serials.size() > (o->channels.empty() ? 4 : o->channels.size()))
+        return fail("--serials names more devices than there are channels");
     if (o->command == Command::Verify && !o->allowOverrange) {
         for (double percent : o->points) {
             if (percent < 0 || percent > 100)

@@ -22,6 +22,7 @@ enum class Command {
     HartCurrentTrim,
     HartSensorTrim,
     HartLeaveFixed,
+    History,
 };
 
 struct Options {
@@ -47,9 +48,15 @@ struct Options {
     int readyTime = 5;            // s
     double readyCorridor = 0.05;  // % of span
     bool strict = false;
-    bool allowOverrange = false;   // points beyond 0..100 % of the range
-    std::string protocolTemplate;  // --protocol TEMPLATE: write the protocol afterwards
-    std::string projectFile;       // --project FILE.aip: its document fields
+    bool allowOverrange = false;       // points beyond 0..100 % of the range
+    std::string protocolTemplate;      // --protocol TEMPLATE: write the protocol afterwards
+    std::string projectFile;           // --project FILE.aip: its document fields
+    std::vector<std::string> serials;  // --serials A,B: per channel of --channels, in order
+
+    // the result archive (verify writes to it, history reads it)
+    std::string archive;        // --archive FILE | postgres://... (default: the user's archive)
+    bool noArchive = false;     // --no-archive
+    std::string historySerial;  // history --serial S
 
     // HART commands (--channels and --range are shared with verify)
     int hartChannel = 0;      // --channel N (1..4; 0: not given)

@@ -31,6 +31,7 @@
 #include "support/model_catalog.h"
 #include "support/number_format.h"
 #include "support/program_info.h"
+#include "support/user_folders.h"
 #include "support/widget_tree.h"
 
 namespace arm {
@@ -168,6 +169,7 @@ void TFormMain::BuildWindow() {
     AddModePanel(column, 4, "pn_Mode_4_Pov", "Измерения и поверка ДД");
     AddModePanel(column, 6, "pn_Mode_6_Graph", "График");
     AddModePanel(column, 7, "pn_Mode_7_Settings", "Настройки");
+    AddModePanel(column, 9, "pn_Mode_9_History", "Архив");
     column->addStretch(1);
 
     // Each pair lies at one spot; at most one of a pair is seen.
@@ -342,9 +344,37 @@ void TFormMain::CreateRecordViews() {
     else
         Frame_Mode_7_Setings_Brask1 =
             AddView(6, new TFrame_Mode_7_Setings_Brask(view, links, area));
+
+    // Every finished run and HART operation goes to the result archive
+    // (section [Archive] of the settings names a shared server); its
+    // history is a mode of its own.
+    const QString settingsPath = ProgramSettingsPath(context_.programFolder);
+    const ws::IniFile settings(settingsPath);
+    const archive::ArchiveLocation location = archive::LocationFromSettings(
+        [&](const QString& key) {
+            return QFileInfo::exists(settingsPath) ? settings.ReadString("Archive", key, "")
+                                                   : QString();
+        },
+        ws::UserDataFolder());
+    archive_ = std::make_unique<archive::ArchiveSession>(
+        context_, *context_.Dev(), location, archive::DefaultQueueFile(),
+        [this](const QString& message) {
+            // Not modal: the run and the bench go on while it is read.
+            auto* box = new QMessageBox(QMessageBox::Warning, "Архив результатов", message,
+                                        QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
+        });
+    Frame_Mode_9_History1 = AddView(8, new TFrame_Mode_9_History(view, location, area));
+    archive_->recorded = [this] {
+        if (Frame_Mode_9_History1) Frame_Mode_9_History1->MarkStale();
+    };
 }
 
 void TFormMain::DeleteRecordViews() {
+    // What is on its way to the archive is written first; the run was
+    // copied out of the record already.
+    archive_.reset();
     // They read the record; it goes with the library. The named pointers
     // empty themselves.
     std::vector<ModeView> views;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "alert_menu_bar.h"
+#include "archive/archive_session.h"
 #include "device_watcher.h"
 #include "frame_mode_1_reg.h"
 #include "frame_mode_2_hart.h"
@@ -27,6 +28,7 @@
 #include "frame_mode_6_graph.h"
 #include "frame_mode_7_setings_brask.h"
 #include "frame_mode_7_setings_orvel.h"
+#include "frame_mode_9_history.h"
 #include "host_event_pump.h"
 #include "port_list.h"
 #include "support/button_panel.h"
@@ -77,9 +79,10 @@ class TFormMain : public QMainWindow {
     QPointer<TFrame_Mode_6_Graph> Frame_Mode_6_Graph1;
     QPointer<TFrame_Mode_7_Setings_Brask> Frame_Mode_7_Setings_Brask1;
     QPointer<TFrame_Mode_7_Setings_Orvel> Frame_Mode_7_Setings_Orvel1;
+    QPointer<TFrame_Mode_9_History> Frame_Mode_9_History1;
 
-    // Mode panels by mode index (tag - 1); index 4 has none.
-    std::array<ws::ButtonPanel*, 7> modePanels{};
+    // Mode panels by mode index (tag - 1); indexes 4 and 7 have none.
+    std::array<ws::ButtonPanel*, 9> modePanels{};
     ws::ButtonPanel* pn_Mode_8_VENT_ON = nullptr;
     ws::ButtonPanel* pn_Mode_8_VENT_OFF = nullptr;
     ws::ButtonPanel* pn_Mode_8_INPUT_ON = nullptr;
@@ -160,6 +163,8 @@ class TFormMain : public QMainWindow {
         TViewFrame* view;
     };
     std::vector<ModeView> views_;
+    // The result archive, while the record is bound.
+    std::unique_ptr<archive::ArchiveSession> archive_;
     bool startUpDone_ = false;
     bool connectStarted_ = false;
     // SIGTERM and SIGHUP close the window as the operator would.

@@ -1,0 +1,74 @@
+// The workstation's listener: a run ended, its protocol written and a HART
+// trim, each reaches the archive from the session's events.
+#include "archive/archive_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <cstring>
+#include <memory>
+
+#include "archive/archive_store.h"
+#include "link/frame/tdev.h"
+
+using namespace archive;
+
+namespace {
+
+TEST(ArchiveSession, SessionEventsReachTheArchive) {
+    auto dev = std::make_unique<orvel::TDev>();
+    std::memset(dev.get(), 0, sizeof(orvel::TDev));
+    dev->analysisFactor = 0.7f;
+    dev->dut[2].enabled = 1;
+    dev->dut[2].allowedError = 0.2f;
+    std::strcpy(dev->dut[2].serial, "Z-9");
+    dev->results[0] = {1, 300.0f, {}};
+    dev->results[0].channels[2].reducedError = 0.05f;
+    dev->pointIndex = 1;
+
+    QTemporaryDir dir;
+    const ArchiveLocation where = ArchiveLocation::SQLiteFile(dir.filePath("a.sqlite"));
+    arm::SessionState session;
+    session.setup.documentPairs = [] {
+        return std::vector<std::pair<QString, QString>>{{"&CD_ORG", "Лаборатория"}};
+    };
+    int recorded = 0;
+    std::vector<QString> told;
+    {
+        ArchiveSession archive(session, *dev, where, dir.filePath("q.json"),
+                               [&](const QString& m) { told.push_back(m); });
+        archive.recorded = [&] { ++recorded; };
+        ASSERT_TRUE(session.events.runEnded && session.events.hartOperation &&
+                    session.events.protocolWritten);
+        session.events.runEnded(true);
+        dev->pointIndex = 0;  // the next START clears the table: the run was copied already
+        session.events.protocolWritten("/home/op/p.xls");
+        session.events.hartOperation("подстройка нуля", 2, "Z-9", false, "отказ");
+        QDeadlineTimer deadline(10000);
+        while (recorded < 3 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(recorded, 3);
+    }
+    EXPECT_FALSE(session.events.runEnded);
+    EXPECT_TRUE(told.empty()) << (told.empty() ? "" : told.front().toStdString());
+    ArchiveStore store;
+    ASSERT_TRUE(store.Open(where));
+    const std::vector<RunRecord> history = store.SerialHistory("Z-9");
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_TRUE(history[0].stopped);
+    EXPECT_EQ(history[0].protocolPath, "/home/op/p.xls");
+    ASSERT_EQ(history[0].points.size(), 1u);
+    EXPECT_TRUE(history[0].devices[0].passed);
+    ASSERT_EQ(history[0].job.documentFields.size(), 1u);
+    EXPECT_EQ(history[0].job.documentFields[0].second, "Лаборатория");
+    const auto ops = store.HartOperations("Z-9", history[0].endedAt.addSecs(-60),
+                                          QDateTime::currentDateTimeUtc().addSecs(60));
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].operation, "подстройка нуля");
+    EXPECT_FALSE(ops[0].ok);
+    EXPECT_EQ(ops[0].channel, 2);
+}
+
+}  // namespace

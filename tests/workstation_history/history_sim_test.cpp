@@ -1,0 +1,166 @@
+// Five verifications of one simulated transmitter whose error is moved
+// between runs (as the simulator's "error" command does), each stored in
+// the archive as the workstation stores a finished run; the history view
+// then shows five series that move as the error moved, the as-found /
+// as-left pair of the last day with the zero trim between, and leaves the
+// screenshot history_drift.png.
+#include <QLineSeries>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+#include "archive/archive_recorder.h"
+#include "archive/run_snapshot.h"
+#include "frame_mode_9_history.h"
+#include "host/readiness.h"
+#include "link/api/library.h"
+#include "link/calibrator/calibrator_state.h"
+#include "link/frame/orvel_api.h"
+#include "link/frame/tdev.h"
+#include "link/serial232/serial232.h"
+#include "link/serial232/serial_device.h"
+#include "platform/platform.h"
+#include "sim/bench.h"
+
+namespace {
+
+constexpr int kPort = 5;
+constexpr int kRuns = 5;
+// The transmitter's error in run i: zero and span parts, % of span. The
+// zero part drifts upwards run by run; the last run follows a zero trim.
+constexpr double kZero[kRuns] = {0.02, 0.06, 0.10, 0.16, 0.01};
+constexpr double kSpan[kRuns] = {0.0, 0.02, 0.04, 0.06, 0.06};
+constexpr float kPercents[] = {0, 50, 100};
+
+int verifyDone = 0;
+
+intptr_t CountNotices(PlatWindow*, uint32_t message, uintptr_t wparam, intptr_t) {
+    if (message == ORVEL_HOST_MESSAGE && (wparam & 0xFF) == ORVEL_MSG_CHANGE &&
+        ((wparam >> 16) & 0xFFFF) == ORVEL_NOTICE_VERIFY_DONE)
+        ++verifyDone;
+    return 0;
+}
+
+}  // namespace
+
+class HistorySimTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void fiveRunsWithADriftingErrorShowTheDrift();
+};
+
+void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
+    sim::BenchConfig config = sim::BenchConfig::Brask();
+    config.calibrator.zero_offset_kpa = 0.0;
+    for (auto& channel : config.channels) channel.clear();
+    sim::TransmitterConfig transmitter;
+    transmitter.hart = false;
+    config.channels[0].push_back(transmitter);
+    sim::Bench bench(config);
+    PlatUseVirtualClock(100000);
+    orvel::ResetSerialPorts();
+    orvel::ResetCalibratorTasks();
+    orvel::InitDll();
+    PlatWindow window{&CountNotices, nullptr};
+    orvel::TDev& dev = orvel::Dev();
+    dev.hostWindow = &window;
+    SerialAttachDevice(kPort, bench.CalibratorPort());
+    dev.family = ORVEL_FAMILY_BRASK;
+    dev.comPort = kPort;
+    SetTask(ORVEL_TASK_CONNECT, nullptr);
+    // Connected, and the settings (the readiness corridor among them) read.
+    for (int t = 0; t < 15000 && !(dev.connected == 1 && dev.taskCode == ORVEL_TASK_MEASURE);
+         t += 20)
+        PlatPump(20);
+    QCOMPARE(dev.connected, 1);
+
+    orvel::TDeviceUnderTest& dut = dev.dut[0];
+    dut.enabled = 1;
+    std::strcpy(dut.name, "Metran-150");
+    std::strcpy(dut.serial, "T-4711");
+    dut.allowedError = 0.25f;
+    dut.upperLimit = dut.upperLimitKpa = 600;
+    dut.outputLow = 4;
+    dut.outputHigh = 20;
+    dut.kpaFactor = 1;
+    for (int k = 0; k < 3; ++k) dev.points[k] = {kPercents[k], 0};
+    dev.pointCount = 3;
+    dev.rangeBase = 0;
+    dev.rangeSpan = 600;
+    dev.sensorUpperLimit = 600;
+    dev.analysisFactor = 0.7f;
+    host::ApplyReadinessSettings(dev);
+
+    QTemporaryDir dir;
+    const archive::ArchiveLocation location =
+        archive::ArchiveLocation::SQLiteFile(dir.filePath("archive.sqlite"));
+    archive::ArchiveRecorder recorder(location, dir.filePath("queue.json"));
+    QVERIFY(recorder.Start());
+    const QDateTime first = QDateTime::currentDateTime().addDays(-400);
+    QDateTime ended;
+    for (int run = 0; run < kRuns; ++run) {
+        bench.Device(0)->SetErrors(kZero[run], kSpan[run]);
+        verifyDone = 0;
+        SetTask(ORVEL_TASK_VERIFY, nullptr);
+        for (int t = 0; t < 120000 && verifyDone == 0; t += 20) PlatPump(20);
+        QVERIFY2(verifyDone == 1,
+                 qPrintable(QString("run %1: %2 of 3 points, task %3, error %4, "
+                                    "corridor %5")
+                                .arg(run)
+                                .arg(dev.pointIndex)
+                                .arg(dev.taskCode)
+                                .arg(dev.errorCode)
+                                .arg(static_cast<double>(dev.pressureStats.halfWidth))));
+        // Four runs months apart; the last on the same day as the fourth,
+        // after a zero trim.
+        ended = run < kRuns - 1 ? first.addDays(100 * run) : ended.addSecs(7200);
+        if (run == kRuns - 1)
+            recorder.RecordHartOperation({archive::NewRecordUid(), ended.addSecs(-3600).toUTC(),
+                                          "pc", "подстройка нуля", 0, "T-4711", true, ""});
+        QVERIFY(recorder.RecordRun(archive::SnapshotRun(dev, {false, ended, "стенд-1", {}, {}})));
+    }
+    SetTask(ORVEL_TASK_STOP, nullptr);
+    SerialAttachDevice(kPort, nullptr);
+
+    orvel::TDev viewRecord{};
+    arm::SessionState session;
+    arm::TFrame_Mode_9_History view({viewRecord, {}, session}, location, nullptr);
+    view.resize(1200, 820);
+    view.ShowView(true);
+    view.ed_Serial->setText("T-4711");
+    view.Search();
+    QCOMPARE(view.tbl_Runs->rowCount(), kRuns);
+    QCOMPARE(view.tbl_Runs->item(0, 4)->text(), QString("T-4711"));
+
+    std::vector<QLineSeries*> runs;
+    for (QAbstractSeries* s : view.chart_Drift->chart()->series())
+        if (auto* line = qobject_cast<QLineSeries*>(s); line && line->count() == 3)
+            runs.push_back(line);
+    QCOMPARE(static_cast<int>(runs.size()), kRuns);
+    for (int run = 0; run < kRuns; ++run) {
+        for (int k = 0; k < 3; ++k) {
+            const QPointF p = runs[static_cast<std::size_t>(run)]->at(k);
+            const double expected = kZero[run] + kSpan[run] * kPercents[k] / 100.0;
+            QVERIFY2(std::fabs(p.y() - expected) < 0.015,
+                     qPrintable(QString("run %1 point %2: %3, expected %4")
+                                    .arg(run)
+                                    .arg(k)
+                                    .arg(p.y())
+                                    .arg(expected)));
+        }
+    }
+    // As found (fourth run) and as left (fifth) of the last day.
+    QCOMPARE(view.tbl_Pair->rowCount(), 3);
+    QVERIFY(std::fabs(view.tbl_Pair->item(0, 1)->text().toDouble() - kZero[3]) < 0.015);
+    QVERIFY(std::fabs(view.tbl_Pair->item(0, 2)->text().toDouble() - kZero[4]) < 0.015);
+    QCOMPARE(view.lst_Trims->count(), 1);
+    QVERIFY(view.lst_Trims->item(0)->text().contains("подстройка нуля"));
+
+    // Let the chart lay out its new axes and legend before the picture.
+    QTest::qWait(50);
+    QVERIFY(view.chart_Drift->chart()->title().contains("T-4711"));
+    QVERIFY(view.grab().save(QStringLiteral(SCREENSHOT_DIR "/history_drift.png")));
+}
+
+QTEST_MAIN(HistorySimTest)
+#include "history_sim_test.moc"

@@ -1,0 +1,99 @@
+// A stored run turned into a protocol again gives the very replace-pair set
+// that the run's record gave when it ended.
+#include "run_report.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstring>
+#include <memory>
+
+#include "archive/archive_store.h"
+#include "archive/run_snapshot.h"
+#include "link/frame/tdev.h"
+#include "report_builder.h"
+#include "support/text_codec.h"
+
+class RunReportTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void storedRunGivesTheSameProtocolAsItsRecord();
+};
+
+void RunReportTest::storedRunGivesTheSameProtocolAsItsRecord() {
+    auto dev = std::make_unique<orvel::TDev>();
+    std::memset(dev.get(), 0, sizeof(orvel::TDev));
+    dev->analysisFactor = 0.7f;
+    dev->tableDecimals = 3;
+    dev->unitFactor = 0.001f;  // kPa -> MPa
+    dev->isPeriodic = 1;
+    ws::SetFieldText(dev->protocolNumber, sizeof dev->protocolNumber, "П-7");
+    ws::SetFieldText(dev->ambientTemperature, sizeof dev->ambientTemperature, "21,5");
+    for (int c : {0, 2}) {
+        orvel::TDeviceUnderTest& d = dev->dut[c];
+        d.enabled = 1;
+        ws::SetFieldText(d.name, sizeof d.name, "Метран-150");
+        ws::SetFieldText(d.serial, sizeof d.serial, c == 0 ? "12/3" : "45");
+        ws::SetFieldText(d.unit, sizeof d.unit, "кПа");
+        ws::SetFieldText(d.outputUnit, sizeof d.outputUnit, "мА");
+        d.allowedError = 0.2f;
+        d.upperLimit = d.upperLimitKpa = 600;
+        d.outputLow = 4;
+        d.outputHigh = 20;
+        d.kpaFactor = 1;
+    }
+    for (int k = 0; k < 4; ++k) {
+        orvel::ResultRow& row = dev->results[k];
+        row.used = k == 1 ? 0 : 1;  // a row the operator deleted
+        row.referencePressure = 150.0f * static_cast<float>(k) + 0.013f;
+        for (int c : {0, 2}) {
+            row.channels[c] = {4.0f + 4.0f * static_cast<float>(k),
+                               4.0f + 4.0f * static_cast<float>(k),
+                               row.referencePressure,
+                               row.referencePressure,
+                               c == 2 && k == 3 ? 0.3f : 0.05f,
+                               0.0123f};
+        }
+    }
+    dev->pointIndex = 4;
+    const std::vector<std::pair<QString, QString>> document = {{"&CD_ORG", "Лаборатория"},
+                                                               {"&D1_SH_NUM", "x"}};
+    const report::MethodDocumentFn method = [](const QString& name) { return "МИ для " + name; };
+
+    QTemporaryDir dir;
+    report::ReportInput fromRecord = report::SnapshotRecord(*dev, "МПа", method);
+    fromRecord.documentPairs = document;
+
+    archive::ArchiveStore store;
+    QVERIFY(store.Open(archive::ArchiveLocation::SQLiteFile(dir.filePath("a.sqlite"))));
+    archive::SnapshotContext context;
+    context.documentFields = document;
+    archive::RunRecord run = archive::SnapshotRun(*dev, context);
+    QVERIFY(store.WriteRun(run));
+    const std::optional<archive::RunRecord> stored = store.LoadRun(run.id);
+    QVERIFY(stored.has_value());
+    report::ReportInput fromArchive = arm::ReportInputFromRun(
+        *stored, [](int unit) { return unit == 0 ? QString("МПа") : QString("?"); }, method);
+
+    for (report::ReportInput* in : {&fromRecord, &fromArchive}) {
+        in->templatePath = dir.filePath("Протокол поверки.xls");
+        in->reportsFolder = dir.path();
+    }
+    report::TReportBuilder a(fromRecord), b(fromArchive);
+    QCOMPARE(a.BuildReport(), 0);
+    QCOMPARE(b.BuildReport(), 0);
+    QCOMPARE(b.set().pairs(), a.set().pairs());
+    QCOMPARE(b.set().hiddenSheets(), a.set().hiddenSheets());
+    QCOMPARE(b.set().valueCount(), 3);
+    QCOMPARE(b.set().columns().size(), a.set().columns().size());
+    for (std::size_t i = 0; i < a.set().columns().size(); ++i) {
+        QCOMPARE(b.set().columns()[i].key, a.set().columns()[i].key);
+        QCOMPARE(b.set().columns()[i].values, a.set().columns()[i].values);
+    }
+    QCOMPARE(b.set().reportPath(), a.set().reportPath());
+    // Channel 3 failed at its last point, in both.
+    QVERIFY(a.ChannelPassed(0) && !a.ChannelPassed(2));
+    QVERIFY(b.ChannelPassed(0) && !b.ChannelPassed(2));
+}
+
+QTEST_MAIN(RunReportTest)
+#include "run_report_test.moc"

@@ -1,0 +1,35 @@
+// orvelctl and the result archive: a verification's run is kept there as
+// the workstation keeps it, and `history` prints a transmitter's runs.
+#ifndef ORVELCTL_ARCHIVE_COMMANDS_H
+#define ORVELCTL_ARCHIVE_COMMANDS_H
+
+#include <memory>
+
+#include "link/frame/tdev.h"
+#include "tools/orvelctl/options.h"
+
+namespace orvelctl {
+
+// Qt's application object, which the archive's database drivers need; main()
+// keeps one for the whole run (nothing when built without the archive).
+class ArchiveRuntime {
+  public:
+    ArchiveRuntime(int& argc, char** argv);
+    ~ArchiveRuntime();
+
+  private:
+    struct Application;
+    std::unique_ptr<Application> app_;
+};
+
+// Stores the run now in the record (a stopped one marked so). False, with
+// a message on stderr, when it is neither stored nor queued; a run that
+// waits in the queue counts as kept.
+bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped);
+
+// history --serial S: one CSV line per point of every run of the serial.
+int RunHistory(const Options& options);
+
+}  // namespace orvelctl
+
+#endif

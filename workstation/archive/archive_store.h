@@ -1,0 +1,100 @@
+// The result archive: runs and HART operations in an SQLite file or a
+// PostgreSQL database, through Qt SQL. One store is one connection and
+// belongs to the thread that opened it.
+#ifndef ARM_ARCHIVE_ARCHIVE_STORE_H
+#define ARM_ARCHIVE_ARCHIVE_STORE_H
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "archive/archive_location.h"
+#include "archive/run_record.h"
+
+namespace archive {
+
+// What the history search asks for; empty fields do not restrict.
+struct RunQuery {
+    QString serial;      // exact serial number
+    QString deviceName;  // part of the device name, any letter case
+    QDate from, to;      // days of the run's end (UTC), both included
+    int limit = 1000;
+};
+
+// One device of one stored run: a line of the history table.
+struct RunListEntry {
+    qint64 runId = 0;
+    QDateTime endedAt;
+    RunKind kind = RunKind::Verification;
+    bool stopped = false;
+    QString protocolNumber;
+    QString workstation;
+    int channel = 0;
+    QString serial;
+    QString name;
+    QString model;
+    bool passed = false;
+};
+
+class ArchiveStore {
+  public:
+    ArchiveStore();
+    ~ArchiveStore();
+    ArchiveStore(const ArchiveStore&) = delete;
+    ArchiveStore& operator=(const ArchiveStore&) = delete;
+
+    // Connects and brings the schema up to date. False with LastError()
+    // set when the place cannot be reached, is not an archive, or holds an
+    // archive of a newer schema (that one is left exactly as it was).
+    bool Open(const ArchiveLocation& location);
+    // Only up to `version` (an archive as an older program left it).
+    bool OpenAtVersion(const ArchiveLocation& location, int version);
+    void Close();
+    bool IsOpen() const { return open_; }
+    const QString& LastError() const { return error_; }
+    const ArchiveLocation& Location() const { return location_; }
+
+    // Writes the run in one transaction: all of it or nothing. A run whose
+    // uid is stored already counts as written. Sets run.id. A store whose
+    // connection broke connects again first.
+    bool WriteRun(RunRecord& run);
+    // Several runs in one transaction (an import; filling a benchmark).
+    bool WriteRuns(std::vector<RunRecord>& runs);
+    bool WriteHartOperation(const HartOperationRecord& operation);
+    // The protocol of a stored run was written (after the run).
+    bool SetProtocolPath(const QString& runUid, const QString& path);
+
+    std::vector<RunListEntry> FindRuns(const RunQuery& query);
+    std::optional<RunRecord> LoadRun(qint64 id);
+    // Every run of the serial, oldest first, each with only that device and
+    // its points.
+    std::vector<RunRecord> SerialHistory(const QString& serial);
+    // HART operations on the serial between two instants (both included).
+    std::vector<HartOperationRecord> HartOperations(const QString& serial, const QDateTime& from,
+                                                    const QDateTime& to);
+    int RunCount();
+
+    // Fault switch for tests: called inside the run's transaction after
+    // the run's head and devices have been written.
+    std::function<void()> midWriteProbe;
+
+  private:
+    bool Connect(int version);
+    bool Reconnect();
+    bool WriteRunRows(RunRecord& run);
+    bool Fail(const QString& what, const QString& detail);
+
+    QString connectionName_;
+    ArchiveLocation location_;
+    int targetVersion_ = 0;
+    bool open_ = false;
+    bool broken_ = false;
+    QString error_;
+};
+
+}  // namespace archive
+
+#endif

@@ -1,0 +1,279 @@
+#include "frame_mode_9_history.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <cmath>
+#include <map>
+
+#include "archive/history_analysis.h"
+#include "drift_chart.h"
+
+namespace arm {
+
+namespace {
+
+QString KindText(archive::RunKind kind) {
+    switch (kind) {
+        case archive::RunKind::Calibration:
+            return "калибровка";
+        case archive::RunKind::RelayCheck:
+            return "тест реле";
+        case archive::RunKind::Verification:
+            break;
+    }
+    return "поверка";
+}
+
+QString ResultText(const archive::RunListEntry& e) {
+    if (e.kind == archive::RunKind::RelayCheck) return e.stopped ? "остановлен" : "выполнен";
+    QString text = e.passed ? "годен" : "не годен";
+    if (e.stopped) text += " (остановлен)";
+    return text;
+}
+
+QString ErrorText(double value) {
+    return std::isnan(value) ? QString("—") : QString::number(value, 'f', 3);
+}
+
+QTableWidgetItem* Cell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+QTableWidget* Table(const QStringList& headers, QWidget* parent) {
+    auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
+}  // namespace
+
+TFrame_Mode_9_History::TFrame_Mode_9_History(const ViewContext& context,
+                                             archive::ArchiveLocation location, QWidget* parent)
+    : TViewFrame(context, "Frame_Mode_9_History", parent), location_(std::move(location)) {
+    auto* layout = new QVBoxLayout(this);
+
+    auto* search = new QHBoxLayout;
+    search->addWidget(new QLabel("Заводской №", this));
+    ed_Serial = new QLineEdit(this);
+    ed_Serial->setObjectName("ed_Serial");
+    search->addWidget(ed_Serial);
+    search->addWidget(new QLabel("Название", this));
+    ed_Name = new QLineEdit(this);
+    ed_Name->setObjectName("ed_Name");
+    search->addWidget(ed_Name);
+    cb_Period = new QCheckBox("за период с", this);
+    cb_Period->setObjectName("cb_Period");
+    search->addWidget(cb_Period);
+    de_From = new QDateEdit(QDate::currentDate().addYears(-1), this);
+    de_From->setObjectName("de_From");
+    de_From->setDisplayFormat("dd.MM.yyyy");
+    de_From->setCalendarPopup(true);
+    search->addWidget(de_From);
+    search->addWidget(new QLabel("по", this));
+    de_To = new QDateEdit(QDate::currentDate(), this);
+    de_To->setObjectName("de_To");
+    de_To->setDisplayFormat("dd.MM.yyyy");
+    de_To->setCalendarPopup(true);
+    search->addWidget(de_To);
+    bt_Search = new QPushButton("Найти", this);
+    bt_Search->setObjectName("bt_Search");
+    search->addWidget(bt_Search);
+    layout->addLayout(search);
+    for (QLineEdit* edit : {ed_Serial, ed_Name})
+        connect(edit, &QLineEdit::returnPressed, this, &TFrame_Mode_9_History::Search);
+    connect(bt_Search, &QPushButton::clicked, this, &TFrame_Mode_9_History::Search);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    tbl_Runs = Table({"Дата", "Вид", "Протокол", "Канал", "Заводской №", "Название", "Модель",
+                      "Результат", "Рабочее место"},
+                     split);
+    tbl_Runs->setObjectName("tbl_Runs");
+    connect(tbl_Runs, &QTableWidget::itemSelectionChanged, this,
+            &TFrame_Mode_9_History::RunSelected);
+    split->addWidget(tbl_Runs);
+
+    auto* lower = new QSplitter(Qt::Horizontal, split);
+    auto* chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->setTitle("Дрейф погрешности: выберите прибор в таблице");
+    chart_Drift = new QChartView(chart, lower);
+    chart_Drift->setObjectName("chart_Drift");
+    chart_Drift->setRenderHint(QPainter::Antialiasing);
+    chart_Drift->setMinimumSize(420, 280);
+    lower->addWidget(chart_Drift);
+
+    auto* pairBox = new QWidget(lower);
+    auto* pairLayout = new QVBoxLayout(pairBox);
+    pairLayout->setContentsMargins(0, 0, 0, 0);
+    lab_Pair = new QLabel("До и после подстройки: нет двух поверок за один день", pairBox);
+    lab_Pair->setObjectName("lab_Pair");
+    lab_Pair->setWordWrap(true);
+    pairLayout->addWidget(lab_Pair);
+    tbl_Pair = Table({"Точка, %", "До, %", "После, %"}, pairBox);
+    tbl_Pair->setObjectName("tbl_Pair");
+    pairLayout->addWidget(tbl_Pair, 3);
+    pairLayout->addWidget(new QLabel("Операции HART между ними:", pairBox));
+    lst_Trims = new QListWidget(pairBox);
+    lst_Trims->setObjectName("lst_Trims");
+    pairLayout->addWidget(lst_Trims, 1);
+    lower->addWidget(pairBox);
+    lower->setStretchFactor(0, 3);
+    lower->setStretchFactor(1, 1);
+    lower->setSizes({760, 420});
+    split->addWidget(lower);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    layout->addWidget(split, 1);
+
+    auto* bottom = new QHBoxLayout;
+    lab_Status = new QLabel(this);
+    lab_Status->setObjectName("lab_Status");
+    lab_Status->setWordWrap(true);
+    bottom->addWidget(lab_Status, 1);
+    bt_Protocol = new QPushButton("Протокол по выбранной записи", this);
+    bt_Protocol->setObjectName("bt_Protocol");
+    bt_Protocol->setEnabled(false);
+    connect(bt_Protocol, &QPushButton::clicked, this, &TFrame_Mode_9_History::ProtocolClicked);
+    bottom->addWidget(bt_Protocol);
+    layout->addLayout(bottom);
+}
+
+void TFrame_Mode_9_History::ShowView(bool show) {
+    TViewFrame::ShowView(show);
+    if (show && stale_) Search();
+}
+
+bool TFrame_Mode_9_History::OpenArchive() {
+    if (store_.IsOpen()) return true;
+    if (store_.Open(location_)) return true;
+    lab_Status->setText(store_.LastError());
+    return false;
+}
+
+void TFrame_Mode_9_History::Search() {
+    stale_ = false;
+    if (!OpenArchive()) {
+        FillRuns({});
+        return;
+    }
+    archive::RunQuery query;
+    query.serial = ed_Serial->text();
+    query.deviceName = ed_Name->text();
+    if (cb_Period->isChecked()) {
+        query.from = de_From->date();
+        query.to = de_To->date();
+    }
+    FillRuns(store_.FindRuns(query));
+    lab_Status->setText(store_.LastError().isEmpty()
+                            ? QStringLiteral("Найдено записей: %1. Архив: %2")
+                                  .arg(runs_.size())
+                                  .arg(location_.Describe())
+                            : store_.LastError());
+    if (!runs_.empty()) tbl_Runs->selectRow(0);
+}
+
+void TFrame_Mode_9_History::FillRuns(const std::vector<archive::RunListEntry>& runs) {
+    runs_ = runs;
+    const QSignalBlocker quiet(tbl_Runs);
+    tbl_Runs->setRowCount(static_cast<int>(runs_.size()));
+    for (int r = 0; r < static_cast<int>(runs_.size()); ++r) {
+        const archive::RunListEntry& e = runs_[static_cast<std::size_t>(r)];
+        const QStringList cells = {e.endedAt.toLocalTime().toString("dd.MM.yyyy hh:mm"),
+                                   KindText(e.kind),
+                                   e.protocolNumber,
+                                   QString::number(e.channel + 1),
+                                   e.serial,
+                                   e.name,
+                                   e.model,
+                                   ResultText(e),
+                                   e.workstation};
+        for (int c = 0; c < cells.size(); ++c) tbl_Runs->setItem(r, c, Cell(cells[c]));
+        if (e.kind != archive::RunKind::RelayCheck)
+            tbl_Runs->item(r, 7)->setForeground(e.passed ? QColor(0, 128, 0) : QColor(200, 0, 0));
+    }
+    tbl_Runs->resizeColumnsToContents();
+    bt_Protocol->setEnabled(false);
+}
+
+void TFrame_Mode_9_History::RunSelected() {
+    const int row = tbl_Runs->currentRow();
+    if (row < 0 || row >= static_cast<int>(runs_.size())) return;
+    const archive::RunListEntry& e = runs_[static_cast<std::size_t>(row)];
+    bt_Protocol->setEnabled(static_cast<bool>(makeProtocol) &&
+                            e.kind != archive::RunKind::RelayCheck);
+    if (e.serial != shownSerial_) ShowSerial(e.serial);
+}
+
+void TFrame_Mode_9_History::ShowSerial(const QString& serial) {
+    shownSerial_ = serial;
+    if (!OpenArchive()) return;
+    const std::vector<archive::RunRecord> history = store_.SerialHistory(serial);
+    QString title = QStringLiteral("Дрейф погрешности: № %1").arg(serial);
+    if (!history.empty() && !history.back().devices.empty())
+        title += ", " + history.back().devices.front().name;
+    ShowDriftPlot(*chart_Drift->chart(), archive::BuildDriftPlot(history), title);
+    ShowPair(history, serial);
+}
+
+void TFrame_Mode_9_History::ShowPair(const std::vector<archive::RunRecord>& history,
+                                     const QString& serial) {
+    tbl_Pair->setRowCount(0);
+    lst_Trims->clear();
+    const std::vector<archive::AsFoundAsLeft> pairs = archive::AsFoundAsLeftPairs(history);
+    if (pairs.empty()) {
+        lab_Pair->setText("До и после подстройки: нет двух поверок за один день");
+        return;
+    }
+    // The newest pair; older ones stay in the table of runs.
+    const archive::AsFoundAsLeft& pair = pairs.back();
+    const archive::RunRecord& found = history[pair.asFound];
+    const archive::RunRecord& left = history[pair.asLeft];
+    lab_Pair->setText(QStringLiteral("До и после подстройки %1: %2 → %3")
+                          .arg(pair.day.toString("dd.MM.yyyy"),
+                               found.endedAt.toLocalTime().toString("hh:mm"),
+                               left.endedAt.toLocalTime().toString("hh:mm")));
+    // Points side by side by their percent of the range.
+    const double none = std::nan("");
+    std::map<double, std::pair<double, double>> rows;
+    for (const archive::RunPoint& p : found.points)
+        rows.try_emplace(p.percent, none, none).first->second.first = p.reducedError;
+    for (const archive::RunPoint& p : left.points)
+        rows.try_emplace(p.percent, none, none).first->second.second = p.reducedError;
+    tbl_Pair->setRowCount(static_cast<int>(rows.size()));
+    int r = 0;
+    for (const auto& [percent, errors] : rows) {
+        tbl_Pair->setItem(r, 0, Cell(QString::number(percent, 'g', 4)));
+        tbl_Pair->setItem(r, 1, Cell(ErrorText(errors.first)));
+        tbl_Pair->setItem(r, 2, Cell(ErrorText(errors.second)));
+        ++r;
+    }
+    for (const archive::HartOperationRecord& op :
+         store_.HartOperations(serial, found.endedAt, left.endedAt)) {
+        lst_Trims->addItem(QStringLiteral("%1  %2, канал %3: %4%5")
+                               .arg(op.at.toLocalTime().toString("hh:mm"), op.operation)
+                               .arg(op.channel + 1)
+                               .arg(op.ok ? "выполнено" : "не выполнено",
+                                    op.detail.isEmpty() ? QString() : " — " + op.detail));
+    }
+    if (lst_Trims->count() == 0) lst_Trims->addItem("нет");
+}
+
+void TFrame_Mode_9_History::ProtocolClicked() {
+    const int row = tbl_Runs->currentRow();
+    if (!makeProtocol || row < 0 || row >= static_cast<int>(runs_.size()) || !OpenArchive()) return;
+    const std::optional<archive::RunRecord> run =
+        store_.LoadRun(runs_[static_cast<std::size_t>(row)].runId);
+    if (run) makeProtocol(*run);
+}
+
+}  // namespace arm
