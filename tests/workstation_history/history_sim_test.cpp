@@ -21,6 +21,7 @@
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
+#include "tests/support/host_window.h"
 
 namespace {
 
@@ -34,11 +35,8 @@ constexpr float kPercents[] = {0, 50, 100};
 
 int verifyDone = 0;
 
-intptr_t CountNotices(PlatWindow*, uint32_t message, uintptr_t wparam, intptr_t) {
-    if (message == ORVEL_HOST_MESSAGE && (wparam & 0xFF) == ORVEL_MSG_CHANGE &&
-        ((wparam >> 16) & 0xFFFF) == ORVEL_NOTICE_VERIFY_DONE)
-        ++verifyDone;
-    return 0;
+void CountNotices(const host::HostMessage& m) {
+    if (m.kind == ORVEL_MSG_CHANGE && m.detail == ORVEL_NOTICE_VERIFY_DONE) ++verifyDone;
 }
 
 }  // namespace
@@ -61,9 +59,9 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
     orvel::ResetSerialPorts();
     orvel::ResetCalibratorTasks();
     orvel::InitDll();
-    PlatWindow window{&CountNotices, nullptr};
+    testsupport::HostWindow window(&CountNotices);
     orvel::TDev& dev = orvel::Dev();
-    dev.hostWindow = &window;
+    dev.hostWindow = window.Window();
     SerialAttachDevice(kPort, bench.CalibratorPort());
     dev.family = ORVEL_FAMILY_BRASK;
     dev.comPort = kPort;
