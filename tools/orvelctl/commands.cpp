@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/readiness.h"
-#include "link/frame/cp1251.h"
+#include "host/record_text.h"
 #include "tools/orvelctl/archive_commands.h"
 #include "tools/orvelctl/simulated_bench.h"
 #include "tools/orvelctl/text_format.h"
@@ -241,7 +241,7 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
     const float low = options.rangeGiven ? static_cast<float>(options.rangeLow) : dev.lowerLimit;
     const float high = options.rangeGiven ? static_cast<float>(options.rangeHigh) : dev.upperLimit;
     char unit[20];
-    orvel::Utf8ToCp1251("кПа", unit, sizeof unit);
+    host::Utf8ToRecordText("кПа", unit, sizeof unit);
     for (int c = 0; c < 4; ++c) {
         orvel::TDeviceUnderTest& dut = dev.dut[c];
         std::memset(&dut, 0, sizeof dut);
@@ -252,7 +252,8 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
         dut.enabled = 1;
         std::snprintf(dut.name, sizeof dut.name, "CH%d", c + 1);
         if (position < options.serials.size())
-            orvel::Utf8ToCp1251(options.serials[position].c_str(), dut.serial, sizeof dut.serial);
+            host::Utf8ToRecordText(options.serials[position].c_str(), dut.serial,
+                                   sizeof dut.serial);
         dut.allowedError = static_cast<float>(options.allowedError);
         dut.lowerLimit = dut.lowerLimitKpa = low;
         dut.upperLimit = dut.upperLimitKpa = high;

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "link/frame/cp1251.h"
+#include "host/record_text.h"
 
 namespace orvelctl {
 
 // Texts of the record are Windows-1251.
 inline std::string Utf8(const char* cp1251) {
     char out[512];
-    orvel::Cp1251ToUtf8(cp1251 != nullptr ? cp1251 : "", out, sizeof out);
+    host::RecordTextToUtf8(cp1251 != nullptr ? cp1251 : "", out, sizeof out);
     return out;
 }
 
