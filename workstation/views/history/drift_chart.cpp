@@ -51,6 +51,9 @@ void ShowDriftPlot(QChart& chart, const archive::DriftPlot& plot, const QString&
             lower->append(p, -plot.allowedError);
         }
         auto* band = new QAreaSeries(upper, lower);
+        // The area does not own its edges; they go with it.
+        upper->setParent(band);
+        lower->setParent(band);
         band->setName(QStringLiteral("допуск ±%1").arg(plot.allowedError, 0, 'g', 3));
         band->setColor(QColor(120, 200, 120, 60));
         band->setBorderColor(QColor(60, 150, 60));
