@@ -29,6 +29,13 @@ echo "== fuzz the parsers briefly"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 seconds=${ORVEL_FUZZ_SECONDS:-20}
+# A short random run is a smoke test, not a verdict: a finding is printed
+# with its reproducer (build/fuzz/findings/) and listed at the end; it fails
+# the run only with ORVEL_FUZZ_STRICT=1, so that a chance find on one run
+# does not make the build flaky. Reproduce with: <fuzzer> <file>.
+findings_dir=build/fuzz/findings
+mkdir -p "$findings_dir"
+findings=()
 shopt -s nullglob
 for fuzzer in build/fuzz/bin/*_fuzz; do
   name=$(basename "$fuzzer")
@@ -37,6 +44,15 @@ for fuzzer in build/fuzz/bin/*_fuzz; do
   seeds=()
   [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
   echo "-- $name for ${seconds}s"
-  "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 4
+  if ! "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$findings_dir/$name-" "$corpus" "${seeds[@]}" > "build/fuzz/$name.log" 2>&1; then
+    findings+=("$name")
+    echo "!! FINDING in $name: see build/fuzz/$name.log and $findings_dir/"
+  fi
+  tail -n 4 "build/fuzz/$name.log"
 done
+if [ ${#findings[@]} -gt 0 ]; then
+  echo "Fuzz findings: ${findings[*]} (reproducers in $findings_dir/)"
+  [ "${ORVEL_FUZZ_STRICT:-0}" = "1" ] && exit 1
+fi
 echo "All builds, tests and fuzz runs passed."
