@@ -3,6 +3,7 @@
 // menu follows ports that come and go.
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +59,24 @@ class PortMenuTest : public QObject {
         com3->trigger();
         QVERIFY(com3->isChecked());
         QCOMPARE(fake_.CountOf(3), 2);
+    }
+
+    // A simulator keeps its own side of the line open; that is not a
+    // program using the port. A terminal program on the port is.
+    void simulatorsOwnSideDoesNotMakeThePortBusy() {
+        PseudoTerminal simulated;
+        simulated.HoldSlave();
+        QVERIFY(arm::PortIsFree(simulated.SlavePath()));
+
+        PseudoTerminal used;
+        QProcess terminalProgram;
+        terminalProgram.setStandardInputFile(used.SlavePath());
+        terminalProgram.start("sleep", {"30"});
+        QVERIFY(terminalProgram.waitForStarted());
+        QVERIFY(!arm::PortIsFree(used.SlavePath()));
+        terminalProgram.kill();
+        terminalProgram.waitForFinished();
+        QVERIFY(arm::PortIsFree(used.SlavePath()));
     }
 
     void menuFollowsPortsThatComeAndGo() {

@@ -73,6 +73,8 @@ PseudoTerminal::PseudoTerminal() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
         qFatal("no pseudo-terminal");
+    // Programs the tests start must not inherit the far end of the line.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
     slave_ = QString::fromLocal8Bit(ptsname(master_));
 }
 
@@ -86,6 +88,11 @@ void PseudoTerminal::HoldExclusively() {
     if (held_ < 0) qFatal("cannot open the pseudo-terminal");
     ioctl(held_, TIOCEXCL);
     flock(held_, LOCK_EX | LOCK_NB);
+}
+
+void PseudoTerminal::HoldSlave() {
+    held_ = open(slave_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (held_ < 0) qFatal("cannot open the pseudo-terminal");
 }
 
 QStringList PortMenuNames(const QMenu* submenu) {

@@ -50,6 +50,9 @@ class PseudoTerminal {
     // Opens the slave the way a program using the port would: exclusive
     // mode and a lock.
     void HoldExclusively();
+    // Opens the slave plainly and keeps it, as a simulator does with its
+    // own side so that the line does not hang up between hosts.
+    void HoldSlave();
 
   private:
     int master_ = -1;
