@@ -41,16 +41,18 @@ class PortMenuTest : public QObject {
         QCOMPARE(items[0]->text(), QString("Все доступные"));
         QCOMPARE(arm::PortItemTag(items[0]), 0);
         QCOMPARE(arm::PortItemTag(items[3]), 12);
-        // A first start without settings checks the all-ports item but
-        // connects nowhere.
+        // A first start without settings checks the all-ports item and
+        // searches as it says.
         QVERIFY(items[0]->isChecked());
-        QCOMPARE(fake_.CountOf(3), 0);
+        QCOMPARE(fake_.CountOf(3), 1);
+        QCOMPARE(form->Context().Dev()->comPort, 0);
     }
 
     void clickingTheCheckedPortReconnects() {
         fake_.Reset();
         auto form = StartForm(TestOptions(folder_.path(), ports_.path(), nullptr));
         QAction* com3 = arm::PortItems(form->COMselect)[2];
+        fake_.Reset();
         com3->trigger();
         QCOMPARE(form->Context().Dev()->comPort, 3);
         QCOMPARE(fake_.CountOf(3), 1);

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QTest>
 
 #include "com_port_menu.h"
@@ -47,6 +48,10 @@ void FakeLibrary::Notify(int kind, int detail, intptr_t value) const {
 
 arm::WorkstationOptions TestOptions(const QString& folder, const QString& portsDir,
                                     QStringList* messages, const char* library, int family) {
+    // The operator's own folders (settings, projects) lie in the test's
+    // folder too, never in the home folder of whoever runs the tests.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + "/config"));
+    qputenv("HOME", QFile::encodeName(folder + "/home"));
     arm::WorkstationOptions options;
     options.programFolder = folder;
     options.library = {library, ""};

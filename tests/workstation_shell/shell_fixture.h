@@ -33,7 +33,9 @@ class FakeLibrary {
 };
 
 // Options for a run in `folder` with the given library; binding messages are
-// collected in `messages`. No system UARTs are listed.
+// collected in `messages`. No system UARTs are listed. The user's
+// configuration and home folders are set to `folder`/config and
+// `folder`/home.
 arm::WorkstationOptions TestOptions(const QString& folder, const QString& portsDir,
                                     QStringList* messages, const char* library = FAKE_GOOD,
                                     int family = 0);
