@@ -28,13 +28,14 @@ QString ConnectionWatch::NoLinkText() const {
     const QString none = QStringLiteral("Нет связи");
     if (port_ < 0) return none;
     if (port_ == 0) {
-        return none + (NoAnswer()
-                           ? QStringLiteral(": калибратор не найден ни на одном порту, поиск продолжается")
-                           : QStringLiteral(": поиск калибратора на всех портах..."));
+        return none +
+               (NoAnswer()
+                    ? QStringLiteral(": калибратор не найден ни на одном порту, поиск продолжается")
+                    : QStringLiteral(": поиск калибратора на всех портах..."));
     }
-    return none + (NoAnswer() ? ": калибратор на " + PortName(port_) +
-                                    " не отвечает, попытки продолжаются"
-                              : ": подключение к " + PortName(port_) + "...");
+    return none + (NoAnswer()
+                       ? ": калибратор на " + PortName(port_) + " не отвечает, попытки продолжаются"
+                       : ": подключение к " + PortName(port_) + "...");
 }
 
 void ModuleWatch::SwitchedOn(int port) {
