@@ -9,6 +9,7 @@
 #include "com_port_menu.h"
 #include "link/frame/tdev.h"
 #include "program_settings.h"
+#include "project_file.h"
 #include "shell_fixture.h"
 #include "support/dialogs.h"
 #include "support/user_folders.h"
@@ -195,7 +196,9 @@ class SettingsProjectTest : public QObject {
         form->chooseProjectFile = [&](bool, const QString&, const QString&) { return chosen; };
         form->N_SaveProject->trigger();
         QCOMPARE(form->Context().projectFileName, chosen);
-        QVERIFY(ReadAll(chosen).contains("[XmlTemplate]"));
+        // What a save writes is a project that opens again (an empty file
+        // once came out of a save of a set-up view that had nothing to say).
+        QVERIFY(arm::IsReadableProject(chosen));
     }
 
     // A file that is not a project is refused with a message naming it;
