@@ -29,8 +29,8 @@ int RunTestsOrArtefacts(int argc, char** argv) {
 
 }  // namespace testsupport
 
-#define ORVEL_TEST_MAIN_WITH_ARTEFACTS(Tests, Artefacts)                   \
-    int main(int argc, char** argv) {                                      \
+#define ORVEL_TEST_MAIN_WITH_ARTEFACTS(Tests, Artefacts)                       \
+    int main(int argc, char** argv) {                                          \
         return testsupport::RunTestsOrArtefacts<Tests, Artefacts>(argc, argv); \
     }
 
