@@ -118,8 +118,13 @@ class ExternalModuleTest : public QObject {
         QCOMPARE(form_->Frame_Mode_1_Reg1->lab_gMin->text(), QString("0"));
         QCOMPARE(fake_.Tasks().size(), tasks);
 
-        // Without a calibrator the module cannot be switched on.
+        // Without a calibrator the module cannot be switched on, but one
+        // that is on can still be switched off.
+        form_->menuExtTulm_isOn->trigger();
         Disconnect();
+        OpenModuleMenu();
+        QVERIFY(form_->menuExtTulm_isOn->isEnabled());
+        form_->menuExtTulm_isOn->trigger();
         OpenModuleMenu();
         QVERIFY(!form_->menuExtTulm_isOn->isEnabled());
     }
@@ -133,7 +138,8 @@ class ExternalModuleTest : public QObject {
         QTest::addColumn<QString>("caption");
         QTest::newRow("Orvel") << 1
                                << "    Модель:  Orvel-2    -50 ... 1000 кПа   сер.№ 12345   (COM4)";
-        QTest::newRow("Brask") << 0 << "    Модель:  60    -100 ... 1000 кПа   сер.№ 12345   (COM4)";
+        QTest::newRow("Brask") << 0
+                               << "    Модель:  60    -100 ... 1000 кПа   сер.№ 12345   (COM4)";
     }
     void captionShowsTheModuleRangeOnOrvel() {
         QFETCH(int, family);
