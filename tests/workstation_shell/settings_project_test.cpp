@@ -91,9 +91,10 @@ class SettingsProjectTest : public QObject {
         QVERIFY(written.contains("COM4=1"));
         QVERIFY(written.contains("menuAll_item=0"));
         QVERIFY(written.contains("Keep=1"));
-        // Neither the stored nor the default project existed: the bare
-        // default name is what was loaded, and what is remembered.
-        QVERIFY(written.contains("ProjectFileName=default.aip\r\n"));
+        // Neither the stored nor the default project existed: no project
+        // was open, and none is remembered (a bare default name would later
+        // be saved into whatever the current directory is).
+        QVERIFY(written.contains("ProjectFileName=\r\n"));
 
         fake_.Reset();
         auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
