@@ -268,7 +268,11 @@ void TFrame_Mode_1_Reg::UpdateGauges() {
         return;
     }
     bool useHi = true;
-    if (session_.isOrvel) {
+    if (dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE) {
+        // The module's range is on the main gauge and the second one is
+        // hidden: the calibrator's own sensors do not choose the gauge.
+        useHi = true;
+    } else if (session_.isOrvel) {
         useHi = (dev->activeModule & 1) == 0;
     } else if (dev->autoRange != 1) {
         const ws::ModelInfo* model = session_.modelInfo.get();
