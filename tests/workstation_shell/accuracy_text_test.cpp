@@ -63,8 +63,8 @@ class AccuracyTextTest : public QObject {
                                << 1000.0f;
         QTest::newRow("C high") << 3 << 1 << 400.0f << "P= 400 кПа,  ±0.1% [0...1000 кПа]"
                                 << 1000.0f;
-        QTest::newRow("unknown class") << 4 << 1 << 400.0f << "P= 400 кПа,  ±0% [0...1000 кПа]"
-                                       << 1000.0f;
+        QTest::newRow("unknown class")
+            << 4 << 1 << 400.0f << "P= 400 кПа,  ±0% [0...1000 кПа]" << 1000.0f;
         // Only a module of type 3 (gauge-vacuum) reaches below zero; the
         // span then runs from its lower limit.
         QTest::newRow("type 3 from its lower limit")
@@ -121,8 +121,8 @@ class AccuracyTextTest : public QObject {
             << 3 << 0 << 0 << -50.0f << "P= -50 кПа,  ±0.3% [-60...60 кПа]" << 600.0f;
         QTest::newRow("gauge-vacuum with a chosen sub-range")
             << 2 << 1 << 0 << 50.0f << "P= 50 кПа,  ±0.1% [-100...600 кПа]" << 600.0f;
-        QTest::newRow("absolute ranges") << 0 << 0 << 0 << 300.0f
-                                         << "P= 300 кПа,  ±0.2% [0...400 кПа]" << 700.0f;
+        QTest::newRow("absolute ranges")
+            << 0 << 0 << 0 << 300.0f << "P= 300 кПа,  ±0.2% [0...400 кПа]" << 700.0f;
         QTest::newRow("sensor 2 when it is the active module")
             << 1 << 0 << 1 << 30.0f << "P= 30 кПа,  ±0.5% [0...40 кПа]" << 100.0f;
     }
@@ -146,7 +146,8 @@ class AccuracyTextTest : public QObject {
         model.abs1[1] = 400.0f;
         model.gauge2[0] = 100.0f;
         model.gauge2[1] = 40.0f;
-        for (int r = 0; r < 3; ++r) context.errorTable->error[1][r] = 0.1f * static_cast<float>(r + 1);
+        for (int r = 0; r < 3; ++r)
+            context.errorTable->error[1][r] = 0.1f * static_cast<float>(r + 1);
         context.errorTable->error[2][0] = 0.4f;
         context.errorTable->error[2][1] = 0.5f;
         dev_->accuracyClass1 = 1;

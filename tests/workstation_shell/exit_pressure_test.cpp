@@ -79,8 +79,10 @@ class ExitPressureTest : public QObject {
         const size_t tasks = fake_.Tasks().size();
         form_->N_Exit->trigger();
         QCOMPARE(asked_.size(), asks ? 1 : 0);
-        if (asks) QCOMPARE(asked_.front(), "Калибратор держит давление 300.000 кПа.\n"
-                                           "Сбросить давление перед выходом?");
+        if (asks)
+            QCOMPARE(asked_.front(),
+                     "Калибратор держит давление 300.000 кПа.\n"
+                     "Сбросить давление перед выходом?");
         QCOMPARE(Closed(), closes);
         if (!closes) {
             // Cancelled: nothing was sent, the pressure stays as it was.

@@ -133,7 +133,8 @@ class ExternalModuleTest : public QObject {
         QTest::addColumn<QString>("caption");
         QTest::newRow("Orvel") << 1
                                << "    Модель:  Orvel-2    -50 ... 1000 кПа   сер.№ 12345   (COM4)";
-        QTest::newRow("Brask") << 0 << "    Модель:  60    -100 ... 1000 кПа   сер.№ 12345   (COM4)";
+        QTest::newRow("Brask") << 0
+                               << "    Модель:  60    -100 ... 1000 кПа   сер.№ 12345   (COM4)";
     }
     void captionShowsTheModuleRangeOnOrvel() {
         QFETCH(int, family);
