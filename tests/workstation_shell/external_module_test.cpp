@@ -118,8 +118,13 @@ class ExternalModuleTest : public QObject {
         QCOMPARE(form_->Frame_Mode_1_Reg1->lab_gMin->text(), QString("0"));
         QCOMPARE(fake_.Tasks().size(), tasks);
 
-        // Without a calibrator the module cannot be switched on.
+        // Without a calibrator the module cannot be switched on, but one
+        // that is on can still be switched off.
+        form_->menuExtTulm_isOn->trigger();
         Disconnect();
+        OpenModuleMenu();
+        QVERIFY(form_->menuExtTulm_isOn->isEnabled());
+        form_->menuExtTulm_isOn->trigger();
         OpenModuleMenu();
         QVERIFY(!form_->menuExtTulm_isOn->isEnabled());
     }
@@ -194,6 +199,38 @@ class ExternalModuleTest : public QObject {
         fake_.Notify(2);
         QCOMPARE(view->Label_P_etl->text(), QString(" - - - - - - "));
         QCOMPARE(form_->lbStatusPressure->text(), QString());
+    }
+
+    // Orvel with the module as the source: the valves are not the
+    // operator's to switch; the "on" buttons stay in view, greyed out.
+    void orvelValveButtonsRestWhileTheModuleMeasures() {
+        Start(1);
+        Connect();
+        dev_->inputValve = 1;
+        dev_->ventValve = 1;
+        fake_.Notify(2);
+        QVERIFY(form_->pn_Mode_8_INPUT_OFF->isVisible());
+        dev_->pressureSource = 3;
+        ModuleIdentified();
+        fake_.Notify(2);
+        QVERIFY(form_->pn_Mode_8_INPUT_ON->isVisible());
+        QVERIFY(form_->pn_Mode_8_VENT_ON->isVisible());
+        QVERIFY(form_->pn_Mode_8_INPUT_OFF->isHidden());
+        QVERIFY(form_->pn_Mode_8_VENT_OFF->isHidden());
+        for (ws::ButtonPanel* panel : {form_->pn_Mode_8_INPUT_ON, form_->pn_Mode_8_VENT_ON}) {
+            QVERIFY(!panel->isEnabled());
+            QCOMPARE(panel->captionLabel()->palette().color(QPalette::WindowText),
+                     arm::look::Silver());
+        }
+        const size_t tasks = fake_.Tasks().size();
+        QTest::mouseClick(form_->pn_Mode_8_INPUT_ON, Qt::LeftButton);
+        QCOMPARE(fake_.Tasks().size(), tasks);
+
+        dev_->pressureSource = 1;
+        fake_.Notify(2);
+        QVERIFY(form_->pn_Mode_8_INPUT_ON->isEnabled());
+        QCOMPARE(form_->pn_Mode_8_INPUT_ON->captionLabel()->palette().color(QPalette::WindowText),
+                 QColor(Qt::white));
     }
 
     // The module's port menu is rebuilt on a device change only while a
