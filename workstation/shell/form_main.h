@@ -22,6 +22,7 @@
 #include "archive/archive_session.h"
 #include "connection_watch.h"
 #include "device_watcher.h"
+#include "exit_pressure.h"
 #include "frame_mode_1_reg.h"
 #include "frame_mode_2_hart.h"
 #include "frame_mode_3_param.h"
@@ -70,6 +71,11 @@ class TFormMain : public QMainWindow {
         chooseProjectFile;
     // Shows a folder in the file manager (the desktop's by default).
     std::function<void(const QString& folder)> openFolder;
+    // Test seam: the answer to the question asked when the window closes
+    // while the calibrator holds pressure.
+    std::function<PressureAtExit(const QString& text)> askPressureAtExit;
+    // Closing waits for the calibrator to confirm a vent asked for at exit.
+    bool VentingBeforeExit() const { return ventingBeforeExit_; }
 
     // The views by their component names, for the few calls the window
     // makes on one view in particular; empty while the library is not bound
@@ -121,6 +127,12 @@ class TFormMain : public QMainWindow {
 
     void TimerLoadTimer();
     bool FormClose();
+    // The question at exit while the calibrator holds pressure; true when
+    // the window may go on closing now.
+    bool SettlePressureAtExit();
+    PressureAtExit AskPressureAtExit();
+    // The vent asked for at exit was confirmed, or not.
+    void VentBeforeExitDone(bool confirmed);
     void ShutDownLink();
     void WriteSettings();
 
@@ -186,6 +198,8 @@ class TFormMain : public QMainWindow {
     // The external module's port as the operator chose it (0: none). Its
     // menu is rebuilt at every connection; the choice survives that.
     int modulePortChoice_ = 0;
+    bool ventingBeforeExit_ = false;
+    QTimer ventTimeout_;
     // SIGTERM and SIGHUP close the window as the operator would.
     TerminationSignals* terminationSignals_ = nullptr;
 };
