@@ -125,9 +125,9 @@ void HistoryViewTest::unusableArchiveIsReportedNotFatal() {
     QVERIFY(notAnArchive.open(QIODevice::WriteOnly));
     notAnArchive.write(QByteArray(4096, 'x'));
     notAnArchive.close();
-    arm::TFrame_Mode_9_History view(
-        {record_, {}, session_}, archive::ArchiveLocation::SQLiteFile(notAnArchive.fileName()),
-        nullptr);
+    arm::TFrame_Mode_9_History view({record_, {}, session_},
+                                    archive::ArchiveLocation::SQLiteFile(notAnArchive.fileName()),
+                                    nullptr);
     view.Search();
     QTRY_VERIFY(!view.Busy());
     QCOMPARE(view.tbl_Runs->rowCount(), 0);

@@ -1,6 +1,8 @@
 // A run from the archive printed again through the spreadsheet helper and a
 // real headless office: the protocol lands in the per-user reports folder
 // and carries the stored run's device, rows and document fields.
+#include "past_run_protocol.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,7 +10,6 @@
 #include "archive/archive_store.h"
 #include "calc_helper.h"
 #include "fods_reader.h"
-#include "past_run_protocol.h"
 #include "support/user_folders.h"
 
 class PastRunProtocolTest : public QObject {
@@ -80,8 +81,8 @@ void PastRunProtocolTest::storedRunIsPrintedAgain() {
     QVERIFY(sheet);
     QCOMPARE(sheet->rows.value(0), "77/1|мА|4...20 мА");
     QCOMPARE(sheet->rows.value(1), "инженер Иванов");
-    QCOMPARE(sheet->rows.mid(2, 3), (QStringList{"|0.000|4.000|0.050", "|50.000|12.000|0.050",
-                                                 "|100.000|20.000|0.050"}));
+    QCOMPARE(sheet->rows.mid(2, 3),
+             (QStringList{"|0.000|4.000|0.050", "|50.000|12.000|0.050", "|100.000|20.000|0.050"}));
     QCOMPARE(sheet->rows.value(5), "end положительные");
 }
 

@@ -26,9 +26,9 @@ HistoryReader::~HistoryReader() {
 // On the reader's thread: the archive opened (again, after a failure).
 QString HistoryReader::OpenError() {
     if (store_->IsOpen() || store_->Open(location_)) return {};
-    return store_->LastError().isEmpty() ? QStringLiteral("Архив недоступен: %1")
-                                               .arg(location_.Describe())
-                                         : store_->LastError();
+    return store_->LastError().isEmpty()
+               ? QStringLiteral("Архив недоступен: %1").arg(location_.Describe())
+               : store_->LastError();
 }
 
 template <typename Answer>
@@ -56,7 +56,9 @@ void HistoryReader::Read(std::function<Answer(archive::ArchiveStore&)> read,
 void HistoryReader::FindRuns(const archive::RunQuery& query,
                              std::function<void(RunListAnswer)> done) {
     Read<RunListAnswer>(
-        [query](archive::ArchiveStore& store) { return RunListAnswer{store.FindRuns(query), {}}; },
+        [query](archive::ArchiveStore& store) {
+            return RunListAnswer{store.FindRuns(query), {}};
+        },
         std::move(done));
 }
 
@@ -79,7 +81,9 @@ void HistoryReader::SerialHistory(const QString& serial,
 
 void HistoryReader::LoadRun(qint64 runId, std::function<void(RunAnswer)> done) {
     Read<RunAnswer>(
-        [runId](archive::ArchiveStore& store) { return RunAnswer{store.LoadRun(runId), {}}; },
+        [runId](archive::ArchiveStore& store) {
+            return RunAnswer{store.LoadRun(runId), {}};
+        },
         std::move(done));
 }
 

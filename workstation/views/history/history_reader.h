@@ -53,13 +53,12 @@ class HistoryReader : public QObject {
 
   private:
     template <typename Answer>
-    void Read(std::function<Answer(archive::ArchiveStore&)> read,
-              std::function<void(Answer)> done);
+    void Read(std::function<Answer(archive::ArchiveStore&)> read, std::function<void(Answer)> done);
     QString OpenError();
 
     archive::ArchiveLocation location_;
     QThread thread_;
-    QObject* worker_ = nullptr;             // lives on thread_
+    QObject* worker_ = nullptr;               // lives on thread_
     archive::ArchiveStore* store_ = nullptr;  // made, used and deleted on thread_
 };
 
