@@ -19,6 +19,7 @@
 #include "support/button_panel.h"
 #include "support/dialogs.h"
 #include "support/text_codec.h"
+#include "tests/support/artefact_main.h"
 
 using arm::TFrame_Mode_6_Graph;
 
@@ -112,6 +113,12 @@ class GraphViewTest : public QObject {
     void signalCaptionFollowsSignalType();
     void aDayOfSamplesIsDrawnDecimatedWithSpikesKept();
     void printingGoesToPdfInLandscapeAndRestoresOrientation();
+};
+
+// The pictures of a pressure ramp for people to look at.
+class GraphScreenshots : public QObject {
+    Q_OBJECT
+  private slots:
     void screenshotAfterPressureRamp();
 };
 
@@ -480,7 +487,7 @@ void GraphViewTest::printingGoesToPdfInLandscapeAndRestoresOrientation() {
 // 100 % of 0..600 kPa and back, holding each point for a minute; four
 // transmitters follow with small errors. The picture is for a person to
 // look at.
-void GraphViewTest::screenshotAfterPressureRamp() {
+void GraphScreenshots::screenshotAfterPressureRamp() {
     Bench bench;
     const float points[] = {0, 150, 300, 450, 600, 450, 300, 150, 0};
     float p = 0.0f;
@@ -508,5 +515,5 @@ void GraphViewTest::screenshotAfterPressureRamp() {
     QVERIFY(bench.view->grab().save(QStringLiteral(SCREENSHOT_DIR "/graph_errors.png")));
 }
 
-QTEST_MAIN(GraphViewTest)
+ORVEL_TEST_MAIN_WITH_ARTEFACTS(GraphViewTest, GraphScreenshots)
 #include "graph_view_test.moc"

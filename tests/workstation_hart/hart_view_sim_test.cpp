@@ -11,21 +11,14 @@
 #include <memory>
 
 #include "frame_mode_2_hart.h"
-#include "link/api/library.h"
-#include "link/calibrator/calibrator_state.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
-#include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
-#include "platform/platform.h"
 #include "sim/bench.h"
 #include "support/button_panel.h"
 #include "support/dialogs.h"
-#include "tests/support/host_window.h"
+#include "tests/support/sim_station.h"
 
 namespace {
-
-constexpr int kPort = 5;
 
 sim::BenchConfig HartBench() {
     sim::BenchConfig config = sim::BenchConfig::Brask();
@@ -62,80 +55,35 @@ struct HartEvent {
     QString detail;
 };
 
-// The library on the virtual clock with the bench, a host window that hands
-// every message to the view as the main window does, and the session that
-// records the HART operations.
-class Station {
+// The shared station with the HART view: every notification goes to the
+// view, and the session records the HART operations.
+class Station : public testsupport::SimStation {
   public:
-    explicit Station(const sim::BenchConfig& config = HartBench())
-        : bench_(std::make_unique<sim::Bench>(config)) {
-        PlatUseVirtualClock(100000);
-        orvel::ResetSerialPorts();
-        orvel::ResetCalibratorTasks();
-        orvel::InitDll();
-        window_.SetHandler([this](const host::HostMessage& m) {
-            ++counts_[static_cast<std::size_t>(m.kind)];
-            view_->OnLibraryEvent(m.kind, m.detail, m.value);
-        });
-        Dev().hostWindow = window_.Window();
-        SerialAttachDevice(kPort, bench_->CalibratorPort());
+    explicit Station(const sim::BenchConfig& config = HartBench()) : SimStation(config) {
         session_.events.hartOperation = [this](const QString& operation, int channel,
                                                const QString& serial, bool ok,
                                                const QString& detail) {
             events.push_back({operation, channel, serial, ok, detail});
         };
         view_ = std::make_unique<arm::TFrame_Mode_2_HART>(
-            arm::ViewContext{Dev(), [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); },
-                             session_},
-            nullptr);
+            arm::ViewContext{Dev(), SetTaskFn(), session_}, nullptr);
         view_->resize(1000, 800);
+        SetView(view_.get());
     }
-    ~Station() {
-        view_.reset();
-        orvel::ExitDll();
-        SerialAttachDevice(kPort, nullptr);
-        orvel::ResetSerialPorts();
-    }
+    ~Station() { SetView(nullptr); }
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
-    static orvel::TDev& Dev() { return orvel::Dev(); }
-    sim::Bench& Bench() { return *bench_; }
     arm::TFrame_Mode_2_HART& View() { return *view_; }
     arm::TFrame_Mode_2_1_HART& Params() { return *view_->Frame_Mode_2_1_HART1; }
     arm::TFrame_Mode_2_2_HART& Current() { return *view_->Frame_Mode_2_2_HART1; }
     arm::TFrame_Mode_2_3_HART& Sensor() { return *view_->Frame_Mode_2_3_HART1; }
 
-    // Runs the library's timer until `done` or `limitMs` of clock time.
-    static bool RunUntil(const std::function<bool()>& done, uint32_t limitMs) {
-        for (uint32_t t = 0; t < limitMs; t += 20) {
-            if (done()) return true;
-            PlatPump(20);
-        }
-        return done();
-    }
-    int Messages(int kind) const { return counts_[static_cast<std::size_t>(kind & 0xFF)]; }
-    // Runs until a message of `kind` arrives.
-    bool RunUntilMessage(int kind, uint32_t limitMs) {
-        const int before = Messages(kind);
-        return RunUntil([&] { return Messages(kind) > before; }, limitMs);
-    }
-    // Runs until the running task is over and the measurement loop is back.
-    static bool RunUntilMeasuring(uint32_t limitMs) {
-        return RunUntil([] { return Dev().taskCode == ORVEL_TASK_MEASURE; }, limitMs);
-    }
     bool Connect() {
-        Dev().family = ORVEL_FAMILY_BRASK;
-        Dev().comPort = kPort;
-        SetTask(ORVEL_TASK_CONNECT, nullptr);
-        const bool connected = RunUntil(
-            [] {
-                return Dev().connected == 1 && Dev().taskCode == ORVEL_TASK_MEASURE &&
-                       Dev().channelDataValid != 0;
-            },
-            20000);
-        // One more pass tells the view that the channels are valid.
-        return connected && RunUntilMessage(ORVEL_MSG_CHANGE, 2000);
+        // One more pass after the channels are valid tells the view so.
+        return SimStation::Connect(20000) &&
+               RunUntil([] { return Dev().channelDataValid != 0; }, 20000) &&
+               RunUntilMessage(ORVEL_MSG_CHANGE, 2000);
     }
     bool Search() {
         Params().pnHartSearch->press();
@@ -152,11 +100,8 @@ class Station {
     std::vector<HartEvent> events;
 
   private:
-    std::unique_ptr<sim::Bench> bench_;
-    testsupport::HostWindow window_;
     arm::SessionState session_;
     std::unique_ptr<arm::TFrame_Mode_2_HART> view_;
-    std::array<int, 256> counts_{};
 };
 
 // Answers the program's yes/no dialog for the time of a test.

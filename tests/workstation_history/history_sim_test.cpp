@@ -13,31 +13,18 @@
 #include "archive/run_snapshot.h"
 #include "frame_mode_9_history.h"
 #include "host/readiness.h"
-#include "link/api/library.h"
-#include "link/calibrator/calibrator_state.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
-#include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
-#include "platform/platform.h"
-#include "sim/bench.h"
-#include "tests/support/host_window.h"
+#include "tests/support/sim_station.h"
 
 namespace {
 
-constexpr int kPort = 5;
 constexpr int kRuns = 5;
 // The transmitter's error in run i: zero and span parts, % of span. The
 // zero part drifts upwards run by run; the last run follows a zero trim.
 constexpr double kZero[kRuns] = {0.02, 0.06, 0.10, 0.16, 0.01};
 constexpr double kSpan[kRuns] = {0.0, 0.02, 0.04, 0.06, 0.06};
 constexpr float kPercents[] = {0, 50, 100};
-
-int verifyDone = 0;
-
-void CountNotices(const host::HostMessage& m) {
-    if (m.kind == ORVEL_MSG_CHANGE && m.detail == ORVEL_NOTICE_VERIFY_DONE) ++verifyDone;
-}
 
 }  // namespace
 
@@ -54,23 +41,9 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
     sim::TransmitterConfig transmitter;
     transmitter.hart = false;
     config.channels[0].push_back(transmitter);
-    sim::Bench bench(config);
-    PlatUseVirtualClock(100000);
-    orvel::ResetSerialPorts();
-    orvel::ResetCalibratorTasks();
-    orvel::InitDll();
-    testsupport::HostWindow window(&CountNotices);
-    orvel::TDev& dev = orvel::Dev();
-    dev.hostWindow = window.Window();
-    SerialAttachDevice(kPort, bench.CalibratorPort());
-    dev.family = ORVEL_FAMILY_BRASK;
-    dev.comPort = kPort;
-    SetTask(ORVEL_TASK_CONNECT, nullptr);
-    // Connected, and the settings (the readiness corridor among them) read.
-    for (int t = 0; t < 15000 && !(dev.connected == 1 && dev.taskCode == ORVEL_TASK_MEASURE);
-         t += 20)
-        PlatPump(20);
-    QCOMPARE(dev.connected, 1);
+    testsupport::SimStation station(config);
+    orvel::TDev& dev = testsupport::SimStation::Dev();
+    QVERIFY(station.Connect());
 
     orvel::TDeviceUnderTest& dut = dev.dut[0];
     dut.enabled = 1;
@@ -97,11 +70,11 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
     const QDateTime first = QDateTime::currentDateTime().addDays(-400);
     QDateTime ended;
     for (int run = 0; run < kRuns; ++run) {
-        bench.Device(0)->SetErrors(kZero[run], kSpan[run]);
-        verifyDone = 0;
+        station.Bench().Device(0)->SetErrors(kZero[run], kSpan[run]);
+        const int done = station.Notices(ORVEL_NOTICE_VERIFY_DONE);
         SetTask(ORVEL_TASK_VERIFY, nullptr);
-        for (int t = 0; t < 120000 && verifyDone == 0; t += 20) PlatPump(20);
-        QVERIFY2(verifyDone == 1,
+        QVERIFY2(station.RunUntil([&] { return station.Notices(ORVEL_NOTICE_VERIFY_DONE) > done; },
+                                  120000),
                  qPrintable(QString("run %1: %2 of 3 points, task %3, error %4, "
                                     "corridor %5")
                                 .arg(run)
@@ -118,7 +91,6 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
         QVERIFY(recorder.RecordRun(archive::SnapshotRun(dev, {false, ended, "стенд-1", {}, {}})));
     }
     SetTask(ORVEL_TASK_STOP, nullptr);
-    SerialAttachDevice(kPort, nullptr);
 
     orvel::TDev viewRecord{};
     arm::SessionState session;

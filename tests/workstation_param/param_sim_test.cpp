@@ -15,23 +15,16 @@
 
 #include "frame_mode_3_param.h"
 #include "frame_points.h"
-#include "link/api/library.h"
-#include "link/calibrator/calibrator_state.h"
 #include "link/frame/tdev.h"
-#include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
 #include "param_dev_grid.h"
-#include "platform/platform.h"
 #include "sim/bench.h"
 #include "support/dialogs.h"
 #include "support/labeled_edit.h"
 #include "support/list_view_ed.h"
 #include "support/text_codec.h"
-#include "tests/support/host_window.h"
+#include "tests/support/sim_station.h"
 
 namespace {
-
-constexpr int kPort = 5;
 
 sim::BenchConfig TwoTransmitters() {
     sim::BenchConfig config = sim::BenchConfig::Brask();
@@ -51,58 +44,7 @@ sim::BenchConfig TwoTransmitters() {
     return config;
 }
 
-// The library on the virtual clock with the bench, and a host window that
-// hands every message to the view as the main window does.
-class Station {
-  public:
-    Station() : bench_(std::make_unique<sim::Bench>(TwoTransmitters())) {
-        PlatUseVirtualClock(100000);
-        orvel::ResetSerialPorts();
-        orvel::ResetCalibratorTasks();
-        orvel::InitDll();
-        window_.SetHandler([this](const host::HostMessage& m) {
-            ++counts_[m.kind];
-            if (view_ != nullptr) view_->OnLibraryEvent(m.kind, m.detail, m.value);
-        });
-        orvel::Dev().hostWindow = window_.Window();
-        SerialAttachDevice(kPort, bench_->CalibratorPort());
-    }
-    ~Station() {
-        orvel::ExitDll();
-        SerialAttachDevice(kPort, nullptr);
-        orvel::ResetSerialPorts();
-    }
-    Station(const Station&) = delete;
-    Station& operator=(const Station&) = delete;
-
-    static orvel::TDev& Dev() { return orvel::Dev(); }
-    static arm::SetTaskFn SetTaskFn() {
-        return [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); };
-    }
-    void SetView(arm::TViewFrame* view) { view_ = view; }
-    int Count(int kind) const { return counts_[kind & 0xFF]; }
-
-    static bool RunUntil(const std::function<bool()>& done, uint32_t limitMs) {
-        for (uint32_t t = 0; t < limitMs; t += 20) {
-            if (done()) return true;
-            PlatPump(20);
-        }
-        return done();
-    }
-    bool Connect() {
-        Dev().family = 0;
-        Dev().comPort = kPort;
-        SetTask(ORVEL_TASK_CONNECT, nullptr);
-        return RunUntil([&] { return Count(3) > 0 && Dev().connected == 1 && Dev().taskCode == 4; },
-                        15000);
-    }
-
-  private:
-    std::unique_ptr<sim::Bench> bench_;
-    testsupport::HostWindow window_;
-    arm::TViewFrame* view_ = nullptr;
-    int counts_[256] = {};
-};
+using Station = testsupport::SimStation;
 
 void Shoot(QWidget* view, const char* name) {
     QVERIFY(view->grab().save(QStringLiteral(SCREENSHOT_DIR "/") + name));
@@ -126,7 +68,7 @@ void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
     codes.close();
     qputenv("XDG_CONFIG_HOME", program.filePath("config").toLocal8Bit());
 
-    Station station;
+    Station station(TwoTransmitters());
     arm::SessionState session;
     session.isBrask = true;
     session.programFolder = program.path();
@@ -141,7 +83,8 @@ void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
     // the bench has two healthy inputs.
     Station::Dev().healthyChannels = 2;
     view.pn_Read_HARTClick();
-    QVERIFY(Station::RunUntil([&] { return station.Count(6) > 0; }, 120000));
+    QVERIFY(Station::RunUntil([&] { return station.Messages(ORVEL_MSG_HART_SEARCH_DONE) > 0; },
+                              120000));
 
     ws::TListViewEd* grid = view.Frame_ParamDevGrid1->editor();
     QCOMPARE(grid->GetText(0, 0), QStringLiteral("Да"));
@@ -173,7 +116,7 @@ void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
     QCOMPARE(Station::Dev().dut[0].outputHigh, 5.0f);
     QCOMPARE(Station::Dev().inputMode, 6);
     QCOMPARE(Station::Dev().taskCode, 9);
-    QVERIFY(Station::RunUntil([] { return Station::Dev().taskCode == 4; }, 10000));
+    QVERIFY(Station::RunUntilMeasuring(10000));
 
     // A filled job, as an operator leaves it, on each panel.
     grid->SetChoiceIndex(12, 0, 0);

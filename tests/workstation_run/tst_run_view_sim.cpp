@@ -10,78 +10,20 @@
 #include <memory>
 
 #include "frame_mode_4_pov.h"
-#include "link/api/library.h"
-#include "link/calibrator/calibrator_state.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
-#include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
-#include "platform/platform.h"
 #include "sim/bench.h"
 #include "support/button_panel.h"
 #include "support/device_utils.h"
 #include "support/dialogs.h"
-#include "tests/support/host_window.h"
+#include "tests/support/sim_station.h"
 
 namespace {
 
-constexpr int kPort = 5;
 // Channel 1 reads 0.1 % of span high, channel 2 0.3 %; 0.2 % is allowed.
 constexpr double kZeroError[2] = {0.1, 0.3};
 
-class Station {
-  public:
-    explicit Station(const sim::BenchConfig& config)
-        : bench_(std::make_unique<sim::Bench>(config)) {
-        PlatUseVirtualClock(100000);
-        orvel::ResetSerialPorts();
-        orvel::ResetCalibratorTasks();
-        orvel::InitDll();
-        window_.SetHandler([this](const host::HostMessage& m) {
-            if (m.kind == ORVEL_MSG_SETTINGS_READ) ++reads_;
-            if (m.kind == ORVEL_MSG_CHANGE) ++notices_[m.detail & 31];
-            if (view_ != nullptr) view_->OnLibraryEvent(m.kind, m.detail, m.value);
-        });
-        orvel::Dev().hostWindow = window_.Window();
-        SerialAttachDevice(kPort, bench_->CalibratorPort());
-    }
-    ~Station() {
-        orvel::ExitDll();
-        SerialAttachDevice(kPort, nullptr);
-        orvel::ResetSerialPorts();
-    }
-    Station(const Station&) = delete;
-    Station& operator=(const Station&) = delete;
-
-    static orvel::TDev& Dev() { return orvel::Dev(); }
-    void SetView(arm::TViewFrame* view) { view_ = view; }
-    int notices(int code) const { return notices_[code & 31]; }
-
-    static bool RunUntil(const std::function<bool()>& done, uint32_t limitMs) {
-        for (uint32_t t = 0; t < limitMs; t += 20) {
-            if (done()) return true;
-            PlatPump(20);
-        }
-        return done();
-    }
-    bool Connect() {
-        Dev().family = ORVEL_FAMILY_BRASK;
-        Dev().comPort = kPort;
-        SetTask(ORVEL_TASK_CONNECT, nullptr);
-        return RunUntil(
-            [&] {
-                return reads_ > 0 && Dev().connected == 1 && Dev().taskCode == ORVEL_TASK_MEASURE;
-            },
-            15000);
-    }
-
-  private:
-    std::unique_ptr<sim::Bench> bench_;
-    testsupport::HostWindow window_;
-    arm::TViewFrame* view_ = nullptr;
-    int reads_ = 0;
-    int notices_[32] = {};
-};
+using Station = testsupport::SimStation;
 
 sim::BenchConfig TwoTransmitters() {
     sim::BenchConfig config = sim::BenchConfig::Brask();
@@ -181,9 +123,7 @@ void RunViewSimTest::MakeView() {
     session_.events.runEnded = [this](bool stopped) { runEnds_.push_back(stopped); };
     session_.events.protocolWritten = [this](const QString& path) { protocols_.append(path); };
     view_ = std::make_unique<arm::TFrame_Mode_4_Pov>(
-        arm::ViewContext{Station::Dev(),
-                         [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); }, session_},
-        nullptr);
+        arm::ViewContext{Station::Dev(), Station::SetTaskFn(), session_}, nullptr);
     view_->resize(1000, 720);
     view_->showError = [this](const QString&, const QString& text) { messages_.append(text); };
     view_->openReport = [](const QString&) {};
@@ -211,7 +151,7 @@ void RunViewSimTest::verificationFillsTheRowList() {
     Shot("run_midrun.png");
 #endif
     QVERIFY(Station::RunUntil([&] { return !view_->running(); }, 180000));
-    QCOMPARE(station_->notices(ORVEL_NOTICE_VERIFY_DONE), 1);
+    QCOMPARE(station_->Notices(ORVEL_NOTICE_VERIFY_DONE), 1);
     QCOMPARE(ws::ZDialog()->text(), "Поверка завершена");
     QCOMPARE(runEnds_, std::vector<bool>{false});
     QCOMPARE(view_->lvRes->topLevelItemCount(), 5);
@@ -297,7 +237,7 @@ void RunViewSimTest::relayCheckFillsTheRelayTable() {
     view_->Panel_StartPov->press();
     QVERIFY(view_->running());
     QVERIFY(Station::RunUntil([&] { return !view_->running(); }, 300000));
-    QCOMPARE(station_->notices(ORVEL_NOTICE_RELAY_CHECK_DONE), 1);
+    QCOMPARE(station_->Notices(ORVEL_NOTICE_RELAY_CHECK_DONE), 1);
     QCOMPARE(ws::ZDialog()->text(), "Поверка завершена");
     const QString relay = view_->pn_relay1_r[0]->text();
     QVERIFY2(!relay.contains("- - -"), qPrintable(relay));
@@ -356,5 +296,4 @@ void RunViewSimTest::dialGaugeRunAddsRowsByHand() {}
 #endif
 
 QTEST_MAIN(RunViewSimTest)
-#include "tests/support/host_window.h"
 #include "tst_run_view_sim.moc"

@@ -17,6 +17,7 @@
 #include "support/dialogs.h"
 #include "support/model_catalog.h"
 #include "support/text_codec.h"
+#include "tests/support/artefact_main.h"
 
 using arm::TFrame_Mode_7_Setings_Brask;
 using arm::TFrame_Mode_7_Setings_Orvel;
@@ -144,6 +145,12 @@ class SettingsViewTest : public QObject {
     void orvelZeroNeedsVentAndOwnSensor();
     void pastedCorridorIsReadAsTyped_data();
     void pastedCorridorIsReadAsTyped();
+};
+
+// The pictures of both views for people to look at.
+class SettingsScreenshots : public QObject {
+    Q_OBJECT
+  private slots:
     void screenshots();
 };
 
@@ -601,7 +608,7 @@ void SettingsViewTest::orvelZeroNeedsVentAndOwnSensor() {
     QVERIFY(!view.Timer_ZeroKD.isActive());
 }
 
-void SettingsViewTest::screenshots() {
+void SettingsScreenshots::screenshots() {
     Calibrator b(0);
     b.dev->extIdentified = 1;
     b.dev->extUpperLimit = 1000.0f;
@@ -628,5 +635,5 @@ void SettingsViewTest::screenshots() {
     QVERIFY(orvel.grab().save(QStringLiteral(SCREENSHOT_DIR "/settings_orvel.png")));
 }
 
-QTEST_MAIN(SettingsViewTest)
+ORVEL_TEST_MAIN_WITH_ARTEFACTS(SettingsViewTest, SettingsScreenshots)
 #include "settings_view_test.moc"

@@ -2,6 +2,7 @@
 // program after a message that says why; a good one gets the main window and
 // the family written into its record.
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,6 +10,7 @@
 #include "shell_fixture.h"
 #include "support/program_info.h"
 #include "test_registry.h"
+#include "workstation_options.h"
 
 namespace shelltest {
 
@@ -66,34 +68,47 @@ class BindingTest : public QObject {
         QCOMPARE(arm::UnloadLinkLibrary(binding), -1);
     }
 
+    // The caption carries the program's file version cut to two parts;
+    // without a version it ends in " v".
     void captionCarriesTheFamilyAndVersion_data() {
         QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("fileVersion");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("regulation");
-        QTest::newRow("Brask") << 0 << "АРМ Brask v" << true;
-        QTest::newRow("Orvel") << 1 << "АРМ Orvel v" << false;
+        QTest::newRow("Brask") << 0 << "1.9.0.0"
+                               << "АРМ Brask v1.9" << true;
+        QTest::newRow("Orvel") << 1 << "2.10.3.7"
+                               << "АРМ Orvel v2.10" << false;
+        QTest::newRow("no version") << 0 << ""
+                                    << "АРМ Brask v" << true;
     }
     void captionCarriesTheFamilyAndVersion() {
         QFETCH(int, family);
+        QFETCH(QString, fileVersion);
         QFETCH(QString, caption);
         QFETCH(bool, regulation);
         FakeLibrary fake;
         QTemporaryDir folder;
+        QCoreApplication::setApplicationVersion(fileVersion);
         auto form =
             StartForm(TestOptions(folder.path(), folder.path(), nullptr, FAKE_GOOD, family));
+        arm::UseBuildVersion();
         QVERIFY(!form->BindingFailed());
-        QVERIFY(!ws::GetProgramVersion().isEmpty());
-        QCOMPARE(form->windowTitle(), caption + ws::GetProgramVersion());
+        QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(form->Frame_Mode_1_Reg1->Frame_regul_brask1->isVisible(), regulation);
         QCOMPARE(form->menuExtTulm->menuAction()->isVisible(), regulation);
         QCOMPARE(form->Context().isOrvel, family == 1);
         QCOMPARE(form->Label_CurentState->text(), QString("Нет связи"));
     }
 
-    void fileVersionIsCutToTwoParts() {
-        QCOMPARE(ws::ShortVersion("1.9.0.0"), QString("1.9"));
-        QCOMPARE(ws::GetProgramVersion(),
-                 QString("%1.%2").arg(ARM_VERSION_MAJOR).arg(ARM_VERSION_MINOR));
+    // The build gives the program a file version of four numbers, so the
+    // caption never ends in a bare " v".
+    void buildVersionHasFourParts() {
+        arm::UseBuildVersion();
+        QVERIFY(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$")
+                    .match(QCoreApplication::applicationVersion())
+                    .hasMatch());
+        QVERIFY(QRegularExpression("^\\d+\\.\\d+$").match(ws::GetProgramVersion()).hasMatch());
     }
 
     void closeStopsAndUnloadsTheLibrary() {

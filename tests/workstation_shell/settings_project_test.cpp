@@ -78,7 +78,9 @@ class SettingsProjectTest : public QObject {
         QVERIFY(written.contains("COM4=1"));
         QVERIFY(written.contains("menuAll_item=0"));
         QVERIFY(written.contains("Keep=1"));
-        QVERIFY(written.contains("ProjectFileName="));
+        // Neither the stored nor the default project existed: the bare
+        // default name is what was loaded, and what is remembered.
+        QVERIFY(written.contains("ProjectFileName=default.aip\r\n"));
 
         fake_.Reset();
         auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));

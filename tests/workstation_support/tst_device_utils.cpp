@@ -38,21 +38,28 @@ void DeviceUtilsTest::readinessSettingsReachPressureAndEnabledChannels() {
 
     ws::ApplyReadinessSettings(*dev);
 
+    // Worked out by hand:
+    //   steady limit             S x K x 0.01        = 600 x 0.05 x 0.01       = 0.3
+    //   pressure half-width      S x B x 0.01        = 600 x 0.1 x 0.01        = 0.6
+    //   channel 1 half-width     err x F x S x 0.01  = 0.5 x 0.7 x 600 x 0.01  = 2.1
+    //   channel 3 half-width                         = 0.25 x 0.7 x 600 x 0.01 = 1.05
+    //   hold time                T x 1000 ms         = 5000
+    //   capacity: T (5) for the pressure, C (4) for the channels
     const orvel::TStat& p = dev->pressureStats;
     QCOMPARE(p.center, 250.0f);
     QCOMPARE(p.holdTime, 5000);
-    QCOMPARE(p.steadyLimit, 600.0f * 0.05f * 0.01f);
-    QCOMPARE(p.halfWidth, 600.0f * 0.1f * 0.01f);
+    QCOMPARE(p.steadyLimit, 0.3f);
+    QCOMPARE(p.halfWidth, 0.6f);
     QCOMPARE(p.capacity, 5);
     QCOMPARE(p.count, 3);
 
     const orvel::TStat& a0 = dev->channels[0].statA;
     QCOMPARE(a0.center, 250.0f);
     QCOMPARE(a0.holdTime, 5000);
-    QCOMPARE(a0.steadyLimit, 600.0f * 0.05f * 0.01f);
-    QCOMPARE(a0.halfWidth, 0.5f * 0.7f * 600.0f * 0.01f);
+    QCOMPARE(a0.steadyLimit, 0.3f);
+    QCOMPARE(a0.halfWidth, 2.1f);
     QCOMPARE(a0.capacity, 4);
-    QCOMPARE(dev->channels[2].statA.halfWidth, 0.25f * 0.7f * 600.0f * 0.01f);
+    QCOMPARE(dev->channels[2].statA.halfWidth, 1.05f);
     QCOMPARE(dev->channels[1].statA.center, -7.0f);
     QCOMPARE(dev->channels[1].statA.capacity, 9);
     QCOMPARE(dev->channels[3].statA.capacity, 0);

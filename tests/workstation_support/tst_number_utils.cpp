@@ -40,8 +40,10 @@ void NumberUtilsTest::formatValue_data() {
     QTest::newRow("beyond 1e27 is no value") << 2e27f << 3 << " ";
     QTest::newRow("below -1e27 is no value") << -2e27f << 3 << " ";
     QTest::newRow("NaN is no value") << nan << 2 << " ";
-    QTest::newRow("exactly 1e27 is shown")
-        << 1e27f << 0 << QString::asprintf("%.0f", double(1e27f));
+    // 1e27 has no exact float: the nearest one lies just below it, is not
+    // beyond the limit, and prints with all its digits.
+    QTest::newRow("exactly 1e27 is shown") << 1e27f << 0 << "999999988484154753734934528";
+    QTest::newRow("exactly -1e27 is shown") << -1e27f << 1 << "-999999988484154753734934528.0";
     QTest::newRow("zero decimals") << 101.325f << 0 << "101";
     QTest::newRow("pads with zeros") << 2.5f << 4 << "2.5000";
     QTest::newRow("negative") << -0.75f << 1 << "-0.8";
@@ -213,9 +215,8 @@ void NumberUtilsTest::shortVersion() {
 }
 
 void NumberUtilsTest::programFolderAndVersion() {
-    const QString folder = ws::ProgramFolder();
-    QCOMPARE(folder, QCoreApplication::applicationDirPath());
-    QVERIFY(!folder.endsWith(QLatin1Char('/')));
+    // The build put this test program into TEST_PROGRAM_DIR.
+    QCOMPARE(ws::ProgramFolder(), QStringLiteral(TEST_PROGRAM_DIR));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.9.0.0"));
     QCOMPARE(ws::GetProgramVersion(), QStringLiteral("1.9"));
     QCoreApplication::setApplicationVersion(QString());

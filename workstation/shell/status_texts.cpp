@@ -53,7 +53,7 @@ QString MakeCaption(const WorkstationContext& context, const QString& familyCapt
         model = QString::number(dev->model.brask.modelCode / 10);
     } else {
         model = RecordText(dev->model.modelText);
-        if (dev->pressureSource == 3) {
+        if (dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE) {
             lo = dev->extLowerLimit;
             hi = dev->extUpperLimit;
         }
@@ -71,7 +71,7 @@ QString MakeAccuracyText(WorkstationContext& context) {
     float lo = 0.0f;
     float hi = 0.0f;
 
-    if (dev->pressureSource == 3) {
+    if (dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE) {
         if (dev->extIdentified == 0) return QString();
         const float e = dev->extUpperLimit;
         const int c = dev->extAccuracyIndex;
@@ -116,7 +116,8 @@ QString MakeAccuracyText(WorkstationContext& context) {
 QString StatusPressureText(WorkstationContext& context) {
     orvel::TDev* dev = context.Dev();
     if (!dev) return QString();
-    if (dev->pressureSource == 3 && dev->extIdentified == 0) return QString();
+    if (dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE && dev->extIdentified == 0)
+        return QString();
     QString value = ws::FormatValue(dev->referencePressureUnit, dev->decimals);
     // A value that rounds to zero is shown without a sign ("-0.000" is not
     // a reading an operator can use).

@@ -154,7 +154,8 @@ void TFrame_Mode_1_Reg::OnLibraryEvent(int kind, int detail, intptr_t value) {
 void TFrame_Mode_1_Reg::ShowPressure(const orvel::TDev& dev) {
     UpdateGauges();
 
-    const bool externalSilent = dev.pressureSource == 3 && dev.extIdentified == 0;
+    const bool externalSilent =
+        dev.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE && dev.extIdentified == 0;
     if (std::isnan(dev.referencePressureUnit) || externalSilent)
         Label_P_etl->setText(kDashes);
     else
@@ -202,7 +203,7 @@ void TFrame_Mode_1_Reg::SetupGauges() {
     const float k = dev->unitFactor;
     const int source = dev->pressureSource;
 
-    if (source == 3) {
+    if (source == ORVEL_SOURCE_EXTERNAL_MODULE) {
         for (QWidget* w : {static_cast<QWidget*>(gLow), static_cast<QWidget*>(lab_gMinLow),
                            static_cast<QWidget*>(lab_gLow), static_cast<QWidget*>(Label3)})
             w->hide();
@@ -268,7 +269,11 @@ void TFrame_Mode_1_Reg::UpdateGauges() {
         return;
     }
     bool useHi = true;
-    if (session_.isOrvel) {
+    if (dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE) {
+        // The module's range is on the main gauge and the second one is
+        // hidden: the calibrator's own sensors do not choose the gauge.
+        useHi = true;
+    } else if (session_.isOrvel) {
         useHi = (dev->activeModule & 1) == 0;
     } else if (dev->autoRange != 1) {
         const ws::ModelInfo* model = session_.modelInfo.get();

@@ -1,0 +1,115 @@
+// Project files through the main window: which file the settings name at
+// close, the fallback for a project that is gone, a read-only project, and
+// saving at close.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "link/frame/tdev.h"
+#include "shell_fixture.h"
+#include "support/labeled_edit.h"
+#include "test_registry.h"
+
+namespace shelltest {
+
+namespace {
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QString Temperature(arm::TFormMain& form) {
+    return form.Frame_Mode_3_Param1->ed_Temp->text();
+}
+}  // namespace
+
+class ProjectFilesTest : public QObject {
+    Q_OBJECT
+    FakeLibrary fake_;
+
+  private slots:
+    void init() { fake_.Reset(); }
+
+    void settingsAtCloseNameTheProjectSavedLast() {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath("arm_orvel.ini");
+        QVERIFY(WriteAll(ini, "[Path]\r\nProjectFileName=\r\n"));
+        {
+            auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
+            form->askSaveProject = [](const QString&) { return QMessageBox::No; };
+            QString chosen;
+            form->chooseProjectFile = [&](bool, const QString&, const QString&) { return chosen; };
+            chosen = folder.filePath("first.aip");
+            form->N_SaveProject_As->trigger();
+            form->Frame_Mode_3_Param1->ed_Temp->setText("19.5");
+            chosen = folder.filePath("second");
+            form->N_SaveProject_As->trigger();
+            QVERIFY(form->close());
+        }
+        const QString second = folder.filePath("second.aip");
+        QVERIFY(ReadAll(ini).contains(("ProjectFileName=" + second + "\r\n").toLocal8Bit()));
+
+        // The next start opens it.
+        auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
+        QCOMPARE(form->Context().projectFileName, second);
+        QCOMPARE(Temperature(*form), QString("19.5"));
+    }
+
+    void deletedProjectFallsBackToTheDefaultOfTheProgramFolder() {
+        QTemporaryDir folder;
+        QVERIFY(WriteAll(folder.filePath("arm_orvel.ini"),
+                         ("[Path]\r\nProjectFileName=" + folder.filePath("deleted.aip") + "\r\n")
+                             .toLocal8Bit()));
+        QVERIFY(WriteAll(folder.filePath("default.aip"),
+                         "[_FormMain_Frame_Mode_3_Param1_]\r\ned_Temp=23.5\r\n"));
+        auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
+        QCOMPARE(form->Context().projectFileName, folder.filePath("default.aip"));
+        QCOMPARE(Temperature(*form), QString("23.5"));
+        QVERIFY(!form->Context().projectChanged);
+    }
+
+    // Saving into a read-only project writes nothing, returns -1 and leaves
+    // the changes marked as unsaved.
+    void readOnlyProjectIsLeftAloneAndStaysChanged() {
+        QTemporaryDir folder;
+        auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
+        const QString project = folder.filePath("locked.aip");
+        const QByteArray before = "[XmlTemplate]\r\nXmlTemplateName=old.xls\r\n";
+        QVERIFY(WriteAll(project, before));
+        QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner));
+        form->Context().projectFileName = project;
+        form->Frame_Mode_3_Param1->ed_Temp->setText("30");
+        form->Context().projectChanged = true;
+        QCOMPARE(form->Frame_Mode_3_Param1->LoadSaveProject(true), -1);
+        QVERIFY(form->Context().projectChanged);
+        QCOMPARE(ReadAll(project), before);
+        QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+
+    void yesAtCloseSavesTheProject() {
+        QTemporaryDir folder;
+        auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
+        const QString project = folder.filePath("job.aip");
+        form->Context().projectFileName = project;
+        form->Frame_Mode_3_Param1->ed_Temp->setText("21.5");
+        form->Context().projectChanged = true;
+        form->askSaveProject = [](const QString&) { return QMessageBox::Yes; };
+        QVERIFY(form->close());
+        QVERIFY(!form->Context().projectChanged);
+        const QByteArray saved = ReadAll(project);
+        QVERIFY(saved.contains("[_FormMain_Frame_Mode_3_Param1_]"));
+        QVERIFY(saved.contains("ed_Temp=21.5\r\n"));
+        QCOMPARE(fake_.CountOf(ORVEL_TASK_STOP), 1);
+    }
+};
+
+static RegisterTest<ProjectFilesTest> registered;
+
+}  // namespace shelltest
+
+#include "project_files_test.moc"
