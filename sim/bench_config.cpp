@@ -269,6 +269,8 @@ bool ParseTransmitterSpec(const std::string& text, TransmitterConfig* t, std::st
             t->supports_maker_commands = false;
         else if (k == "absolute")
             t->absolute = true;
+        else if (k == "strict_addr")
+            t->strict_address = true;
         else
             return Fail(error, "unknown transmitter key " + k);
         if (!ok) return Fail(error, "bad transmitter value " + parts[i]);
@@ -373,9 +375,9 @@ const char* BenchSettingsHelp() {
   velt=0|1                measuring-channel module fitted (default 1)
   chN=none|SPEC           transmitter on channel N (1..4); repeat the key for several
       SPEC = hart|analog|voltage[,addr=0..63][,range=LO:HI][,unit=HART_CODE][,out=4-20|0-5|5-0|20-4]
-             [,tf=lin|sqrt][,rev=5|7][,id=N][,tag=TEXT][,error=PCT][,span_error=PCT]
-             [,dac_error=MA][,dac_gain_error=PCT][,damping=S][,wp=1][,vrange=LO:HI]
-             [,no_current_trim][,no_maker_commands][,absolute]
+             [,tf=lin|sqrt][,rev=5|7][,id=N][,mfr=N][,dtype=N][,tag=TEXT][,error=PCT]
+             [,span_error=PCT][,dac_error=MA][,dac_gain_error=PCT][,damping=S][,wp=1]
+             [,vrange=LO:HI][,no_current_trim][,no_maker_commands][,absolute][,strict_addr]
   relayC.R=SET:HYST[:falling]   pressure switch on channel C relay R (1..2), kPa
   tulm=off|port|orvel     external reference module: none, own port (Brask), through the Orvel
   tulm_rate=1200|9600|19200|57600  tulm_type=13|43|81|108  tulm_unit=0..7

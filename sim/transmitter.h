@@ -26,6 +26,12 @@ struct TransmitterConfig {
     uint8_t manufacturer = 0x11;
     uint8_t device_type = 0x31;
     uint32_t device_id = 100001;  // 24 bits
+    // Off: the device compares only the identifier bits of a request's first
+    // address byte, as many field devices do. On: it checks the whole byte as
+    // the data-link layer defines it and stays silent when a master's frame
+    // carries the burst-mode bit (bit 6), e.g. a manufacturer code of 64 or
+    // above put there unmasked.
+    bool strict_address = false;
     uint8_t device_revision = 1;
     uint8_t software_revision = 3;
     uint8_t hardware_revision = 2;

@@ -77,6 +77,9 @@ const Transmitter::Command* Transmitter::Find(uint8_t number) {
 
 bool Transmitter::Addressed(const HartRequest& request) const {
     if (!config_.hart) return false;
+    // Byte 0: bit 7 names the master (either may ask), bit 6 is the burst-mode
+    // bit, which only a device in burst mode sets; the rest identifies.
+    if (config_.strict_address && (request.address[0] & 0x40) != 0) return false;
     if (!request.long_frame) {
         // HART 7 takes only command 0 in the short form.
         return request.polling_address() == polling_address_ &&

@@ -37,10 +37,16 @@ struct CalibratorState {
     // Set by Connect from the host's family field.
     bool familyOrvel = false;
     bool familyBrask = false;
-    // What the control exchange last sent; it sends only what differs. A
-    // reconnection keeps them.
+    // What the calibrator last acknowledged of the control exchange; it
+    // sends only what differs. A reconnection keeps them. While a request is
+    // on its way they are unknown, so that one abandoned or overtaken by a
+    // newer wish is sent again.
     int32_t lastOutputSent = -1;
     float lastSetpointSent = -9999.9f;
+    // What the request on its way carries; acknowledged as sent, whatever
+    // the record holds by the time the reply comes.
+    int32_t outputInFlight = -1;
+    float setpointInFlight = -9999.9f;
     // The first relay word after loading is only remembered.
     bool relayWordSeen = false;
     // Relay under test in the relay check: 0 or 1.

@@ -210,6 +210,8 @@ int32_t Control() {
         StartStep(IsBrask() ? Control_2 : Pairs().control.ok);
         return 0;
     }
+    state.outputInFlight = dev.controllerMode;
+    state.lastOutputSent = -1;
     if (IsBrask()) {
         SendRequestInt(kCmdOutput, dev.controllerMode);
     } else {
@@ -235,7 +237,7 @@ int32_t Control_1() {
         if (ReplyFieldInt(0, &value) == 0) dev.inputValve = value != 0 ? 1 : 0;
         if (ReplyFieldInt(1, &value) == 0) dev.ventValve = value != 0 ? 1 : 0;
     }
-    Calibrator().lastOutputSent = dev.controllerMode;
+    Calibrator().lastOutputSent = Calibrator().outputInFlight;
     dev.settingsRead = 1;
     NotifyHost(kMsgSwitches, ((dev.inputValve & 1) << 1) | (dev.ventValve & 1), 0);
     StartStep(Control_2);
@@ -253,6 +255,9 @@ int32_t Control_2() {
     // limit.
     if (std::isnan(dev.setpoint) || dev.setpoint > dev.upperLimit) dev.setpoint = dev.upperLimit;
     if (dev.setpoint < dev.lowerLimit) dev.setpoint = dev.lowerLimit;
+    CalibratorState& state = Calibrator();
+    state.setpointInFlight = dev.setpoint;
+    state.lastSetpointSent = std::numeric_limits<float>::quiet_NaN();
     SendRequestFloat(kCmdSetpoint, dev.setpoint);
     AwaitReply(Control_3, 800, ReplyArrived);
     return 0;
@@ -264,7 +269,7 @@ int32_t Control_3() {
         RetryControl();
         return 0;
     }
-    Calibrator().lastSetpointSent = Dev().setpoint;
+    Calibrator().lastSetpointSent = Calibrator().setpointInFlight;
     StartStep(Pairs().control.ok);
     return 0;
 }

@@ -119,6 +119,39 @@ TEST_F(BraskLoopTest, OutputStateIsSentOnlyWhenItChanges) {
     EXPECT_EQ(bench_->Pressure().Mode(), sim::ControllerMode::Vent);
 }
 
+// The operator vents while the reply to "regulate" is still on its way (or
+// the exchange is abandoned by a newly started task): the vent must go out
+// all the same, not be taken as sent with the earlier reply.
+TEST_F(BraskLoopTest, OutputChangedWhileTheLastOneIsUnansweredIsSent) {
+    for (const bool restart : {false, true}) {
+        dev().controllerMode = 2;
+        Passes(2);
+        bench_->ClearLog();
+        dev().controllerMode = 1;
+        Task(6);
+        ASSERT_TRUE(RunUntil([&] { return Requests(5, 1, 3).size() == 1; }, 2000));
+        dev().controllerMode = 2;
+        if (restart) Task(6);
+        Passes(3);
+        const auto sent = Requests(5, 1, 3);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().data, "2") << "restart " << restart;
+        EXPECT_EQ(bench_->Pressure().Mode(), sim::ControllerMode::Vent) << "restart " << restart;
+    }
+}
+
+TEST_F(BraskLoopTest, SetpointChangedWhileTheLastOneIsUnansweredIsSent) {
+    bench_->ClearLog();
+    dev().setpoint = 100.0f;
+    Task(6);
+    ASSERT_TRUE(RunUntil([&] { return Requests(5, 1, 2).size() == 1; }, 2000));
+    dev().setpoint = 200.0f;
+    Passes(3);
+    const auto sent = Requests(5, 1, 2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent.back().data, Hex(200.0f));
+}
+
 TEST_F(BraskLoopTest, UnansweredControlIsRepeatedTwiceAndTheLoopGoesOn) {
     bench_->ClearLog();
     bench_->MainPort().Faults().Add(

@@ -15,14 +15,14 @@ namespace {
 struct Result {
     int exitCode = -1;
     std::string out;
+    std::string errors;  // standard error, when asked for apart
 };
 
-// Standard error is dropped, or with `withErrors` appended after standard
-// output.
-Result Orvelctl(const std::string& arguments, bool withErrors = false) {
+// Runs orvelctl with `arguments`, standard error sent to `errorsTo` (a
+// shell redirection).
+Result Run(const std::string& arguments, const std::string& errorsTo) {
     Result result;
-    const std::string command =
-        std::string(ORVELCTL_PATH) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+    const std::string command = std::string(ORVELCTL_PATH) + " " + arguments + " " + errorsTo;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     char buffer[4096];
@@ -30,6 +30,27 @@ Result Orvelctl(const std::string& arguments, bool withErrors = false) {
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Standard error is dropped, or with `withErrors` appended after standard
+// output.
+Result Orvelctl(const std::string& arguments, bool withErrors = false) {
+    return Run(arguments, withErrors ? "2>&1" : "2>/dev/null");
+}
+
+// Standard output and standard error apart.
+Result OrvelctlApart(const std::string& arguments) {
+    const std::string errors = std::string(ARCHIVE_DIR) + "/orvelctl_stderr.txt";
+    Result result = Run(arguments, "2>" + errors);
+    std::FILE* file = std::fopen(errors.c_str(), "rb");
+    if (file != nullptr) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            result.errors.append(buffer, n);
+        std::fclose(file);
+    }
     return result;
 }
 
@@ -166,6 +187,52 @@ TEST(OrvelctlProcess, MeasureCountsFromTheFirstReading) {
         EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 5) << row;
 }
 
+// A calibrator pulled out and put back: lines without values while it is
+// gone, one message on standard error, readings again once it answers; with
+// --stop-on-loss the command ends at the loss instead.
+TEST(OrvelctlProcess, MeasureRidesThroughALostCalibrator) {
+    const std::string bench =
+        "--simulate brask --virtual-clock --sim-at 8:unplug --sim-at 14:plug measure --seconds 25";
+    const Result r = OrvelctlApart(bench);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.errors;
+    struct Row {
+        double time;
+        bool values;
+    };
+    std::vector<Row> rows;
+    for (const std::string& line : Split(r.out, '\n')) {
+        if (line.empty() || line[0] == '#') continue;
+        ASSERT_EQ(std::count(line.begin(), line.end(), '\t'), 5) << line;
+        rows.push_back(
+            {std::stod(line), line.find_first_not_of("\t", line.find('\t')) != std::string::npos});
+    }
+    ASSERT_FALSE(rows.empty());
+    // Readings, then only empty lines while it is gone, then readings again.
+    size_t k = 0;
+    while (k < rows.size() && rows[k].values) ++k;
+    ASSERT_LT(k, rows.size()) << r.out;
+    // The cable goes 8 s after the start, the time column counts from the
+    // first reading, which the connection delays a little.
+    EXPECT_GT(rows[k].time, 4.0) << r.out;
+    EXPECT_LE(rows[k].time, 8.0) << r.out;
+    size_t resumed = k;
+    while (resumed < rows.size() && !rows[resumed].values) ++resumed;
+    ASSERT_LT(resumed, rows.size()) << r.out;
+    EXPECT_GE(rows[resumed].time - rows[k].time, 6.0) << r.out;
+    EXPECT_LT(rows[resumed].time - rows[k].time, 12.0) << r.out;
+    EXPECT_GE(resumed - k, 4u) << r.out;  // the gap keeps its lines coming
+    for (size_t i = resumed; i < rows.size(); ++i) EXPECT_TRUE(rows[i].values) << rows[i].time;
+    EXPECT_GT(rows.back().time, 24.0);
+    const size_t said = r.errors.find("stopped answering");
+    EXPECT_NE(said, std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("stopped answering", said + 1), std::string::npos) << r.errors;
+
+    const Result stop = OrvelctlApart(bench + " --stop-on-loss");
+    EXPECT_EQ(stop.exitCode, 4) << stop.out;
+    const std::vector<std::string> lines = Split(stop.out, '\n');
+    EXPECT_LE(std::stod(lines.back()), 8.0) << stop.out;
+}
+
 TEST(OrvelctlProcess, HelpGoesToStandardOutput) {
     for (const char* help : {"--help", "-h", "verify --help"}) {
         const Result r = Orvelctl(help);
@@ -212,13 +279,71 @@ TEST(OrvelctlProcess, HartSearchFindsTheTransmitterOnEveryChannel) {
     ASSERT_EQ(rows.size(), 4u) << r.out;
     for (size_t c = 0; c < rows.size(); ++c) {
         const std::vector<std::string> f = Split(rows[c], '\t');
-        ASSERT_EQ(f.size(), 9u) << rows[c];
+        ASSERT_EQ(f.size(), 10u) << rows[c];
         EXPECT_EQ(f[0], std::to_string(c + 1));
         EXPECT_EQ(f[1], "0");                         // polling address
         EXPECT_EQ(f[4], std::to_string(100001 + c));  // device id
         EXPECT_NEAR(std::stod(f[6]), 600.0, 1e-3);    // upper range value
         EXPECT_EQ(f[7], "кПа");                       // CP1251 unit text, printed as UTF-8
         EXPECT_EQ(f[8], "4-20 mA");
+        EXPECT_EQ(f[9], "complete");
+    }
+}
+
+// A device that answers its polling address but not every read of its
+// information is marked, what was not read is empty, and the command fails;
+// a command that would act on such a device does not.
+TEST(OrvelctlProcess, HartDeviceWithoutItsInformationIsMarkedAndFails) {
+    const std::string silent =
+        "--simulate brask --virtual-clock --sim-fault no_reply,proto=hart,cmd=15,times=always ";
+    const Result search = OrvelctlApart(silent + "hart-search");
+    EXPECT_EQ(search.exitCode, 4) << search.out << search.errors;
+    std::vector<std::string> rows;
+    for (const std::string& line : Split(search.out, '\n')) {
+        if (!line.empty() && line[0] != '#') rows.push_back(line);
+    }
+    ASSERT_EQ(rows.size(), 4u) << search.out;
+    for (const std::string& row : rows) {
+        const std::vector<std::string> f = Split(row, '\t');
+        ASSERT_EQ(f.size(), 10u) << row;
+        EXPECT_EQ(f[5] + f[6] + f[7], "") << row;  // range and unit were never read
+        EXPECT_EQ(f[9], "incomplete") << row;
+    }
+    EXPECT_NE(search.errors.find("command(s) 15 of the information read"), std::string::npos)
+        << search.errors;
+
+    const Result show = Orvelctl(silent + "hart-show --channel 2");
+    EXPECT_EQ(show.exitCode, 4) << show.out;
+    EXPECT_NE(show.out.find("tag: PT-101\n"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("range: \n"), std::string::npos) << show.out;
+    EXPECT_NE(show.out.find("damping: \n"), std::string::npos) << show.out;
+
+    const Result write = Orvelctl(silent + "hart-write --channel 2 --damping 2");
+    EXPECT_EQ(write.exitCode, 4);
+    EXPECT_EQ(write.out, "");  // nothing was written, so no block read back
+}
+
+// The search never asks for the primary variable or the loop current.
+TEST(OrvelctlProcess, HartShowLeavesWhatItNeverReadEmpty) {
+    const Result r = Orvelctl("--simulate brask --virtual-clock hart-show --channel 1");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("range: 0.0000 .. 600.0000 кПа\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("primary variable: \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("loop current: \n"), std::string::npos) << r.out;
+}
+
+// Progress and messages are English; only what a device says (its response
+// texts, units, names) stays as it came.
+TEST(OrvelctlProcess, ProgressTextsAreEnglish) {
+    for (const char* arguments :
+         {"hart-search", "hart-current-check --channels 1", "verify --points 0,100 --no-archive"}) {
+        const Result r =
+            OrvelctlApart(std::string("--simulate brask --virtual-clock ") + arguments);
+        EXPECT_EQ(r.exitCode, 0) << arguments << "\n" << r.errors;
+        EXPECT_FALSE(r.errors.empty()) << arguments;
+        const bool ascii = std::all_of(r.errors.begin(), r.errors.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        EXPECT_TRUE(ascii) << arguments << "\n" << r.errors;
     }
 }
 

@@ -123,6 +123,28 @@ TEST_F(HartSearch, FindsTheDeviceAtAddressZeroOnChannelTwoOnly) {
     EXPECT_TRUE(HasMessage(kMsgHartSearchDone, 0));
 }
 
+// A transmitter that checks the whole first address byte answers every long
+// frame of the information read, also with a manufacturer code of 64 or above.
+TEST_F(HartSearch, AStrictDeviceWithAHighManufacturerCodeAnswersEveryRequest) {
+    sim::TransmitterConfig strict = Transmitter(4242);
+    strict.manufacturer = 0x6A;
+    strict.strict_address = true;
+    Start(Bench({{2, strict}}));
+    ASSERT_TRUE(RunTask(kTaskHartSearch, &Continuations::hartSearch, 60000));
+    int longFrames = 0;
+    for (const sim::LoggedRequest& r : bench().Log()) {
+        if (r.protocol != sim::Protocol::Hart || r.address >= 0) continue;
+        ++longFrames;
+        EXPECT_TRUE(r.answered) << "command " << r.command;
+    }
+    EXPECT_GT(longFrames, 0);
+    const THartDev& block = dev().hart[2];
+    EXPECT_EQ(block.longAddress[0], 0xAA);
+    EXPECT_EQ(block.deviceTypeCode, 0x6A31);  // the code as received
+    EXPECT_EQ(block.year, 2024);
+    EXPECT_EQ(block.upperRangeValue, 600.0f);
+}
+
 TEST_F(HartSearch, ReadsOnlyTheLowestOfTwoAddressesOnAChannel) {
     Start(Bench({{0, Transmitter(7007, 7)}, {0, Transmitter(3003, 3)}}));
     ASSERT_TRUE(RunTask(kTaskHartSearch, &Continuations::hartSearch, 60000));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ class HartSimTest : public ::testing::Test {
         orvel::InitDll();
         window_.SetHandler([this](const host::HostMessage& m) {
             messages.push_back({m.kind, m.detail});
+            if (onMessage) onMessage(m.kind);
         });
         dev().hostWindow = window_.Window();
         bench_ = std::make_unique<sim::Bench>(config);
@@ -124,6 +126,8 @@ class HartSimTest : public ::testing::Test {
     }
 
     std::vector<HostMessage> messages;
+    // Called after each message is recorded, for a test that plays the host.
+    std::function<void(int kind)> onMessage;
     bool endedOk = false;
 
   private:

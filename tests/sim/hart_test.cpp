@@ -211,6 +211,34 @@ TEST_F(SimHart, Hart5AnswersTwelveBytesAndSeveralDevicesShareAChannel) {
     EXPECT_NEAR(ChannelCurrent(0), 8.0f, 0.003f);
 }
 
+// Manufacturer 0x6A: only its low six bits (0x2A) belong in a long address.
+TEST_F(SimHart, StrictAddressCheckRefusesTheBurstBitOnly) {
+    const struct {
+        bool strict;
+        uint8_t byte0;
+        bool answered;
+    } cases[] = {
+        {false, 0xAA, true}, {false, 0xEA, true},  // lenient: identifier bits only
+        {true, 0xAA, true},  {true, 0x2A, true},   // either master
+        {true, 0xEA, false}, {true, 0x6A, false},  // burst-mode bit set
+        {true, 0xAB, false},                       // another manufacturer
+    };
+    for (const auto& c : cases) {
+        bench.Unwire(0);
+        sim::TransmitterConfig t;
+        t.manufacturer = 0x6A;
+        t.strict_address = c.strict;
+        bench.Wire(0, t);
+        Route(0);
+        auto id = host.AskHart(HartShortFrame(0, 0), 50);
+        ASSERT_TRUE(id);
+        const std::vector<uint8_t> address{c.byte0, id->data[2], id->data[9], id->data[10],
+                                           id->data[11]};
+        EXPECT_EQ(host.AskHart(HartLongFrame(address, 13), 50).has_value(), c.answered)
+            << "strict " << c.strict << " byte 0x" << std::hex << int(c.byte0);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "form_main.h"
 #include "link/frame/tdev.h"
+#include "sim/bench.h"
 #include "support/dialogs.h"
 #include "workstation_options.h"
 
@@ -27,6 +28,7 @@ class SimulatedBenchTest : public QObject {
     QTemporaryDir ports_;
     std::unique_ptr<arm::TFormMain> form_;
     orvel::TDev* dev_ = nullptr;
+    std::shared_ptr<sim::Bench> bench_;
 
     // Moves the virtual clock on in steps of 100 ms until `done` holds or
     // `limitMs` have passed.
@@ -50,7 +52,11 @@ class SimulatedBenchTest : public QObject {
         options.devDir = QString();
         options.simulate = "brask";
         options.virtualClock = true;
-        options.attachSimulator = arm::AttachSimulatedBench;
+        options.attachSimulator = [this](arm::WorkstationContext& context, const QString& family) {
+            arm::SimulatorAttachment attachment = arm::AttachSimulatedBench(context, family);
+            bench_ = attachment.bench;
+            return attachment;
+        };
         options.bindingMessages = [](const std::string& text) { qWarning("%s", text.c_str()); };
         form_ = std::make_unique<arm::TFormMain>(options);
         QVERIFY(!form_->BindingFailed());
@@ -132,6 +138,26 @@ class SimulatedBenchTest : public QObject {
         QVERIFY2(PumpUntil([&] { return std::fabs(Pressure()) < 2.0f; }, 180000),
                  qPrintable(QString("pressure %1 kPa").arg(Pressure())));
         QVERIFY(form_->pn_Mode_8_VENT_OFF->isVisible());
+    }
+
+    // Leaving while the controller holds pressure, the operator chose to
+    // vent first: the calibrator is venting when the program has gone.
+    // Runs last: the window closes.
+    void exitWhileRegulatingVentsBeforeTheWindowCloses() {
+        QVERIFY(bench_);
+        auto* panel = form_->Frame_Mode_1_Reg1->Frame_regul_brask1;
+        QTest::mouseClick(panel->Panel_SetOn_regul, Qt::LeftButton);
+        QVERIFY(PumpUntil([&] { return bench_->Unit().Settings().controller_mode == 1; }, 5000));
+        int asked = 0;
+        form_->askPressureAtExit = [&](const QString&) {
+            ++asked;
+            return arm::PressureAtExit::VentAndExit;
+        };
+        form_->N_Exit->trigger();
+        QCOMPARE(asked, 1);
+        QVERIFY(form_->Context().Bound());
+        QVERIFY(PumpUntil([&] { return !form_->Context().Bound(); }, 10000));
+        QCOMPARE(bench_->Unit().Settings().controller_mode, 2);
     }
 };
 

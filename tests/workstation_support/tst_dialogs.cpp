@@ -1,5 +1,6 @@
 // The message dialog and the voltage-range dialog, answered through the
 // modal-runner seam instead of a blocking event loop.
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -45,6 +46,8 @@ class DialogsTest : public QObject {
     void yesGivesOneAndNoGivesTwo();
     void closingTheWindowIsNotYes();
     void noticeShowsOnlyOkAndDoesNotBlock();
+    void questionLeavesAnUnreadNoticeOnScreen();
+    void noticeDuringAQuestionKeepsTheQuestion();
     void voltageRangeAppliesTypedLimits();
     void voltageRangeCancelKeepsNothing();
 };
@@ -101,6 +104,61 @@ void DialogsTest::noticeShowsOnlyOkAndDoesNotBlock() {
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(ws::Dialog_u_diap()->parentWidget(), &main);
+}
+
+// The zero adjustment's notice is still unread when a question comes: the
+// notice stays, and the question does not cover it.
+void DialogsTest::questionLeavesAnUnreadNoticeOnScreen() {
+    QWidget main;
+    main.setGeometry(100, 100, 1000, 700);
+    main.show();
+    ws::CreateDialogs(&main);
+    ws::MessageDialog* notice = ws::ZDialog();
+    const QString unread = QStringLiteral("Подстройка нуля завершена.");
+    ws::ShowMessageText(unread);
+    QString asked;
+    bool noticeShownMeanwhile = false;
+    bool covers = true;
+    {
+        RunnerScope scope(Operate([&](QDialog& d) {
+            asked = static_cast<ws::MessageDialog&>(d).text();
+            noticeShownMeanwhile = notice->isVisible() && notice->text() == unread;
+            covers = d.frameGeometry().intersects(notice->frameGeometry());
+            Press(d, "pn_Yes");
+        }));
+        QCOMPARE(ws::AskYesNo(QStringLiteral("Выполнить сброс давления?")), ws::kModalYes);
+    }
+    QCOMPARE(asked, QStringLiteral("Выполнить сброс давления?"));
+    QVERIFY(noticeShownMeanwhile);
+    QVERIFY(!covers);
+    // Still there after the answer, until "Ok".
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(), unread);
+    QVERIFY(notice->okButton()->isVisible());
+    QTest::mouseClick(notice->okButton(), Qt::LeftButton);
+    QVERIFY(!notice->isVisible());
+}
+
+// The reverse: a notice that arrives while a question waits for its answer
+// neither replaces the question nor ends it.
+void DialogsTest::noticeDuringAQuestionKeepsTheQuestion() {
+    ws::MessageDialog dialog;
+    const QString notice = QStringLiteral("Подстройка нуля завершена.");
+    bool noticeShown = false;
+    RunnerScope scope(Operate([&](QDialog& d) {
+        dialog.ShowMessageText(notice, false);
+        QCOMPARE(static_cast<ws::MessageDialog&>(d).text(),
+                 QStringLiteral("Выполнить сброс давления?"));
+        QVERIFY(d.isVisible());
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* other = qobject_cast<ws::MessageDialog*>(w);
+            if (other && other != &d && other->isVisible() && other->text() == notice)
+                noticeShown = true;
+        }
+        Press(d, "pn_Yes");
+    }));
+    QCOMPARE(dialog.AskYesNo(QStringLiteral("Выполнить сброс давления?"), true), ws::kModalYes);
+    QVERIFY(noticeShown);
 }
 
 void DialogsTest::voltageRangeAppliesTypedLimits() {

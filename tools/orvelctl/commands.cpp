@@ -1,5 +1,6 @@
 #include "tools/orvelctl/commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "host/readiness.h"
 #include "host/record_text.h"
 #include "tools/orvelctl/archive_commands.h"
+#include "tools/orvelctl/library_texts.h"
 #include "tools/orvelctl/simulated_bench.h"
 #include "tools/orvelctl/text_format.h"
 
@@ -21,6 +23,11 @@ namespace {
 
 constexpr uint32_t kForever = 0xFFFFFFFFu;
 constexpr uint32_t kSlowConnectionMs = 2000;
+// Lines without values while the calibrator is gone follow the pace of the
+// passes before, within these bounds.
+constexpr uint32_t kGapLineDefaultMs = 1000;
+constexpr uint32_t kGapLineMinMs = 100;
+constexpr uint32_t kGapLineMaxMs = 2000;
 
 const char* const kUnitNames[8] = {"kPa",    "MPa",    "bar",   "kgf/cm2",
                                    "kgf/m2", "mm H2O", "mm Hg", "psi"};
@@ -56,10 +63,15 @@ bool ChannelCarriesSignal(const orvel::TDev& dev, int c) {
            dev.channelSignal[c] != 0;
 }
 
+// A reading for a table: no value is an empty field.
+std::string Value(float value, int decimals) {
+    return std::isnan(value) ? std::string() : Number(value, decimals);
+}
+
 void PrintErrorNotice(orvel::TDev& dev) {
     if (dev.errorCode != 0) {
         std::fprintf(stderr, "orvelctl: library notice %d: %s\n", dev.errorCode,
-                     Utf8(dev.errorText).c_str());
+                     EnglishErrorText(dev.errorCode).c_str());
     }
 }
 
@@ -114,27 +126,54 @@ int RunMeasure(Host& host, const Options& options) {
     // Time counts from the first reading, on the library's clock: the
     // connection's time is not part of the measurement.
     const uint32_t first = dev.timerTick;
-    auto printReading = [&] {
-        std::printf("%.3f\t%s", (dev.timerTick - first) / 1000.0,
-                    Number(dev.referencePressure, 3).c_str());
+    uint32_t lastLine = first;
+    uint32_t pace = kGapLineDefaultMs;
+    auto printLine = [&](bool withValues) {
+        const uint32_t now = dev.timerTick;
+        std::printf("%.3f\t%s", (now - first) / 1000.0,
+                    withValues ? Value(dev.referencePressure, 3).c_str() : "");
         for (int c = 0; c < 4; ++c) {
             // A channel with nothing connected is an empty field.
-            std::printf("\t%s", ChannelCarriesSignal(dev, c)
-                                    ? Number(dev.channelSignal[c], 4).c_str()
+            std::printf("\t%s", withValues && ChannelCarriesSignal(dev, c)
+                                    ? Value(dev.channelSignal[c], 4).c_str()
                                     : "");
         }
         std::printf("\n");
         std::fflush(stdout);
+        if (withValues && now - lastLine > 0)
+            pace = std::clamp(now - lastLine, kGapLineMinMs, kGapLineMaxMs);
+        lastLine = now;
     };
-    printReading();  // the reading the connection waited for
+    printLine(true);  // the reading the connection waited for
     host.onMessage = [&](int kind, int, intptr_t) {
-        if (kind == ORVEL_MSG_PRESSURE) printReading();
+        if (kind == ORVEL_MSG_PRESSURE && dev.connected != 0) printLine(true);
     };
     const uint32_t limit =
         options.seconds > 0 ? static_cast<uint32_t>(options.seconds * 1000.0) : kForever;
-    host.PumpUntil([&] { return dev.connected == 0 || dev.timerTick - first >= limit; }, kForever);
+    // The library reconnects by itself when a lost calibrator answers again;
+    // until then the lines go on at the pace of the passes, without values.
+    bool gone = false;
+    host.PumpUntil(
+        [&] {
+            if (dev.timerTick - first >= limit) return true;
+            if (dev.connected != 0) {
+                gone = false;
+                return false;
+            }
+            if (options.stopOnLoss) return true;
+            if (!gone) {
+                gone = true;
+                std::fprintf(stderr,
+                             "orvelctl: the calibrator stopped answering at %.1f s; lines without "
+                             "values until it answers again\n",
+                             (dev.timerTick - first) / 1000.0);
+            }
+            if (dev.timerTick - lastLine >= pace) printLine(false);
+            return false;
+        },
+        kForever);
     host.onMessage = nullptr;
-    if (dev.connected == 0) return LinkLost();
+    if (dev.connected == 0 && options.stopOnLoss) return LinkLost();
     return kExitOk;
 }
 

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/orvelctl/commands.h"
+#include "tools/orvelctl/hart_reads.h"
 #include "tools/orvelctl/hart_task.h"
 #include "tools/orvelctl/text_format.h"
 
@@ -45,11 +47,45 @@ int Failed(const HartOutcome& outcome, const char* what) {
     return kExitFailed;
 }
 
+// A watch that keeps `reads` up to date while a task runs.
+HartTaskWatch Watching(Host& host, HartReadLog& reads) {
+    HartTaskWatch watch;
+    watch.onMessage = [&host, &reads](int) { reads.Observe(host.Dev()); };
+    watch.eachSlice = [&host, &reads] { reads.Observe(host.Dev()); };
+    return watch;
+}
+
+// A value of the block, or an empty field when the reply that carries it
+// was never read.
+std::string IfRead(bool read, const std::string& text) {
+    return read ? text : std::string();
+}
+
+// Says which found devices did not answer their information read; true when
+// every device in `channels` did.
+bool InformationComplete(const orvel::TDev& dev, const HartReadLog& reads,
+                         const std::vector<int>& channels) {
+    bool complete = true;
+    for (int c : channels) {
+        if (dev.hart[c].present == 0) continue;
+        const std::vector<int> missing = reads.MissingInformation(c);
+        if (missing.empty()) continue;
+        complete = false;
+        std::string list;
+        for (int command : missing) list += (list.empty() ? "" : ", ") + std::to_string(command);
+        std::fprintf(stderr,
+                     "orvelctl: channel %d: the device answered its polling address but not "
+                     "command(s) %s of the information read\n",
+                     c + 1, list.c_str());
+    }
+    return complete;
+}
+
 // Runs the search; kExitOk when it went through every channel.
-int Search(Host& host, bool progress) {
+int Search(Host& host, bool progress, HartReadLog& reads) {
     if (!progress) std::fprintf(stderr, "searching for HART devices\n");
     const uint64_t before = host.Messages(ORVEL_MSG_HART_SEARCH_DONE);
-    HartTaskWatch watch;
+    HartTaskWatch watch = Watching(host, reads);
     watch.progress = progress;
     const HartOutcome outcome =
         RunHartTask(host, ORVEL_TASK_HART_SEARCH, nullptr, kSearchLimitMs, watch);
@@ -69,8 +105,9 @@ int NoDevice(int channel) {
 
 // Searches, then checks that every named channel (1..4) has a device. With
 // no channel named, every channel with a device is taken.
-int SearchChannels(Host& host, std::vector<int> named, std::vector<int>* channels) {
-    const int searched = Search(host, false);
+int SearchChannels(Host& host, std::vector<int> named, std::vector<int>* channels,
+                   HartReadLog& reads) {
+    const int searched = Search(host, false, reads);
     if (searched != kExitOk) return searched;
     const orvel::TDev& dev = host.Dev();
     channels->clear();
@@ -91,9 +128,23 @@ int SearchChannels(Host& host, std::vector<int> named, std::vector<int>* channel
     return kExitOk;
 }
 
-void PrintBlock(const orvel::THartDev& b, int channel) {
+// SearchChannels for a command that acts on the devices: a device whose
+// information read failed would be addressed with what was never read
+// (a range of 0 .. 0 written back, for one), so it ends the command.
+int SearchUsableChannels(Host& host, std::vector<int> named, std::vector<int>* channels,
+                         HartReadLog& reads) {
+    const int searched = SearchChannels(host, std::move(named), channels, reads);
+    if (searched != kExitOk) return searched;
+    return InformationComplete(host.Dev(), reads, *channels) ? kExitOk : kExitFailed;
+}
+
+// Every field of the block; a field whose reply was never read is empty.
+void PrintBlock(const orvel::THartDev& b, int channel, const HartReadLog& reads) {
+    auto read = [&](int command) { return reads.Read(channel, command); };
+    const bool loop = read(7), tag = read(13), sensor = read(14), output = read(15);
+    const bool pv = read(1) || read(3), current = read(2) || read(3);
     std::printf("channel: %d\n", channel + 1);
-    std::printf("polling address: %d\n", b.pollingAddress);
+    std::printf("polling address: %s\n", IfRead(loop, std::to_string(b.pollingAddress)).c_str());
     std::printf("model: %s\n", Utf8Field(b.modelName, sizeof b.modelName).c_str());
     std::printf("maker: %s\n", Utf8Field(b.makerName, sizeof b.makerName).c_str());
     std::printf("device type code: 0x%04X\n", b.deviceTypeCode);
@@ -102,29 +153,42 @@ void PrintBlock(const orvel::THartDev& b, int channel) {
                 b.longAddress[2], b.longAddress[3], b.longAddress[4]);
     std::printf("revisions: universal %d, device %d, software %d, hardware %d\n",
                 b.universalRevision, b.deviceRevision, b.softwareRevision, b.hardwareRevision);
-    std::printf("tag: %s\n", Utf8Field(b.tag, sizeof b.tag).c_str());
-    std::printf("descriptor: %s\n", Utf8Field(b.descriptor, sizeof b.descriptor).c_str());
+    std::printf("tag: %s\n", IfRead(tag, Utf8Field(b.tag, sizeof b.tag)).c_str());
+    std::printf("descriptor: %s\n",
+                IfRead(tag, Utf8Field(b.descriptor, sizeof b.descriptor)).c_str());
     std::printf("message: %s\n", Utf8Field(b.message, sizeof b.message).c_str());
-    std::printf("date: %04d-%02d-%02d\n", b.year, b.month, b.day);
-    std::printf("range: %s .. %s %s\n", Number(b.lowerRangeValue, 4).c_str(),
-                Number(b.upperRangeValue, 4).c_str(), RangeUnit(b).c_str());
-    std::printf("units code: %d\n", b.rangeUnits);
-    std::printf("damping: %s s\n", Number(b.damping, 3).c_str());
-    std::printf("transfer function: %d (%s)\n", b.transferFunction,
-                b.transferFunction == 0   ? "linear"
-                : b.transferFunction == 1 ? "square root"
-                                          : "other");
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", b.year, b.month, b.day);
+    std::printf("date: %s\n", IfRead(tag, date).c_str());
+    if (output) {
+        std::printf("range: %s .. %s %s\n", Number(b.lowerRangeValue, 4).c_str(),
+                    Number(b.upperRangeValue, 4).c_str(), RangeUnit(b).c_str());
+    } else {
+        std::printf("range: \n");
+    }
+    std::printf("units code: %s\n", IfRead(output, std::to_string(b.rangeUnits)).c_str());
+    std::printf("damping: %s\n", IfRead(output, Number(b.damping, 3) + " s").c_str());
+    const char* transfer = b.transferFunction == 0   ? "linear"
+                           : b.transferFunction == 1 ? "square root"
+                                                     : "other";
+    std::printf("transfer function: %s\n",
+                IfRead(output, std::to_string(b.transferFunction) + " (" + transfer + ")").c_str());
     std::printf("output: %s\n", OutputType(b.outputType).c_str());
-    std::printf("loop current mode: %d\n", b.loopCurrentMode);
-    std::printf("alarm selection: %d\n", b.alarmSelection);
-    std::printf("write protect: %d\n", b.writeProtect);
-    std::printf("sensor serial: %u\n", b.sensorSerial);
-    std::printf("sensor limits: %s .. %s (units code %d), minimum span %s\n",
-                Number(b.lowerSensorLimit, 4).c_str(), Number(b.upperSensorLimit, 4).c_str(),
-                b.sensorLimitsUnit, Number(b.minimumSpan, 4).c_str());
-    std::printf("primary variable: %s %s\n", Number(b.variables[0].value, 4).c_str(),
-                Utf8(b.variables[0].unitText).c_str());
-    std::printf("loop current: %s mA\n", Number(b.loopCurrent, 4).c_str());
+    std::printf("loop current mode: %s\n", IfRead(loop, std::to_string(b.loopCurrentMode)).c_str());
+    std::printf("alarm selection: %s\n", IfRead(output, std::to_string(b.alarmSelection)).c_str());
+    std::printf("write protect: %s\n", IfRead(output, std::to_string(b.writeProtect)).c_str());
+    std::printf("sensor serial: %s\n", IfRead(sensor, std::to_string(b.sensorSerial)).c_str());
+    if (sensor) {
+        std::printf("sensor limits: %s .. %s (units code %d), minimum span %s\n",
+                    Number(b.lowerSensorLimit, 4).c_str(), Number(b.upperSensorLimit, 4).c_str(),
+                    b.sensorLimitsUnit, Number(b.minimumSpan, 4).c_str());
+    } else {
+        std::printf("sensor limits: \n");
+    }
+    std::printf(
+        "primary variable: %s\n",
+        IfRead(pv, Number(b.variables[0].value, 4) + " " + Utf8(b.variables[0].unitText)).c_str());
+    std::printf("loop current: %s\n", IfRead(current, Number(b.loopCurrent, 4) + " mA").c_str());
 }
 
 void PrintCurrentCheck(const orvel::TDev& dev, const std::vector<int>& channels) {
@@ -156,36 +220,44 @@ bool Same(float a, float b) {
 }  // namespace
 
 int RunHartSearch(Host& host, const Options&) {
-    const int searched = Search(host, true);
+    HartReadLog reads;
+    const int searched = Search(host, true, reads);
     if (searched != kExitOk) return searched;
     const orvel::TDev& dev = host.Dev();
-    std::printf("# channel\taddress\tmodel\tmaker\tdevice_id\tlower\tupper\tunit\toutput\n");
-    int found = 0;
+    std::printf(
+        "# channel\taddress\tmodel\tmaker\tdevice_id\tlower\tupper\tunit\toutput\tinformation\n");
+    std::vector<int> found;
     for (int c = 0; c < 4; ++c) {
         const orvel::THartDev& b = dev.hart[c];
         if (b.present == 0) continue;
-        ++found;
-        std::printf("%d\t%d\t%s\t%s\t%u\t%s\t%s\t%s\t%s\n", c + 1, b.pollingAddress,
+        found.push_back(c);
+        const bool range = reads.Read(c, 15);
+        std::printf("%d\t%s\t%s\t%s\t%u\t%s\t%s\t%s\t%s\t%s\n", c + 1,
+                    IfRead(reads.Read(c, 7), std::to_string(b.pollingAddress)).c_str(),
                     Utf8Field(b.modelName, sizeof b.modelName).c_str(),
                     Utf8Field(b.makerName, sizeof b.makerName).c_str(), b.deviceId,
-                    Number(b.lowerRangeValue, 4).c_str(), Number(b.upperRangeValue, 4).c_str(),
-                    RangeUnit(b).c_str(), OutputType(b.outputType).c_str());
+                    IfRead(range, Number(b.lowerRangeValue, 4)).c_str(),
+                    IfRead(range, Number(b.upperRangeValue, 4)).c_str(),
+                    IfRead(range, RangeUnit(b)).c_str(), OutputType(b.outputType).c_str(),
+                    reads.MissingInformation(c).empty() ? "complete" : "incomplete");
     }
-    std::fprintf(stderr, "%d HART device(s) found\n", found);
-    return kExitOk;
+    std::fprintf(stderr, "%zu HART device(s) found\n", found.size());
+    return InformationComplete(dev, reads, found) ? kExitOk : kExitFailed;
 }
 
 int RunHartShow(Host& host, const Options& options) {
+    HartReadLog reads;
     std::vector<int> channels;
-    const int searched = SearchChannels(host, {options.hartChannel}, &channels);
+    const int searched = SearchChannels(host, {options.hartChannel}, &channels, reads);
     if (searched != kExitOk) return searched;
-    PrintBlock(host.Dev().hart[channels[0]], channels[0]);
-    return kExitOk;
+    PrintBlock(host.Dev().hart[channels[0]], channels[0], reads);
+    return InformationComplete(host.Dev(), reads, channels) ? kExitOk : kExitFailed;
 }
 
 int RunHartWrite(Host& host, const Options& options) {
     std::vector<int> channels;
-    const int searched = SearchChannels(host, {options.hartChannel}, &channels);
+    HartReadLog reads;
+    const int searched = SearchUsableChannels(host, {options.hartChannel}, &channels, reads);
     if (searched != kExitOk) return searched;
     orvel::TDev& dev = host.Dev();
     const int ch = channels[0];
@@ -216,12 +288,12 @@ int RunHartWrite(Host& host, const Options& options) {
     }();
     const uint64_t before = host.Notices(ORVEL_NOTICE_HART_PARAMS_WRITTEN);
     const HartOutcome outcome =
-        RunHartTask(host, ORVEL_TASK_HART_WRITE_ALL, nullptr, kTaskLimitMs, HartTaskWatch{});
+        RunHartTask(host, ORVEL_TASK_HART_WRITE_ALL, nullptr, kTaskLimitMs, Watching(host, reads));
     if (!outcome.ended || outcome.lost ||
         host.Notices(ORVEL_NOTICE_HART_PARAMS_WRITTEN) == before) {
         return Failed(outcome, "parameter write");
     }
-    PrintBlock(block, ch);
+    PrintBlock(block, ch, reads);
     // The library re-reads the device after writing; a value the device did
     // not take must not pass for written.
     std::vector<std::string> refused;
@@ -245,13 +317,14 @@ int RunHartWrite(Host& host, const Options& options) {
 
 int RunHartZero(Host& host, const Options& options) {
     std::vector<int> channels;
-    const int searched = SearchChannels(host, {options.hartChannel}, &channels);
+    HartReadLog reads;
+    const int searched = SearchUsableChannels(host, {options.hartChannel}, &channels, reads);
     if (searched != kExitOk) return searched;
     int32_t channel = channels[0];
     const uint64_t done = host.Messages(ORVEL_MSG_HART_ZERO_TRIM_DONE);
     const uint64_t failed = host.Notices(ORVEL_NOTICE_HART_ZERO_TRIM_FAILED);
     const HartOutcome outcome =
-        RunHartTask(host, ORVEL_TASK_HART_ZERO_TRIM, &channel, kTaskLimitMs, HartTaskWatch{});
+        RunHartTask(host, ORVEL_TASK_HART_ZERO_TRIM, &channel, kTaskLimitMs, Watching(host, reads));
     if (host.Notices(ORVEL_NOTICE_HART_ZERO_TRIM_FAILED) > failed) {
         std::fprintf(stderr, "orvelctl: the zero trim of channel %d failed\n", channel + 1);
         return kExitFailed;
@@ -259,16 +332,18 @@ int RunHartZero(Host& host, const Options& options) {
     if (!outcome.ended || outcome.lost || host.Messages(ORVEL_MSG_HART_ZERO_TRIM_DONE) == done)
         return Failed(outcome, "zero trim");
     const orvel::THartVariable& pv = host.Dev().hart[channel].variables[0];
-    std::printf("zero trimmed: channel %d, primary variable %s %s\n", channel + 1,
-                Number(pv.value, 4).c_str(), Utf8(pv.unitText).c_str());
+    const bool pvRead = reads.Read(channel, 1) || reads.Read(channel, 3);
+    std::printf("zero trimmed: channel %d, primary variable %s\n", channel + 1,
+                IfRead(pvRead, Number(pv.value, 4) + " " + Utf8(pv.unitText)).c_str());
     return kExitOk;
 }
 
 namespace {
 
 int RunCurrentTask(Host& host, const Options& options, OrvelTask code, const char* what) {
+    HartReadLog reads;
     std::vector<int> channels;
-    const int searched = SearchChannels(host, options.channels, &channels);
+    const int searched = SearchUsableChannels(host, options.channels, &channels, reads);
     if (searched != kExitOk) return searched;
     orvel::TDev& dev = host.Dev();
     IncludeForCurrent(dev, channels);
@@ -290,8 +365,9 @@ int RunHartCurrentTrim(Host& host, const Options& options) {
 }
 
 int RunHartSensorTrim(Host& host, const Options& options) {
+    HartReadLog reads;
     std::vector<int> channels;
-    const int searched = SearchChannels(host, options.channels, &channels);
+    const int searched = SearchUsableChannels(host, options.channels, &channels, reads);
     if (searched != kExitOk) return searched;
     orvel::TDev& dev = host.Dev();
     for (int c = 0; c < 4; ++c) dev.sensorTrimIncluded[c] = 0;
@@ -341,7 +417,8 @@ int RunHartSensorTrim(Host& host, const Options& options) {
 int RunHartLeaveFixed(Host& host, const Options&) {
     // The command goes to each device by its long address, known only
     // after a search.
-    const int searched = Search(host, false);
+    HartReadLog reads;
+    const int searched = Search(host, false, reads);
     if (searched != kExitOk) return searched;
     const orvel::TDev& dev = host.Dev();
     // The task also addresses usable channels without a device, which
@@ -358,7 +435,11 @@ int RunHartLeaveFixed(Host& host, const Options&) {
         }
     }
     std::printf("fixed-current mode left on every usable channel\n");
-    return kExitOk;
+    std::vector<int> found;
+    for (int c = 0; c < 4; ++c) {
+        if (HasDevice(dev, c)) found.push_back(c);
+    }
+    return InformationComplete(dev, reads, found) ? kExitOk : kExitFailed;
 }
 
 }  // namespace orvelctl

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/orvelctl/library_texts.h"
 #include "tools/orvelctl/text_format.h"
 
 namespace orvelctl {
@@ -27,15 +28,16 @@ HartOutcome RunHartTask(Host& host, OrvelTask code, int32_t* arg, uint32_t limit
                 if (key != lastError) {
                     lastError = key;
                     if (error == ORVEL_ERROR_HART_DEVICE_REFUSED) {
+                        // The device's own response text is data: as it came.
                         outcome.deviceErrors += 1;
                         std::fprintf(stderr, "orvelctl: %s: the device answered: %s\n",
-                                     Utf8(dev.channelText).c_str(), text.c_str());
+                                     EnglishStateText(Utf8(dev.channelText)).c_str(), text.c_str());
                     } else {
                         outcome.failure = error;
                         outcome.failureText = text;
                         outcome.failedChannels.push_back(dev.hartChannel);
                         std::fprintf(stderr, "orvelctl: library error %d: %s\n", error,
-                                     text.c_str());
+                                     EnglishErrorText(error).c_str());
                     }
                 }
             } else if (error < ORVEL_ERROR_HART_DEVICE_REFUSED) {
@@ -43,8 +45,8 @@ HartOutcome RunHartTask(Host& host, OrvelTask code, int32_t* arg, uint32_t limit
             }
         }
         if (watch.progress && static_cast<uint32_t>(dev.taskCode) == code) {
-            const std::string channel = Utf8(dev.channelText);
-            const std::string state = Utf8(dev.stateText);
+            const std::string channel = EnglishStateText(Utf8(dev.channelText));
+            const std::string state = EnglishStateText(Utf8(dev.stateText));
             std::string line = channel;
             if (!state.empty()) {
                 line += (line.empty() ? "" : ": ") + state;

@@ -1,5 +1,6 @@
 #include "tools/orvelctl/host.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include "host/host_message.h"
@@ -77,11 +78,29 @@ int Host::Bind(int family, const std::string& simulate, bool virtualClock, std::
     return 0;
 }
 
+void Host::ScheduleSimulator(std::vector<SimulatorEvent> events) {
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const SimulatorEvent& a, const SimulatorEvent& b) { return a.seconds < b.seconds; });
+    simulatorEvents_ = std::move(events);
+    nextSimulatorEvent_ = 0;
+}
+
+void Host::RunDueSimulatorEvents() {
+    for (; simulator_ && nextSimulatorEvent_ < simulatorEvents_.size(); ++nextSimulatorEvent_) {
+        const SimulatorEvent& event = simulatorEvents_[nextSimulatorEvent_];
+        if (static_cast<double>(pumpedMs_) < event.seconds * 1000.0) break;
+        simulator_->SetPlugged(event.plug);
+    }
+}
+
 bool Host::PumpUntil(const std::function<bool()>& done, uint32_t ms) {
     for (uint32_t t = 0; t < ms; t += kSlice) {
         if (done()) return true;
         if (Interrupted()) return false;
+        RunDueSimulatorEvents();
         library_.pump(kSlice);
+        pumpedMs_ += kSlice;
     }
     return done();
 }

@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/link_loader.h"
 #include "link/frame/tdev.h"
+#include "tools/orvelctl/options.h"
 #include "tools/orvelctl/simulated_bench.h"
 
 namespace orvelctl {
@@ -33,6 +35,9 @@ class Host {
         library_.setTask(code, reinterpret_cast<uint32_t*>(arg));
     }
     SimulatedBench* Simulator() { return simulator_.get(); }
+    // Events for the built-in simulator, carried out as the library's clock
+    // passes their times (counted from the first pump).
+    void ScheduleSimulator(std::vector<SimulatorEvent> events);
 
     // Drives the library's timer until `done` holds, `ms` of library time
     // have passed or the operator interrupts. True when `done` held.
@@ -48,12 +53,16 @@ class Host {
     static bool Interrupted();
 
   private:
+    void RunDueSimulatorEvents();
     static intptr_t WindowProc(PlatWindow* window, uint32_t message, uintptr_t wparam,
                                intptr_t lparam);
 
     PlatWindow window_{};
     host::LinkBinding library_;
     std::unique_ptr<SimulatedBench> simulator_;
+    std::vector<SimulatorEvent> simulatorEvents_;  // by time
+    size_t nextSimulatorEvent_ = 0;
+    uint64_t pumpedMs_ = 0;  // library time driven so far
     uint64_t counts_[256] = {};
     uint64_t notices_[256] = {};
 };

@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvelctl: %s\n", error.c_str());
         return bound;
     }
+    host.ScheduleSimulator(options.simulatorEvents);
+    for (const std::string& fault : options.simulatorFaults) {
+        if (host.Simulator() != nullptr) host.Simulator()->AddFault(fault);
+    }
     const int connected = ConnectCalibrator(host, options);
     if (connected != kExitOk) return connected;
     switch (options.command) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "sim/bench_config.h"
+
 namespace orvelctl {
 
 namespace {
@@ -93,9 +95,13 @@ const char* Usage() {
     return "usage: orvelctl [--port N | --simulate brask|orvel [--virtual-clock]] [--family "
            "brask|orvel]\n"
            "                [--timeout S] COMMAND [ARGS]\n"
+           "simulator: --sim-at S:unplug|plug  pull or put back its cable S seconds after start\n"
+           "           --sim-fault SPEC        a fault as calsim's fault= takes it\n"
            "commands:\n"
-           "  measure [--seconds S]      live pressure (kPa) and channel signals, one line per "
-           "pass\n"
+           "  measure [--seconds S] [--stop-on-loss]\n"
+           "                             live pressure (kPa) and channel signals, one line per\n"
+           "                             pass; a lost calibrator gives lines without values until\n"
+           "                             it answers again (--stop-on-loss: end with exit code 4)\n"
            "  setpoint P                 regulate to P kPa (Brask)\n"
            "  vent                       vent to atmosphere\n"
            "  settings                   read and print the calibrator's settings and identity\n"
@@ -163,6 +169,26 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             if (!value(&v) || !ToDouble(v, &o->timeoutSeconds) || o->timeoutSeconds <= 0) {
                 return fail("--timeout needs a number of seconds");
             }
+        } else if (arg == "--sim-at") {
+            const char* const why = "--sim-at needs SECONDS:unplug or SECONDS:plug";
+            if (!value(&v)) return fail(why);
+            const size_t colon = v.find(':');
+            const std::string what = colon == std::string::npos ? "" : v.substr(colon + 1);
+            SimulatorEvent event;
+            if (!ToDouble(v.substr(0, colon), &event.seconds) || event.seconds < 0 ||
+                (what != "unplug" && what != "plug")) {
+                return fail(why);
+            }
+            event.plug = what == "plug";
+            o->simulatorEvents.push_back(event);
+        } else if (arg == "--sim-fault") {
+            sim::Fault fault;
+            std::string port, why;
+            if (!value(&v) || !sim::ParseFaultSpec(v, &fault, &port, &why))
+                return fail("--sim-fault needs a fault as calsim takes it: " + why);
+            o->simulatorFaults.push_back(v);
+        } else if (arg == "--stop-on-loss") {
+            o->stopOnLoss = true;
         } else if (arg == "--seconds") {
             if (!value(&v) || !ToDouble(v, &o->seconds) || o->seconds < 0) {
                 return fail("--seconds needs a number of seconds");
@@ -304,6 +330,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     if (!o->simulate.empty() && o->port != 0)
         return fail("--port and --simulate exclude each other");
     if (o->virtualClock && o->simulate.empty()) return fail("--virtual-clock needs --simulate");
+    if ((!o->simulatorEvents.empty() || !o->simulatorFaults.empty()) && o->simulate.empty())
+        return fail("--sim-at and --sim-fault need --simulate");
     if (!CheckHartArguments(*o, error)) return false;
     if (o->family < 0) o->family = o->simulate == "orvel" ? 1 : 0;
     return true;

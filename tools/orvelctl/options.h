@@ -25,6 +25,13 @@ enum class Command {
     History,
 };
 
+// A scripted event of the built-in simulator: its calibrator's cable pulled
+// or put back, `seconds` after the start on the library's clock.
+struct SimulatorEvent {
+    double seconds = 0;
+    bool plug = false;  // false: unplug
+};
+
 struct Options {
     int port = 0;                // --port N (0: every port)
     std::string simulate;        // --simulate brask|orvel
@@ -32,10 +39,13 @@ struct Options {
     int family = -1;             // --family brask|orvel (default: the simulated one, else brask)
     double timeoutSeconds = 20;  // --timeout S: connection (and, x10, verification) limit
     Command command = Command::None;
-    bool help = false;  // --help, -h: the usage on standard output
+    bool help = false;                            // --help, -h: the usage on standard output
+    std::vector<SimulatorEvent> simulatorEvents;  // --sim-at S:unplug|plug (simulation only)
+    std::vector<std::string> simulatorFaults;     // --sim-fault SPEC, as calsim's fault=
 
     // measure
-    double seconds = 0;  // --seconds S (0: until interrupted)
+    double seconds = 0;       // --seconds S (0: until interrupted)
+    bool stopOnLoss = false;  // --stop-on-loss: end (exit 4) when the calibrator is lost
     // setpoint
     double setpoint = 0;
     // verify

@@ -2,6 +2,7 @@
 
 #include "host/simulated_bench.h"
 #include "sim/bench.h"
+#include "sim/bench_config.h"
 
 namespace orvelctl {
 
@@ -13,6 +14,22 @@ class Bench final : public SimulatedBench {
         : library_(library), attached_(std::move(attached)) {}
     ~Bench() override { host::DetachSimulatedBench(library_, attached_); }
     void FollowSetpoint(float kpa) override { attached_.bench->Pressure().SetSourceGauge(kpa); }
+    void SetPlugged(bool plugged) override {
+        if (plugged) {
+            attached_.bench->MainPort().Plug();
+        } else {
+            attached_.bench->MainPort().Unplug();
+        }
+    }
+
+    bool AddFault(const std::string& spec) override {
+        sim::Fault fault;
+        std::string port, error;
+        if (!sim::ParseFaultSpec(spec, &fault, &port, &error)) return false;
+        sim::Bench& bench = *attached_.bench;
+        (port == "tulm" ? bench.ExternalPort() : bench.MainPort()).Faults().Add(fault);
+        return true;
+    }
 
   private:
     const host::LinkBinding& library_;

@@ -21,6 +21,10 @@ class SimulatedBench {
     // Plays the operator of an Orvel (which has no controller): sets the
     // pressure behind the input valve to the wanted set-point.
     virtual void FollowSetpoint(float kpa) = 0;
+    // Pulls the calibrator's cable (false) or puts it back (true).
+    virtual void SetPlugged(bool plugged) = 0;
+    // Adds a fault as calsim's `fault=` takes it; false when `spec` is not one.
+    virtual bool AddFault(const std::string& spec) = 0;
 };
 
 // Attaches the simulated calibrator at kSimulatedPort; nullptr with `error`

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QThread>
@@ -44,6 +45,9 @@ QRect AvailableScreenArea() {
 }
 
 constexpr int kStopWaitMs = 100;
+// How long a vent asked for at exit may take to be confirmed before the
+// operator is told and the window stays.
+constexpr int kVentAtExitTimeoutMs = 5000;
 
 // The library's notifications arrive as a message to the host window,
 // synchronously, from inside one of its steps. Nothing may unwind through
@@ -114,6 +118,10 @@ TFormMain::TFormMain(WorkstationOptions options, QWidget* parent)
 
     terminationSignals_ = new TerminationSignals(this);
     connect(terminationSignals_, &TerminationSignals::closeRequested, this, [this] { close(); });
+
+    ventTimeout_.setSingleShot(true);
+    ventTimeout_.setInterval(kVentAtExitTimeoutMs);
+    connect(&ventTimeout_, &QTimer::timeout, this, [this] { VentBeforeExitDone(false); });
 
     TimerLoad.setSingleShot(true);
     TimerLoad.setInterval(1);
@@ -419,11 +427,57 @@ void TFormMain::TimerLoadTimer() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (!FormClose()) {
+    if (!SettlePressureAtExit() || !FormClose()) {
         event->ignore();
         return;
     }
     event->accept();
+}
+
+bool TFormMain::SettlePressureAtExit() {
+    // The window closes once the calibrator has confirmed the vent.
+    if (ventingBeforeExit_) return false;
+    orvel::TDev* dev = context_.Dev();
+    if (!dev || !HoldsPressure(*dev, context_.isBrask)) return true;
+    switch (AskPressureAtExit()) {
+        case PressureAtExit::ExitLeavingPressure:
+            return true;
+        case PressureAtExit::Cancel:
+            return false;
+        case PressureAtExit::VentAndExit:
+            break;
+    }
+    ventingBeforeExit_ = true;
+    ventTimeout_.start();
+    context_.SetTask(RequestVent(*dev, context_.isBrask));
+    return false;
+}
+
+PressureAtExit TFormMain::AskPressureAtExit() {
+    const QString text = PressureAtExitQuestion(*context_.Dev());
+    if (askPressureAtExit) return askPressureAtExit(text);
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, this);
+    QPushButton* vent = box.addButton("Сбросить и выйти", QMessageBox::AcceptRole);
+    QPushButton* leave = box.addButton("Выйти, оставив давление", QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton("Отмена", QMessageBox::RejectRole);
+    box.setDefaultButton(vent);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == vent) return PressureAtExit::VentAndExit;
+    if (box.clickedButton() == leave) return PressureAtExit::ExitLeavingPressure;
+    return PressureAtExit::Cancel;
+}
+
+void TFormMain::VentBeforeExitDone(bool confirmed) {
+    if (!ventingBeforeExit_) return;
+    ventingBeforeExit_ = false;
+    ventTimeout_.stop();
+    if (confirmed) {
+        // Not from inside the library's notification: closing unloads it.
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    ws::ShowMessageText("Калибратор не подтвердил сброс давления. Программа не закрыта.");
 }
 
 bool TFormMain::FormClose() {
@@ -505,6 +559,15 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
 
     for (const ModeView& entry : views_) entry.view->OnLibraryEvent(kind, detail, value);
     if (!context_.Bound()) return;
+
+    if (ventingBeforeExit_) {
+        fprintf(stderr, "DBG kind %d mode %d conn %d\n", kind, int(dev->controllerMode),
+                int(dev->connected));
+        if (VentConfirmed(*dev, context_.isBrask, kind))
+            VentBeforeExitDone(true);
+        else if (dev->connected == 0)
+            VentBeforeExitDone(false);
+    }
 
     if (kind == ORVEL_MSG_SETTINGS_READ || dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE)
         setWindowTitle(MakeCaption(context_, familyCaption_));

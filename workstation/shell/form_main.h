@@ -21,6 +21,7 @@
 #include "alert_menu_bar.h"
 #include "archive/archive_session.h"
 #include "device_watcher.h"
+#include "exit_pressure.h"
 #include "frame_mode_1_reg.h"
 #include "frame_mode_2_hart.h"
 #include "frame_mode_3_param.h"
@@ -67,6 +68,11 @@ class TFormMain : public QMainWindow {
     std::function<QMessageBox::StandardButton(const QString& text)> askSaveProject;
     std::function<QString(bool save, const QString& title, const QString& folder)>
         chooseProjectFile;
+    // Test seam: the answer to the question asked when the window closes
+    // while the calibrator holds pressure.
+    std::function<PressureAtExit(const QString& text)> askPressureAtExit;
+    // Closing waits for the calibrator to confirm a vent asked for at exit.
+    bool VentingBeforeExit() const { return ventingBeforeExit_; }
 
     // The views by their component names, for the few calls the window
     // makes on one view in particular; empty while the library is not bound
@@ -118,6 +124,12 @@ class TFormMain : public QMainWindow {
 
     void TimerLoadTimer();
     bool FormClose();
+    // The question at exit while the calibrator holds pressure; true when
+    // the window may go on closing now.
+    bool SettlePressureAtExit();
+    PressureAtExit AskPressureAtExit();
+    // The vent asked for at exit was confirmed, or not.
+    void VentBeforeExitDone(bool confirmed);
     void ShutDownLink();
     void WriteSettings();
 
@@ -167,6 +179,8 @@ class TFormMain : public QMainWindow {
     std::unique_ptr<archive::ArchiveSession> archive_;
     bool startUpDone_ = false;
     bool connectStarted_ = false;
+    bool ventingBeforeExit_ = false;
+    QTimer ventTimeout_;
     // SIGTERM and SIGHUP close the window as the operator would.
     TerminationSignals* terminationSignals_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "button_panel.h"
@@ -123,16 +124,49 @@ void MessageDialog::Prepare(const QString& text, bool withYesNo) {
 }
 
 void MessageDialog::ShowMessageText(const QString& text, bool withYesNo) {
+    if (asking_) {
+        // The open question keeps its window and its buttons.
+        if (noticeBeside_.isNull()) noticeBeside_ = new MessageDialog(parentWidget());
+        noticeBeside_->ShowMessageText(text, withYesNo);
+        noticeBeside_->PlaceBeside(*this);
+        return;
+    }
     Prepare(text, withYesNo);
     show();
     raise();
 }
 
 int MessageDialog::AskYesNo(const QString& text, bool withYesNo) {
-    // A notice still on screen would make the modal run return at once.
-    hide();
+    if (isVisible()) {
+        // Hiding a notice nobody has read would lose it ("Подстройка нуля
+        // завершена." gone without trace); the question gets a window of
+        // its own beside it.
+        MessageDialog beside(parentWidget());
+        beside.setWindowTitle(windowTitle());
+        beside.Prepare(text, withYesNo);
+        beside.PlaceBeside(*this);
+        return beside.RunQuestion();
+    }
     Prepare(text, withYesNo);
-    return RunModal(*this);
+    return RunQuestion();
+}
+
+int MessageDialog::RunQuestion() {
+    asking_ = true;
+    const int result = RunModal(*this);
+    asking_ = false;
+    return result;
+}
+
+void MessageDialog::PlaceBeside(const QWidget& other) {
+    const QRect taken = other.frameGeometry();
+    QRect mine = frameGeometry();
+    mine.moveTopLeft(taken.bottomLeft() + QPoint(0, 8));
+    // Above it when there is no room below on the screen.
+    const QScreen* screen = other.screen();
+    if (screen != nullptr && !screen->availableGeometry().contains(mine))
+        mine.moveBottomLeft(taken.topLeft() - QPoint(0, 8));
+    move(mine.topLeft());
 }
 
 void MessageDialog::pn_ExitMouseDown(ButtonPanel* sender) {

@@ -11,6 +11,7 @@
 #define WS_SUPPORT_DIALOGS_H
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 
 class QLabel;
@@ -40,11 +41,13 @@ class MessageDialog : public QDialog {
     explicit MessageDialog(QWidget* mainWindow = nullptr);
 
     // Shows the text without blocking: with withYesNo the buttons "Да" and
-    // "Нет", otherwise only "Ok".
+    // "Нет", otherwise only "Ok". A notice that comes while a question is
+    // open gets a window of its own instead of replacing the question.
     void ShowMessageText(const QString& text, bool withYesNo);
     // The same, shown modally; returns the modal result: kModalYes after
     // "Да", kModalNo after "Нет", 0 (Rejected) when the window was closed
-    // otherwise.
+    // otherwise. A notice still on screen stays until the operator has read
+    // it: the question then comes in a window of its own beside it.
     int AskYesNo(const QString& text, bool withYesNo);
 
     QString text() const;
@@ -57,11 +60,17 @@ class MessageDialog : public QDialog {
 
   private:
     void Prepare(const QString& text, bool withYesNo);
+    int RunQuestion();
+    // Puts this window where it does not cover `other`.
+    void PlaceBeside(const QWidget& other);
 
     QLabel* label_;
     ButtonPanel* yes_;
     ButtonPanel* no_;
     ButtonPanel* ok_;
+    bool asking_ = false;
+    // Notices that arrive while a question is open.
+    QPointer<MessageDialog> noticeBeside_;
 };
 
 class VoltageRangeDialog : public QDialog {

@@ -1,0 +1,36 @@
+// Leaving the program while the calibrator holds pressure: the line stays
+// under pressure after the program has gone, and the next person to open a
+// fitting does not know it. The window asks first; these are the rules it
+// asks by, kept apart from the window so they read (and test) on a record.
+#ifndef ARM_SHELL_EXIT_PRESSURE_H
+#define ARM_SHELL_EXIT_PRESSURE_H
+
+#include <QString>
+
+#include "link/frame/tdev.h"
+
+namespace arm {
+
+// The operator's answer to the question at exit.
+enum class PressureAtExit { VentAndExit, ExitLeavingPressure, Cancel };
+
+// A present calibrator that is told to keep pressure on the line: a Brask
+// regulating to its set-point, an Orvel with its input valve open and its
+// vent closed (and its valves in the operator's hands, not the external
+// module's).
+bool HoldsPressure(const orvel::TDev& dev, bool isBrask);
+
+// The question, naming the pressure on the line in the display unit.
+QString PressureAtExitQuestion(const orvel::TDev& dev);
+
+// Asks the calibrator to vent, as the vent button does after its question.
+// Returns the task the library must run to send it at once.
+uint32_t RequestVent(orvel::TDev& dev, bool isBrask);
+
+// A switch report of the library (ORVEL_MSG_SWITCHES) that says the vent
+// went out.
+bool VentConfirmed(const orvel::TDev& dev, bool isBrask, int kind);
+
+}  // namespace arm
+
+#endif
