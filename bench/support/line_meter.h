@@ -20,7 +20,9 @@ class LineMeter {
     // devices' (sim::PortOptions).
     explicit LineMeter(const SerialDevice* inner) : inner_(inner) {
         device_.context = this;
-        device_.present = [](void* c, uint32_t now) { return Self(c).Inner().present(Ctx(c), now); };
+        device_.present = [](void* c, uint32_t now) {
+            return Self(c).Inner().present(Ctx(c), now);
+        };
         device_.open = [](void* c, uint32_t now) { Self(c).Inner().open(Ctx(c), now); };
         device_.close = [](void* c, uint32_t now) { Self(c).Inner().close(Ctx(c), now); };
         device_.set_line = [](void* c, uint32_t baud, int parity, int data_bits, int stop_bits) {

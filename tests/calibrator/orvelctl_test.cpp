@@ -2,6 +2,7 @@
 // drives the built-in simulator on the virtual clock.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,9 @@ Result Orvelctl(const std::string& arguments, bool withErrors = false) {
 
 // Standard output and standard error apart.
 Result OrvelctlApart(const std::string& arguments) {
-    const std::string errors = std::string(ARCHIVE_DIR) + "/orvelctl_stderr.txt";
+    // One file per test process: ctest runs these tests side by side.
+    const std::string errors =
+        std::string(ARCHIVE_DIR) + "/orvelctl_stderr_" + std::to_string(getpid()) + ".txt";
     Result result = Run(arguments, "2>" + errors);
     std::FILE* file = std::fopen(errors.c_str(), "rb");
     if (file != nullptr) {
@@ -50,6 +53,7 @@ Result OrvelctlApart(const std::string& arguments) {
         while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
             result.errors.append(buffer, n);
         std::fclose(file);
+        std::remove(errors.c_str());
     }
     return result;
 }
