@@ -119,7 +119,10 @@ TEST_P(HartAutoCheckRanges, EndTheCheckBeforeTheRun) {
 INSTANTIATE_TEST_SUITE_P(Problems, HartAutoCheckRanges,
                          testing::Values(RangeProblem{400, 600, ORVEL_ERROR_RANGES_DIFFER},
                                          RangeProblem{600, 900,
-                                                      ORVEL_ERROR_RANGE_BEYOND_CALIBRATOR}));
+                                                      ORVEL_ERROR_RANGE_BEYOND_CALIBRATOR},
+                                         // No span: a run would wait at its first point
+                                         // for ever.
+                                         RangeProblem{0, 0, ORVEL_ERROR_RANGES_UNDEFINED}));
 
 TEST_F(HartAutoCheck, NoDeviceEndsWithItsNotice) {
     StartBench({});

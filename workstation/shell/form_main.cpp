@@ -20,9 +20,11 @@
 #include <clocale>
 #include <exception>
 
+#include "calc_helper.h"
 #include "com_port_menu.h"
 #include "host/host_message.h"
 #include "look.h"
+#include "past_run_protocol.h"
 #include "program_settings.h"
 #include "record_text.h"
 #include "status_texts.h"
@@ -377,6 +379,27 @@ void TFormMain::CreateRecordViews() {
     archive_->recorded = [this] {
         if (Frame_Mode_9_History1) Frame_Mode_9_History1->MarkStale();
     };
+    WirePastRunProtocol();
+}
+
+// A past run printed again from the history: written as the run view writes
+// a protocol, its path kept with the run in the archive, the operator told
+// where it went.
+void TFormMain::WirePastRunProtocol() {
+    auto* protocol = new PastRunProtocol(context_, report::FindCalcHelper(context_.programFolder),
+                                         Frame_Mode_9_History1);
+    protocol->Writer().showError = [this](const QString& caption, const QString& text) {
+        QMessageBox::critical(this, caption, text);
+    };
+    Frame_Mode_9_History1->makeProtocol = [protocol](const archive::RunRecord& run) {
+        return protocol->Write(run);
+    };
+    connect(protocol, &PastRunProtocol::finished, this,
+            [this](const QString& runUid, const QString& path, const QString& message) {
+                if (!path.isEmpty() && archive_) archive_->RecordProtocolPath(runUid, path);
+                if (Frame_Mode_9_History1) Frame_Mode_9_History1->ProtocolDone(message);
+                if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            });
 }
 
 void TFormMain::DeleteRecordViews() {

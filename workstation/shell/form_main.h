@@ -116,6 +116,7 @@ class TFormMain : public QMainWindow {
     ws::ButtonPanel* AddValvePanel(const char* name, const char* caption, const char* hint,
                                    const QColor& color);
     void CreateRecordViews();
+    void WirePastRunProtocol();
     // Stacks `view` in the client area as the view of mode `modeIndex`, after
     // the views added before it in the notification order. Returns `view`.
     template <typename View>
