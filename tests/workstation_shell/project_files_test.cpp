@@ -7,6 +7,7 @@
 
 #include "link/frame/tdev.h"
 #include "shell_fixture.h"
+#include "support/dialogs.h"
 #include "support/labeled_edit.h"
 #include "test_registry.h"
 
@@ -58,6 +59,35 @@ class ProjectFilesTest : public QObject {
         auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
         QCOMPARE(form->Context().projectFileName, second);
         QCOMPARE(Temperature(*form), QString("19.5"));
+    }
+
+    // A "save as" that cannot write keeps the project that is open: its
+    // name, its unsaved changes and the file the settings name at close.
+    void failedSaveAsKeepsTheOpenProject() {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath("arm_orvel.ini");
+        QVERIFY(WriteAll(ini, "[Path]\r\nProjectFileName=\r\n"));
+        const QString first = folder.filePath("first.aip");
+        {
+            auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
+            form->askSaveProject = [](const QString&) { return QMessageBox::No; };
+            QString chosen = first;
+            form->chooseProjectFile = [&](bool, const QString&, const QString&) { return chosen; };
+            form->N_SaveProject_As->trigger();
+            QCOMPARE(form->Context().projectFileName, first);
+
+            form->Frame_Mode_3_Param1->ed_Temp->setText("19.5");
+            form->Context().projectChanged = true;
+            chosen = folder.filePath("gone/second.aip");
+            form->N_SaveProject_As->trigger();
+            QCOMPARE(form->Context().projectFileName, first);
+            QVERIFY(form->Context().projectChanged);
+            QVERIFY(ws::ZDialog()->text().contains("не сохранён"));
+            QVERIFY(form->close());
+        }
+        QVERIFY(ReadAll(ini).contains(("ProjectFileName=" + first + "\r\n").toLocal8Bit()));
+        auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
+        QCOMPARE(form->Context().projectFileName, first);
     }
 
     void deletedProjectFallsBackToTheDefaultOfTheProgramFolder() {

@@ -902,8 +902,14 @@ bool TFormMain::SaveProjectAs() {
     QString file = ChooseProjectFile(true, "Сохранить проект как");
     if (file.isEmpty()) return false;
     if (QFileInfo(file).suffix().isEmpty()) file += ".aip";
+    // The new name holds only once the file is written: otherwise the
+    // settings at close would name a file that does not exist and the next
+    // start would fall back to the default project.
+    const QString previous = context_.projectFileName;
     context_.projectFileName = file;
-    return SaveProject();
+    if (SaveProject()) return true;
+    context_.projectFileName = previous;
+    return false;
 }
 
 void TFormMain::OpenProgramSubfolder(const QString& name) {
