@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "com_port_menu.h"
+#include "guarded_application.h"
 #include "host/host_message.h"
 #include "look.h"
 #include "program_settings.h"
@@ -59,11 +60,9 @@ intptr_t HostWindowProc(PlatWindow* window, uint32_t message, uintptr_t wParam, 
     try {
         form->OnDllMsg(wParam, lParam);
     } catch (const std::exception& e) {
-        const QString text = QString::fromUtf8(e.what());
-        QTimer::singleShot(0, form, [form, text] {
-            QMessageBox::critical(form, QString(), text, QMessageBox::Ok);
-        });
+        ReportHandlerFailure(QString::fromLocal8Bit(e.what()));
     } catch (...) {
+        ReportHandlerFailure(QString());
     }
     return 0;
 }
