@@ -37,8 +37,7 @@ class HandlerFailureTest : public QObject {
         control.show();
         QTest::mouseClick(&control, Qt::LeftButton);
         QTRY_VERIFY(ws::ZDialog()->isVisible());
-        QCOMPARE(ws::ZDialog()->text(),
-                 QString("Ошибка программы: файл проекта недоступен"));
+        QCOMPARE(ws::ZDialog()->text(), QString("Ошибка программы: файл проекта недоступен"));
         // The same control still takes clicks.
         QTest::mouseClick(&control, Qt::LeftButton);
         QCOMPARE(control.clicks, 2);
