@@ -114,7 +114,7 @@ class TFormMain : public QMainWindow {
     void BuildMenus();
     ws::ButtonPanel* AddModePanel(QLayout* column, int tag, const char* name, const char* caption);
     ws::ButtonPanel* AddValvePanel(const char* name, const char* caption, const char* hint,
-                                   const QColor& color);
+                                   const QColor& color, const QColor& text);
     void CreateRecordViews();
     // Stacks `view` in the client area as the view of mode `modeIndex`, after
     // the views added before it in the notification order. Returns `view`.
