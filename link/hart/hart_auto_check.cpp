@@ -44,9 +44,11 @@ int32_t Check_HART_1() {
         dev.dut[ch].enabled = present;
     }
     // No device, a range beyond the calibrator's, or ranges that differ end
-    // the check (the range check raises the notice); an empty range does not.
-    const int ranges = VerifyCheckRanges();
-    if (ranges == -1 || ranges == -2 || ranges == -3) {
+    // the check (the range check raises the notice). So does a range without
+    // a span (lower and upper value equal, as when a device's range was never
+    // read): the run takes its set-points and readiness corridors from the
+    // span, and without one it would wait at its first point for ever.
+    if (VerifyCheckRanges() != 0) {
         StartStep(Check_HART_fin);
         return 0;
     }

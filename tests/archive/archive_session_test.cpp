@@ -30,6 +30,17 @@ TEST(ArchiveSession, SessionEventsReachTheArchive) {
 
     QTemporaryDir dir;
     const ArchiveLocation where = ArchiveLocation::SQLiteFile(dir.filePath("a.sqlite"));
+    // A run of last year, printed again from the history.
+    RunRecord earlier;
+    earlier.uid = NewRecordUid();
+    earlier.endedAt = QDateTime::currentDateTimeUtc().addYears(-1);
+    earlier.devices.push_back({});
+    earlier.devices[0].serial = "Z-9";
+    {
+        ArchiveStore store;
+        ASSERT_TRUE(store.Open(where));
+        ASSERT_TRUE(store.WriteRun(earlier));
+    }
     arm::SessionState session;
     session.setup.documentPairs = [] {
         return std::vector<std::pair<QString, QString>>{{"&CD_ORG", "Лаборатория"}};
@@ -46,17 +57,21 @@ TEST(ArchiveSession, SessionEventsReachTheArchive) {
         dev->pointIndex = 0;  // the next START clears the table: the run was copied already
         session.events.protocolWritten("/home/op/p.xls");
         session.events.hartOperation("подстройка нуля", 2, "Z-9", false, "отказ");
+        archive.RecordProtocolPath(earlier.uid, "/home/op/old.xls");
         QDeadlineTimer deadline(10000);
-        while (recorded < 3 && !deadline.hasExpired())
+        while (recorded < 4 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(recorded, 3);
+        EXPECT_EQ(recorded, 4);
     }
     EXPECT_FALSE(session.events.runEnded);
     EXPECT_TRUE(told.empty()) << (told.empty() ? "" : told.front().toStdString());
     ArchiveStore store;
     ASSERT_TRUE(store.Open(where));
-    const std::vector<RunRecord> history = store.SerialHistory("Z-9");
-    ASSERT_EQ(history.size(), 1u);
+    std::vector<RunRecord> history = store.SerialHistory("Z-9");
+    ASSERT_EQ(history.size(), 2u);
+    // Each protocol with its own run: the reprint does not touch the new run.
+    EXPECT_EQ(history[0].protocolPath, "/home/op/old.xls");
+    history.erase(history.begin());
     EXPECT_TRUE(history[0].stopped);
     EXPECT_EQ(history[0].protocolPath, "/home/op/p.xls");
     ASSERT_EQ(history[0].points.size(), 1u);

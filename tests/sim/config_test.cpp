@@ -10,7 +10,9 @@ TEST(SimBenchConfig, TextDescribesFamilyChannelsSwitchesModuleAndFaults) {
     std::string error;
     ASSERT_TRUE(sim::ApplyBenchSettings({{"range", "-100:2500"},
                                          {"family", "orvel"},  // applied first wherever it stands
-                                         {"ch2", "hart,addr=5,rev=5,out=20-4,tf=sqrt,error=0.25"},
+                                         {"ch2",
+                                          "hart,addr=5,rev=5,out=20-4,tf=sqrt,error=0.25,mfr=0x6A,"
+                                          "strict_addr"},
                                          {"ch2", "analog,range=0:1000"},
                                          {"ch1", "none"},
                                          {"relay3.2", "120:4:falling"},
@@ -29,6 +31,9 @@ TEST(SimBenchConfig, TextDescribesFamilyChannelsSwitchesModuleAndFaults) {
     EXPECT_EQ(c.channels[1][0].output_type, 3);
     EXPECT_EQ(c.channels[1][0].transfer_function, 1);
     EXPECT_DOUBLE_EQ(c.channels[1][0].zero_error_pct, 0.25);
+    EXPECT_EQ(c.channels[1][0].manufacturer, 0x6A);
+    EXPECT_TRUE(c.channels[1][0].strict_address);
+    EXPECT_FALSE(c.channels[1][1].strict_address);
     EXPECT_FALSE(c.channels[1][1].hart);
     const auto& sw = c.velt_config.switches[2][1];
     EXPECT_TRUE(sw.fitted);

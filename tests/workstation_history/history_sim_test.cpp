@@ -99,6 +99,7 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
     view.ShowView(true);
     view.ed_Serial->setText("T-4711");
     view.Search();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), 20000);
     QCOMPARE(view.tbl_Runs->rowCount(), kRuns);
     QCOMPARE(view.tbl_Runs->item(0, 4)->text(), QString("T-4711"));
 

@@ -10,13 +10,16 @@
 #include "archive/archive_store.h"
 #include "archive/run_snapshot.h"
 #include "link/frame/tdev.h"
+#include "pressure_units.h"
 #include "report_builder.h"
 #include "support/text_codec.h"
+#include "support/user_folders.h"
 
 class RunReportTest : public QObject {
     Q_OBJECT
   private slots:
     void storedRunGivesTheSameProtocolAsItsRecord();
+    void reprintTakesTodaysTemplateAndReportsFolder();
 };
 
 void RunReportTest::storedRunGivesTheSameProtocolAsItsRecord() {
@@ -93,6 +96,26 @@ void RunReportTest::storedRunGivesTheSameProtocolAsItsRecord() {
     // Channel 3 failed at its last point, in both.
     QVERIFY(a.ChannelPassed(0) && !a.ChannelPassed(2));
     QVERIFY(b.ChannelPassed(0) && !b.ChannelPassed(2));
+}
+
+void RunReportTest::reprintTakesTodaysTemplateAndReportsFolder() {
+    archive::RunRecord run;
+    run.job.calibratorSettings = "unit=1;unitFactor=0.001";
+    run.devices.push_back({});
+    run.devices[0].channel = 1;
+    run.devices[0].name = "Метран-150";
+    arm::SessionState session;
+    session.setup.templatePath = [] { return QString("/opt/t/Протокол поверки.xls"); };
+    session.setup.methodDocument = [](const QString& name) { return "МИ для " + name; };
+    const report::ReportInput in = arm::ReprintInput(run, session);
+    QCOMPARE(in.templatePath, QString("/opt/t/Протокол поверки.xls"));
+    QCOMPARE(in.reportsFolder, ws::ReportsFolder());
+    QCOMPARE(in.displayUnit, arm::DisplayUnitName(1));
+    QCOMPARE(in.unitFactor, 0.001);
+    QVERIFY(in.devices[1].enabled && !in.devices[0].enabled);
+    QCOMPARE(in.devices[1].methodDocument, QString("МИ для Метран-150"));
+    // No set-up view: no template, which the writer refuses with its text.
+    QVERIFY(arm::ReprintInput(run, arm::SessionState{}).templatePath.isEmpty());
 }
 
 QTEST_MAIN(RunReportTest)

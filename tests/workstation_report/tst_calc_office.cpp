@@ -9,6 +9,9 @@
 #include <QTest>
 #include <memory>
 
+#if defined(ORVELCTL)
+#include "archive/archive_store.h"
+#endif
 #include "calc_helper.h"
 #include "fods_reader.h"
 #include "report_builder.h"
@@ -231,8 +234,10 @@ void CalcOfficeTest::orvelctlWritesTheProtocolOfItsRun() {
     env.insert("HOME", dir_.filePath("home"));
     env.remove("XDG_CONFIG_HOME");
     orvelctl.setProcessEnvironment(env);
-    orvelctl.start(ORVELCTL, {"--simulate", "brask", "--virtual-clock", "verify", "--points",
-                              "0,50,100", "--protocol", PROTOCOL_TEMPLATE, "--project", project});
+    const QString archiveFile = dir_.filePath("archive.sqlite");
+    orvelctl.start(ORVELCTL,
+                   {"--simulate", "brask", "--virtual-clock", "--archive", archiveFile, "verify",
+                    "--points", "0,50,100", "--protocol", PROTOCOL_TEMPLATE, "--project", project});
     QVERIFY(orvelctl.waitForFinished(180000));
     const QString notes = QString::fromUtf8(orvelctl.readAllStandardError());
     QVERIFY2(orvelctl.exitCode() == 0, qPrintable(notes));
@@ -248,6 +253,14 @@ void CalcOfficeTest::orvelctlWritesTheProtocolOfItsRun() {
     QCOMPARE(protocol->rows.filter("Организация: ООО Поверка").size(), 1);
     QVERIFY(protocol->rows.contains("Поверитель: поверитель Петров"));
     QCOMPARE(protocol->rows.filter("|0...600|").size(), 3);  // three points
+    // The archive keeps the protocol's path with the run.
+    archive::ArchiveStore store;
+    QVERIFY(store.Open(archive::ArchiveLocation::SQLiteFile(archiveFile)));
+    const std::vector<archive::RunListEntry> runs = store.FindRuns({});
+    QVERIFY(!runs.empty());
+    const std::optional<archive::RunRecord> run = store.LoadRun(runs.front().runId);
+    QVERIFY(run);
+    QCOMPARE(run->protocolPath, path);
 #else
     QSKIP("orvelctl is not built");
 #endif

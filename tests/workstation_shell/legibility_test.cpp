@@ -54,16 +54,15 @@ QStringList PoorContrast(const QWidget* root, const QString& state) {
         const QColor text = label->palette().color(label->foregroundRole());
         const double ratio = Contrast(text, BackgroundOf(label));
         if (ratio < 4.5) {
-            const QString name = label->objectName().isEmpty()
-                                     ? label->parentWidget()->objectName()
-                                     : label->objectName();
+            const QString name = label->objectName().isEmpty() ? label->parentWidget()->objectName()
+                                                               : label->objectName();
             poor << QString("%1: %2 '%3' %4").arg(state, name, label->text()).arg(ratio, 0, 'f', 2);
         }
     }
     for (const QLineEdit* edit : root->findChildren<QLineEdit*>()) {
         if (!edit->isVisible() || !edit->isEnabled() || edit->text().isEmpty()) continue;
-        const double ratio = Contrast(edit->palette().color(QPalette::Text),
-                                      edit->palette().color(QPalette::Base));
+        const double ratio =
+            Contrast(edit->palette().color(QPalette::Text), edit->palette().color(QPalette::Base));
         if (ratio < 4.5)
             poor << QString("%1: %2 '%3' %4")
                         .arg(state, edit->objectName(), edit->text())
@@ -80,11 +79,11 @@ QStringList CutOff(const QWidget* root, const QString& state) {
         if (!w->isVisible() || w->isWindow()) continue;
         const QWidget* parent = w->parentWidget();
         // Scrolled contents may be larger than what shows of them.
-        if (parent->parentWidget() && qobject_cast<const QAbstractScrollArea*>(
-                                          parent->parentWidget()))
+        if (parent->parentWidget() &&
+            qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()))
             continue;
-        const QString name = w->objectName().isEmpty() ? QString(w->metaObject()->className())
-                                                       : w->objectName();
+        const QString name =
+            w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName();
         if (!parent->rect().contains(w->geometry()))
             cut << QString("%1: %2 outside %3").arg(state, name, parent->objectName());
         const auto* label = qobject_cast<const QLabel*>(w);
@@ -125,8 +124,8 @@ class LegibilityTest : public QObject {
         QStringList poor;
         // Measuring, regulating (the switch offers to stop), venting; an
         // Orvel with its input open.
-        for (int mode : {ORVEL_CONTROLLER_MEASURE, ORVEL_CONTROLLER_REGULATE,
-                         ORVEL_CONTROLLER_VENT}) {
+        for (int mode :
+             {ORVEL_CONTROLLER_MEASURE, ORVEL_CONTROLLER_REGULATE, ORVEL_CONTROLLER_VENT}) {
             dev->controllerMode = mode;
             dev->inputValve = mode == ORVEL_CONTROLLER_REGULATE ? 1 : 0;
             dev->ventValve = mode == ORVEL_CONTROLLER_VENT ? 1 : 0;

@@ -32,6 +32,8 @@ class IniFileTest : public QObject {
     void damagedInputNeverCrashes_data();
     void damagedInputNeverCrashes();
     void utf8FileWithMarkIsRead();
+    void charactersTheCodePageLacksReadAsWritten_data();
+    void charactersTheCodePageLacksReadAsWritten();
     void deleteAndErase();
 
   private:
@@ -263,6 +265,42 @@ void IniFileTest::utf8FileWithMarkIsRead() {
              QStringLiteral("Проект.aip"));
     // Written back in the program's own code page.
     QVERIFY(ini.Content().contains(ws::ToCp1251(QStringLiteral("Проект.aip"))));
+}
+
+void IniFileTest::charactersTheCodePageLacksReadAsWritten_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("section");    // the one section both names are
+    QTest::addColumn<QByteArray>("second");  // the value of "b" in it
+    QTest::newRow("UTF-8: a sign Windows-1251 has not")
+        << QByteArray("\xEF\xBB\xBF[\xE2\x98\xBA]\r\na=1\r\n[?]\r\nb=2\r\n") << "?"
+        << QByteArray("2");
+    QTest::newRow("UTF-8: a letter Windows-1251 has not")
+        << QByteArray("\xEF\xBB\xBF[Z\xC3\xBCrich]\na=1\n[z?rich]\nb=2\n") << "Z?rich"
+        << QByteArray("2");
+    // Broken UTF-8 sequences, a zero byte in a value, lone CR line ends
+    // (the literal is split where "??" would start a trigraph).
+    static constexpr char kBroken[] =
+        "\xEF\xBB\xBF[x\xEB?\xFF]\ra=1\r[x?"
+        "?"
+        "?]\rb=v\0w\r";
+    QTest::newRow("UTF-8: broken sequences, zero byte, lone CR")
+        << QByteArray(kBroken, sizeof kBroken - 1) << QStringLiteral("x") + QString(3, u'?')
+        << QByteArray("v\0w", 3);
+}
+
+void IniFileTest::charactersTheCodePageLacksReadAsWritten() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, section);
+    QFETCH(QByteArray, second);
+    ws::IniFile ini;
+    ini.SetContent(bytes);
+    // The two names are one in the written file, so they are one already.
+    QCOMPARE(ini.Sections(), QStringList{section});
+    QCOMPARE(ini.ReadString(section, QStringLiteral("a"), {}), QStringLiteral("1"));
+    QCOMPARE(ini.ReadString(section, QStringLiteral("b"), {}), QString::fromLatin1(second));
+    const ws::IniFile reread = Reread(ini);
+    QCOMPARE(reread.Content(), ini.Content());
+    QCOMPARE(reread.Sections(), ini.Sections());
 }
 
 void IniFileTest::deleteAndErase() {

@@ -57,7 +57,7 @@ const char* KindName(archive::RunKind kind) {
 
 }  // namespace
 
-bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped) {
+bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped, std::string* runUid) {
     archive::ArchiveRecorder recorder(Location(options), archive::DefaultQueueFile());
     recorder.notify = [](const QString& message) {
         std::fprintf(stderr, "orvelctl: %s\n", message.toUtf8().constData());
@@ -65,10 +65,24 @@ bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped) {
     recorder.Start();
     archive::SnapshotContext context;
     context.stopped = stopped;
-    if (recorder.RecordRun(archive::SnapshotRun(dev, context))) {
+    archive::RunRecord run = archive::SnapshotRun(dev, context);
+    if (runUid != nullptr) *runUid = run.uid.toStdString();
+    if (recorder.RecordRun(std::move(run))) {
         std::fprintf(stderr, "run stored in the archive %s\n",
                      Location(options).Describe().toUtf8().constData());
     }
+    return true;
+}
+
+bool ArchiveProtocolPath(const Options& options, const std::string& runUid,
+                         const std::string& path) {
+    archive::ArchiveRecorder recorder(Location(options), archive::DefaultQueueFile());
+    recorder.notify = [](const QString& message) {
+        std::fprintf(stderr, "orvelctl: %s\n", message.toUtf8().constData());
+    };
+    recorder.Start();
+    // Written now, or kept in the queue with its run: either way it stays.
+    recorder.RecordProtocolPath(QString::fromStdString(runUid), QString::fromStdString(path));
     return true;
 }
 
@@ -121,8 +135,13 @@ int RunHistory(const Options& options) {
 struct ArchiveRuntime::Application {};
 ArchiveRuntime::ArchiveRuntime(int&, char**) {}
 
-bool ArchiveRun(const orvel::TDev&, const Options&, bool) {
+bool ArchiveRun(const orvel::TDev&, const Options&, bool, std::string* runUid) {
     std::fprintf(stderr, "orvelctl: built without the result archive; run not stored\n");
+    if (runUid != nullptr) runUid->clear();
+    return true;
+}
+
+bool ArchiveProtocolPath(const Options&, const std::string&, const std::string&) {
     return true;
 }
 

@@ -4,6 +4,7 @@
 #define ORVELCTL_ARCHIVE_COMMANDS_H
 
 #include <memory>
+#include <string>
 
 #include "link/frame/tdev.h"
 #include "tools/orvelctl/options.h"
@@ -24,8 +25,15 @@ class ArchiveRuntime {
 
 // Stores the run now in the record (a stopped one marked so). False, with
 // a message on stderr, when it is neither stored nor queued; a run that
-// waits in the queue counts as kept.
-bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped);
+// waits in the queue counts as kept. `runUid` (may be null) receives the
+// run's identity in the archive, empty when built without it.
+bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped,
+                std::string* runUid = nullptr);
+
+// The protocol of the run `runUid` was written to `path`: kept with the run
+// (or with it in the queue). False, with a message on stderr, when not.
+bool ArchiveProtocolPath(const Options& options, const std::string& runUid,
+                         const std::string& path);
 
 // history --serial S: one CSV line per point of every run of the serial.
 int RunHistory(const Options& options);

@@ -358,12 +358,14 @@ float PointPressure(const orvel::TDev& dev, int k) {
 
 // The protocol after a completed run, when the tool was built with the
 // workstation's report code.
-static int WriteRunProtocol(const orvel::TDev& dev, const Options& options) {
+static int WriteRunProtocol(const orvel::TDev& dev, const Options& options,
+                            std::string* writtenPath) {
 #if defined(ORVELCTL_WITH_PROTOCOL)
-    return WriteProtocol(dev, options.protocolTemplate, options.projectFile);
+    return WriteProtocol(dev, options.protocolTemplate, options.projectFile, writtenPath);
 #else
     (void)dev;
     (void)options;
+    (void)writtenPath;
     std::fprintf(stderr, "orvelctl: built without the protocol (no workstation)\n");
     return kExitFailed;
 #endif
@@ -408,10 +410,16 @@ int RunVerify(Host& host, const Options& options) {
     host.onMessage = nullptr;
     const bool done = host.Notices(ORVEL_NOTICE_VERIFY_DONE) > 0;
     const bool allWithin = PrintResults(dev);
-    const bool archived = options.noArchive || ArchiveRun(dev, options, !done);
+    std::string runUid;
+    const bool archived = options.noArchive || ArchiveRun(dev, options, !done, &runUid);
     if (done && !options.protocolTemplate.empty()) {
-        const int written = WriteRunProtocol(dev, options);
+        std::string protocol;
+        const int written = WriteRunProtocol(dev, options, &protocol);
         if (written != kExitOk) return written;
+        // The protocol's path goes with the run it belongs to.
+        if (!options.noArchive && !runUid.empty() &&
+            !ArchiveProtocolPath(options, runUid, protocol))
+            return kExitFailed;
     }
     if (done) return !archived ? kExitFailed : allWithin ? kExitOk : kExitOutOfTolerance;
     if (dev.connected == 0) return LinkLost();

@@ -50,8 +50,13 @@ HartOutcome RunHartTask(Host& host, OrvelTask code, int32_t* arg, uint32_t limit
             std::string line = channel;
             if (!state.empty()) {
                 line += (line.empty() ? "" : ": ") + state;
-            } else if (code == ORVEL_TASK_HART_SEARCH && dev.hartChannel >= 0) {
-                line += ": address " + std::to_string(dev.probeAddress);
+            } else if (code == ORVEL_TASK_HART_SEARCH && dev.hartChannel >= 0 &&
+                       dev.hartChannel < 4) {
+                // Once the channel's device is read, the search is not
+                // probing its address any more.
+                line += dev.hart[dev.hartChannel].present != 0
+                            ? ": device read"
+                            : ": address " + std::to_string(dev.probeAddress);
             }
             if (!line.empty() && line != shownProgress) {
                 shownProgress = line;

@@ -42,7 +42,7 @@ QString HelperFolder() {
 }  // namespace
 
 int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
-                  const std::string& projectFile) {
+                  const std::string& projectFile, std::string* writtenPath) {
     const QString project = QString::fromStdString(projectFile);
     if (!project.isEmpty() && !QFileInfo(project).isFile()) {
         std::fprintf(stderr, "orvelctl: no project file %s\n", projectFile.c_str());
@@ -82,6 +82,7 @@ int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
     }
     // Standard output carries the result table; the path goes with the notes.
     std::fprintf(stderr, "protocol: %s\n", qPrintable(result.reportPath));
+    if (writtenPath != nullptr) *writtenPath = result.reportPath.toStdString();
     return kExitOk;
 }
 

@@ -11,10 +11,10 @@ namespace orvelctl {
 
 // Writes the protocol of the run in `dev` from `templatePath` into the
 // reports folder; the document fields come from the "amp_" controls saved
-// in `projectFile` (may be empty). Prints the written path; kExitOk, or
-// kExitFailed with the helper's error text.
+// in `projectFile` (may be empty). Prints the written path and gives it in
+// `writtenPath`; kExitOk, or kExitFailed with the helper's error text.
 int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
-                  const std::string& projectFile);
+                  const std::string& projectFile, std::string* writtenPath);
 
 }  // namespace orvelctl
 

@@ -92,9 +92,11 @@ void ArchiveSession::OnRunEnded(bool stopped) {
 }
 
 void ArchiveSession::OnProtocolWritten(const QString& path) {
-    if (lastRunUid_.isEmpty()) return;
-    const QString uid = lastRunUid_;
-    Post([uid, path](ArchiveRecorder& recorder) { recorder.RecordProtocolPath(uid, path); });
+    if (!lastRunUid_.isEmpty()) RecordProtocolPath(lastRunUid_, path);
+}
+
+void ArchiveSession::RecordProtocolPath(const QString& runUid, const QString& path) {
+    Post([runUid, path](ArchiveRecorder& recorder) { recorder.RecordProtocolPath(runUid, path); });
 }
 
 }  // namespace archive

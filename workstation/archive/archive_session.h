@@ -37,6 +37,9 @@ class ArchiveSession : public QObject {
 
     const ArchiveLocation& Location() const { return location_; }
 
+    // The protocol of a stored run (a past run printed again) was written.
+    void RecordProtocolPath(const QString& runUid, const QString& path);
+
     // Called on the GUI thread after each run or operation has been
     // stored or queued.
     std::function<void()> recorded;

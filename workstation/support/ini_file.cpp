@@ -43,7 +43,11 @@ void IniFile::SetContent(const QByteArray& bytes) {
     preamble_.clear();
     sections_.clear();
     index_.clear();
-    const QString text = DecodeFileText(bytes);
+    // The content is held as it will be written: a character of a UTF-8
+    // file that Windows-1251 lacks reads as the "?" it will be written as. Otherwise two names that
+    // differ only there would be two sections here and one in the written
+    // file, and the file would not read back as it was written.
+    const QString text = FromCp1251(EncodeFileText(DecodeFileText(bytes)));
     Section* current = nullptr;
     qsizetype start = 0;
     while (start <= text.size()) {

@@ -32,7 +32,8 @@ class IniFile {
     const QString& FileName() const { return fileName_; }
 
     // Parses raw file content (Windows-1251, or UTF-8 when it starts with a
-    // byte-order mark); replaces the current content.
+    // byte-order mark); replaces the current content. A character that
+    // Windows-1251 lacks reads as "?", as it will be written.
     void SetContent(const QByteArray& bytes);
     // The content as it would be written: Windows-1251, CRLF line ends.
     QByteArray Content() const;

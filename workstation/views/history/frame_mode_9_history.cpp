@@ -60,6 +60,7 @@ QTableWidget* Table(const QStringList& headers, QWidget* parent) {
 TFrame_Mode_9_History::TFrame_Mode_9_History(const ViewContext& context,
                                              archive::ArchiveLocation location, QWidget* parent)
     : TViewFrame(context, "Frame_Mode_9_History", parent), location_(std::move(location)) {
+    reader_ = new HistoryReader(location_, this);
     auto* layout = new QVBoxLayout(this);
 
     auto* search = new QHBoxLayout;
@@ -153,19 +154,25 @@ void TFrame_Mode_9_History::ShowView(bool show) {
     if (show && stale_) Search();
 }
 
-bool TFrame_Mode_9_History::OpenArchive() {
-    if (store_.IsOpen()) return true;
-    if (store_.Open(location_)) return true;
-    lab_Status->setText(store_.LastError());
-    return false;
+void TFrame_Mode_9_History::UpdateBusy() {
+    if (Busy())
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+    UpdateProtocolButton();
+}
+
+void TFrame_Mode_9_History::UpdateProtocolButton() {
+    const int row = tbl_Runs->currentRow();
+    const bool runChosen =
+        row >= 0 && row < static_cast<int>(runs_.size()) &&
+        runs_[static_cast<std::size_t>(row)].kind != archive::RunKind::RelayCheck;
+    bt_Protocol->setEnabled(static_cast<bool>(makeProtocol) && runChosen && !searching_ &&
+                            !protocolPending_);
 }
 
 void TFrame_Mode_9_History::Search() {
     stale_ = false;
-    if (!OpenArchive()) {
-        FillRuns({});
-        return;
-    }
     archive::RunQuery query;
     query.serial = ed_Serial->text();
     query.deviceName = ed_Name->text();
@@ -173,13 +180,24 @@ void TFrame_Mode_9_History::Search() {
         query.from = de_From->date();
         query.to = de_To->date();
     }
-    FillRuns(store_.FindRuns(query));
-    lab_Status->setText(store_.LastError().isEmpty()
-                            ? QStringLiteral("Найдено записей: %1. Архив: %2")
-                                  .arg(runs_.size())
-                                  .arg(location_.Describe())
-                            : store_.LastError());
-    if (!runs_.empty()) tbl_Runs->selectRow(0);
+    const int request = ++searchRequest_;
+    searching_ = true;
+    lab_Status->setText("Поиск в архиве ...");
+    UpdateBusy();
+    reader_->FindRuns(query, [this, request](const RunListAnswer& answer) {
+        if (request != searchRequest_) return;  // a newer search is on its way
+        searching_ = false;
+        // The transmitter shown is read again: the search may find new runs.
+        shownSerial_.clear();
+        FillRuns(answer.runs);
+        lab_Status->setText(answer.error.isEmpty()
+                                ? QStringLiteral("Найдено записей: %1. Архив: %2")
+                                      .arg(runs_.size())
+                                      .arg(location_.Describe())
+                                : answer.error);
+        UpdateBusy();
+        if (!runs_.empty()) tbl_Runs->selectRow(0);
+    });
 }
 
 void TFrame_Mode_9_History::FillRuns(const std::vector<archive::RunListEntry>& runs) {
@@ -202,42 +220,54 @@ void TFrame_Mode_9_History::FillRuns(const std::vector<archive::RunListEntry>& r
             tbl_Runs->item(r, 7)->setForeground(e.passed ? QColor(0, 128, 0) : QColor(200, 0, 0));
     }
     tbl_Runs->resizeColumnsToContents();
-    bt_Protocol->setEnabled(false);
+    tbl_Runs->setCurrentCell(-1, -1);
+    UpdateProtocolButton();
 }
 
 void TFrame_Mode_9_History::RunSelected() {
+    UpdateProtocolButton();
     const int row = tbl_Runs->currentRow();
     if (row < 0 || row >= static_cast<int>(runs_.size())) return;
     const archive::RunListEntry& e = runs_[static_cast<std::size_t>(row)];
-    bt_Protocol->setEnabled(static_cast<bool>(makeProtocol) &&
-                            e.kind != archive::RunKind::RelayCheck);
     if (e.serial != shownSerial_) ShowSerial(e.serial);
 }
 
 void TFrame_Mode_9_History::ShowSerial(const QString& serial) {
     shownSerial_ = serial;
-    if (!OpenArchive()) return;
-    const std::vector<archive::RunRecord> history = store_.SerialHistory(serial);
-    QString title = QStringLiteral("Дрейф погрешности: № %1").arg(serial);
-    if (!history.empty() && !history.back().devices.empty())
-        title += ", " + history.back().devices.front().name;
-    ShowDriftPlot(*chart_Drift->chart(), archive::BuildDriftPlot(history), title);
-    ShowPair(history, serial);
+    const int request = ++serialRequest_;
+    serialReading_ = true;
+    chart_Drift->chart()->setTitle(
+        QStringLiteral("Дрейф погрешности: № %1 — чтение архива ...").arg(serial));
+    UpdateBusy();
+    reader_->SerialHistory(serial, [this, request, serial](const SerialHistoryAnswer& answer) {
+        if (request != serialRequest_) return;  // another transmitter was chosen since
+        serialReading_ = false;
+        ShowSerialHistory(serial, answer);
+        UpdateBusy();
+    });
 }
 
-void TFrame_Mode_9_History::ShowPair(const std::vector<archive::RunRecord>& history,
-                                     const QString& serial) {
+void TFrame_Mode_9_History::ShowSerialHistory(const QString& serial,
+                                              const SerialHistoryAnswer& answer) {
+    if (!answer.error.isEmpty()) lab_Status->setText(answer.error);
+    QString title = QStringLiteral("Дрейф погрешности: № %1").arg(serial);
+    if (!answer.history.empty() && !answer.history.back().devices.empty())
+        title += ", " + answer.history.back().devices.front().name;
+    ShowDriftPlot(*chart_Drift->chart(), archive::BuildDriftPlot(answer.history), title);
+    ShowPair(answer);
+}
+
+void TFrame_Mode_9_History::ShowPair(const SerialHistoryAnswer& answer) {
     tbl_Pair->setRowCount(0);
     lst_Trims->clear();
-    const std::vector<archive::AsFoundAsLeft> pairs = archive::AsFoundAsLeftPairs(history);
-    if (pairs.empty()) {
+    if (answer.pairs.empty()) {
         lab_Pair->setText("До и после подстройки: нет двух поверок за один день");
         return;
     }
     // The newest pair; older ones stay in the table of runs.
-    const archive::AsFoundAsLeft& pair = pairs.back();
-    const archive::RunRecord& found = history[pair.asFound];
-    const archive::RunRecord& left = history[pair.asLeft];
+    const archive::AsFoundAsLeft& pair = answer.pairs.back();
+    const archive::RunRecord& found = answer.history[pair.asFound];
+    const archive::RunRecord& left = answer.history[pair.asLeft];
     lab_Pair->setText(QStringLiteral("До и после подстройки %1: %2 → %3")
                           .arg(pair.day.toString("dd.MM.yyyy"),
                                found.endedAt.toLocalTime().toString("hh:mm"),
@@ -257,8 +287,7 @@ void TFrame_Mode_9_History::ShowPair(const std::vector<archive::RunRecord>& hist
         tbl_Pair->setItem(r, 2, Cell(ErrorText(errors.second)));
         ++r;
     }
-    for (const archive::HartOperationRecord& op :
-         store_.HartOperations(serial, found.endedAt, left.endedAt)) {
+    for (const archive::HartOperationRecord& op : answer.trims) {
         lst_Trims->addItem(QStringLiteral("%1  %2, канал %3: %4%5")
                                .arg(op.at.toLocalTime().toString("hh:mm"), op.operation)
                                .arg(op.channel + 1)
@@ -270,10 +299,25 @@ void TFrame_Mode_9_History::ShowPair(const std::vector<archive::RunRecord>& hist
 
 void TFrame_Mode_9_History::ProtocolClicked() {
     const int row = tbl_Runs->currentRow();
-    if (!makeProtocol || row < 0 || row >= static_cast<int>(runs_.size()) || !OpenArchive()) return;
-    const std::optional<archive::RunRecord> run =
-        store_.LoadRun(runs_[static_cast<std::size_t>(row)].runId);
-    if (run) makeProtocol(*run);
+    if (!makeProtocol || protocolPending_ || row < 0 || row >= static_cast<int>(runs_.size()))
+        return;
+    protocolPending_ = true;
+    UpdateProtocolButton();
+    lab_Status->setText("Создание протокола ...");
+    reader_->LoadRun(runs_[static_cast<std::size_t>(row)].runId, [this](const RunAnswer& answer) {
+        if (!answer.run) {
+            ProtocolDone(answer.error.isEmpty() ? QStringLiteral("Запуск не найден в архиве")
+                                                : answer.error);
+            return;
+        }
+        if (!makeProtocol || !makeProtocol(*answer.run)) ProtocolDone({});
+    });
+}
+
+void TFrame_Mode_9_History::ProtocolDone(const QString& message) {
+    protocolPending_ = false;
+    lab_Status->setText(message);
+    UpdateProtocolButton();
 }
 
 }  // namespace arm

@@ -1,8 +1,9 @@
 // The history view ("Архив"): every stored run, searchable by serial number,
 // device name and days; for the transmitter of the selected line the drift
 // of its reduced error over the runs and its as-found / as-left pairs with
-// the HART trims made between them. It reads the archive through a
-// connection of its own and never writes to it.
+// the HART trims made between them. It reads the archive on a thread of
+// its own, through a connection of its own, and never writes to it: the
+// window stays live while a slow server answers.
 #ifndef ARM_VIEWS_HISTORY_FRAME_MODE_9_HISTORY_H
 #define ARM_VIEWS_HISTORY_FRAME_MODE_9_HISTORY_H
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "archive/archive_store.h"
+#include "history_reader.h"
 #include "view_frame.h"
 
 namespace arm {
@@ -31,16 +33,27 @@ class TFrame_Mode_9_History : public TViewFrame {
 
     void ShowView(bool show) override;
 
-    // Runs the search of the fields and shows the first line's transmitter.
+    // Starts the search of the fields; its answer fills the table and
+    // shows the first line's transmitter.
     void Search();
-    // The drift and the as-found / as-left pairs of one serial number.
+    // Starts reading the drift and the as-found / as-left pairs of one
+    // serial number.
     void ShowSerial(const QString& serial);
     // Runs the search again when shown (a run was stored meanwhile).
     void MarkStale() { stale_ = true; }
+    // A search or a transmitter's history is being read.
+    bool Busy() const { return searching_ || serialReading_; }
 
-    // Turns a stored run into a protocol again; the button is offered
-    // only when this is set.
-    std::function<void(const archive::RunRecord& run)> makeProtocol;
+    // Turns a stored run into a protocol again: true when it is on its way
+    // (ProtocolDone follows), false when it was refused (the operator was
+    // told why). The button is offered only when this is set.
+    std::function<bool(const archive::RunRecord& run)> makeProtocol;
+    // The protocol asked for is written (or failed); `message` tells the
+    // operator where it went.
+    void ProtocolDone(const QString& message);
+
+    // The reads, for tests that hold them up.
+    HistoryReader& Reader() { return *reader_; }
 
     QLineEdit* ed_Serial = nullptr;
     QLineEdit* ed_Name = nullptr;
@@ -57,17 +70,25 @@ class TFrame_Mode_9_History : public TViewFrame {
     QPushButton* bt_Protocol = nullptr;
 
   private:
-    bool OpenArchive();
     void FillRuns(const std::vector<archive::RunListEntry>& runs);
-    void ShowPair(const std::vector<archive::RunRecord>& history, const QString& serial);
+    void ShowSerialHistory(const QString& serial, const SerialHistoryAnswer& answer);
+    void ShowPair(const SerialHistoryAnswer& answer);
     void RunSelected();
     void ProtocolClicked();
+    void UpdateBusy();
+    void UpdateProtocolButton();
 
     archive::ArchiveLocation location_;
-    archive::ArchiveStore store_;
+    HistoryReader* reader_ = nullptr;
     std::vector<archive::RunListEntry> runs_;
     QString shownSerial_;
     bool stale_ = true;
+    // Only the answer to the newest request of each kind is shown.
+    int searchRequest_ = 0;
+    int serialRequest_ = 0;
+    bool searching_ = false;
+    bool serialReading_ = false;
+    bool protocolPending_ = false;
 };
 
 }  // namespace arm

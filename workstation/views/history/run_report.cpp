@@ -5,6 +5,8 @@
 #include <map>
 
 #include "link/frame/orvel_api.h"
+#include "pressure_units.h"
+#include "support/user_folders.h"
 
 namespace arm {
 
@@ -72,6 +74,14 @@ report::ReportInput ReportInputFromRun(const archive::RunRecord& run,
             p.electrical, p.idealElectrical, p.pressure, p.reducedError, p.uncertainty};
     }
     for (const auto& [index, row] : rows) in.rows.push_back(row);
+    return in;
+}
+
+report::ReportInput ReprintInput(const archive::RunRecord& run, const SessionState& session) {
+    report::ReportInput in = ReportInputFromRun(
+        run, [](int unit) { return DisplayUnitName(unit); }, session.setup.methodDocument);
+    in.templatePath = session.setup.templatePath ? session.setup.templatePath() : QString();
+    in.reportsFolder = ws::ReportsFolder();
     return in;
 }
 

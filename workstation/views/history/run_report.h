@@ -8,6 +8,7 @@
 
 #include "archive/run_record.h"
 #include "report_input.h"
+#include "support/view_context.h"
 
 namespace arm {
 
@@ -20,6 +21,11 @@ using DisplayUnitFn = std::function<QString(int unitIndex)>;
 report::ReportInput ReportInputFromRun(const archive::RunRecord& run,
                                        const DisplayUnitFn& displayUnit,
                                        const report::MethodDocumentFn& methodDocument);
+
+// The input of a stored run's protocol as the run view would make it now:
+// the set-up's template, the per-user reports folder, the display unit
+// names and method documents of the workstation.
+report::ReportInput ReprintInput(const archive::RunRecord& run, const SessionState& session);
 
 }  // namespace arm
 

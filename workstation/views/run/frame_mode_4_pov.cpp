@@ -1,16 +1,13 @@
 #include "frame_mode_4_pov.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
@@ -19,9 +16,7 @@
 #include "link/frame/tdev.h"
 #include "look.h"
 #include "pressure_units.h"
-#include "report_builder.h"
-#include "report_errors.h"
-#include "report_job.h"
+#include "protocol_writer.h"
 #include "run_rules.h"
 #include "setpoint_bar.h"
 #include "support/button_panel.h"
@@ -99,6 +94,12 @@ QString Value(float value, int decimals) {
 
 TFrame_Mode_4_Pov::TFrame_Mode_4_Pov(const ViewContext& context, QWidget* parent)
     : TViewFrame(context, "Frame_Mode_4_Pov1", parent) {
+    writer_ = new report::ProtocolWriter(report::FindCalcHelper(session_.programFolder), this);
+    writer_->showError = [this](const QString& caption, const QString& text) {
+        if (showError) showError(caption, text);
+    };
+    connect(writer_, &report::ProtocolWriter::finished, this,
+            [this](const report::HelperResult& result) { ReportFinished(result); });
     auto* layout = new QVBoxLayout(this);
 
     // Reference, setpoint and the bar between them.
@@ -247,7 +248,6 @@ TFrame_Mode_4_Pov::TFrame_Mode_4_Pov(const ViewContext& context, QWidget* parent
     showError = [this](const QString& caption, const QString& text) {
         QMessageBox::critical(this, caption, text);
     };
-    helperProgram_ = report::FindCalcHelper(session_.programFolder);
     pm_mode_CheckClick(dev_.runMode == 1);
     UpdateDeleteButtons();
 }
@@ -342,9 +342,12 @@ bool TFrame_Mode_4_Pov::eventFilter(QObject* watched, QEvent* event) {
     return TViewFrame::eventFilter(watched, event);
 }
 
+bool TFrame_Mode_4_Pov::reportPending() const {
+    return writer_->busy();
+}
+
 void TFrame_Mode_4_Pov::SetReportHelperProgram(const QString& program) {
-    helperProgram_ = program;
-    helper_.reset();
+    writer_->SetHelperProgram(program);
 }
 
 void TFrame_Mode_4_Pov::InitView() {
@@ -370,8 +373,9 @@ void TFrame_Mode_4_Pov::PrepareView() {
     if (dev_.settingsRead) ShowUnitCaptions();
     // What takes the place of the two spreadsheet programs here: the
     // helper and an office installation.
-    const bool available = !helperProgram_.isEmpty() &&
-                           report::ReportBackEndAvailable(QFileInfo(helperProgram_).path());
+    const QString& helper = writer_->HelperProgram();
+    const bool available =
+        !helper.isEmpty() && report::ReportBackEndAvailable(QFileInfo(helper).path());
     cbTypeLibreOffice->setEnabled(available);
     cbTypeLibreOffice->setChecked(available);
     cbTypeMSExcell->setChecked(false);
@@ -419,7 +423,7 @@ void TFrame_Mode_4_Pov::StartStop(bool start) {
         EndRun(true);
         return;
     }
-    if (running_ || reportPending_) return;
+    if (running_ || writer_->busy()) return;
     cbHandInput->setEnabled(false);
     cbHandInput->setVisible(cbHandInput->isChecked());
     pbEtl->setVisible(!cbHandInput->isVisible());
@@ -473,9 +477,9 @@ void TFrame_Mode_4_Pov::RefreshButtons() {
     Panel_StopPov->setVisible(running_);
     pm_mode_Check->setEnabled(!running_);
     pm_mode_Relay->setEnabled(!running_);
-    pn_ToExcell->setEnabled(!reportPending_);
-    pn_ToExcell->setColors(look::Dark(), reportPending_ ? kSilver : Qt::white);
-    Label_wait->setVisible(reportPending_);
+    pn_ToExcell->setEnabled(!writer_->busy());
+    pn_ToExcell->setColors(look::Dark(), writer_->busy() ? kSilver : Qt::white);
+    Label_wait->setVisible(writer_->busy());
     UpdateStartPermission();
     UpdateDeleteButtons();
 }
@@ -492,12 +496,12 @@ void TFrame_Mode_4_Pov::UpdateStartPermission() {
         lab_Hint->setText("* Канал не выбран");
     }
     // No new run while a protocol is being written from the rows.
-    Panel_StartPov->setEnabled(allowed && !reportPending_);
+    Panel_StartPov->setEnabled(allowed && !writer_->busy());
 }
 
 void TFrame_Mode_4_Pov::UpdateDeleteButtons() {
-    const bool one = lvRes->selectedItems().size() == 1 && !reportPending_;
-    const bool any = lvRes->topLevelItemCount() > 0 && !reportPending_;
+    const bool one = lvRes->selectedItems().size() == 1 && !writer_->busy();
+    const bool any = lvRes->topLevelItemCount() > 0 && !writer_->busy();
     pn_Del_1->setEnabled(one);
     pn_Del_1->setColors(look::Dark(), one ? Qt::white : kSilver);
     pn_Del_All->setEnabled(any);
@@ -704,7 +708,7 @@ void TFrame_Mode_4_Pov::Panel_AddToReportClick() {
 
 void TFrame_Mode_4_Pov::pn_Del_1Click() {
     const auto selected = lvRes->selectedItems();
-    if (selected.size() != 1 || reportPending_) return;
+    if (selected.size() != 1 || writer_->busy()) return;
     const int row = selected.first()->data(0, Qt::UserRole).toInt();
     if (row >= 0 && row < orvel::kMaxPoints) dev_.results[row] = orvel::ResultRow{};
     delete selected.first();
@@ -713,14 +717,14 @@ void TFrame_Mode_4_Pov::pn_Del_1Click() {
 }
 
 void TFrame_Mode_4_Pov::pn_Del_AllClick() {
-    if (reportPending_) return;
+    if (writer_->busy()) return;
     lvRes->clear();
     std::fill(std::begin(dev_.results), std::end(dev_.results), orvel::ResultRow{});
     UpdateDeleteButtons();
 }
 
 void TFrame_Mode_4_Pov::pn_ToExcellClick() {
-    if (reportPending_) return;
+    if (writer_->busy()) return;
     // Everything the protocol needs, taken now: the library keeps stepping
     // while the helper works.
     report::ReportInput input = report::SnapshotRecord(dev_, DisplayUnitName(dev_.unitIndex),
@@ -728,42 +732,14 @@ void TFrame_Mode_4_Pov::pn_ToExcellClick() {
     input.templatePath = session_.setup.templatePath ? session_.setup.templatePath() : QString();
     input.reportsFolder = ws::ReportsFolder();
     if (session_.setup.documentPairs) input.documentPairs = session_.setup.documentPairs();
-    report::TReportBuilder builder(std::move(input));
-    const int built = builder.BuildReport();
-    if (built == -1) return;  // no channel: nothing to write
-    for (const QString& message : builder.set().messages())
-        showError(report::OrderingMessageCaption(), message);
-    auto fail = [this](const QString& text) { showError(report::ReportErrorCaption(), text); };
-    if (built != 0) return fail(report::ReportErrorText(report::kTemplateNotGiven));
-    if (!ws::EnsureFolder(ws::ReportsFolder()))
-        return fail(report::ReportErrorText(report::kCannotCreateReport));
-    if (helperProgram_.isEmpty()) return fail(report::ReportErrorText(report::kNoAutomationServer));
-    if (!helper_) {
-        helper_ = std::make_unique<report::CalcHelper>(helperProgram_);
-        connect(helper_.get(), &report::CalcHelper::finished, this,
-                [this](const report::HelperResult& result) { ReportFinished(result); });
-    }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    jobPath_ = QDir(folder).filePath(
-        QString("arm_protocol_%1.json").arg(QCoreApplication::applicationPid()));
-    if (!report::SaveJobFile({builder.set(), cbWritePdf->isChecked()}, jobPath_) ||
-        !helper_->Submit(jobPath_)) {
-        return fail(report::ReportErrorText(report::kNoAutomationServer));
-    }
-    reportPending_ = true;
-    RefreshButtons();
+    if (writer_->Write(std::move(input), cbWritePdf->isChecked()) ==
+        report::ProtocolWriter::Start::Submitted)
+        RefreshButtons();
 }
 
 void TFrame_Mode_4_Pov::ReportFinished(const report::HelperResult& result) {
-    reportPending_ = false;
-    QFile::remove(jobPath_);
     RefreshButtons();
-    if (result.code != 0) {
-        QString text = result.errorText;
-        if (!result.detail.isEmpty()) text += "\n" + result.detail;
-        showError(report::ReportErrorCaption(), text);
-        return;
-    }
+    if (result.code != 0) return;  // the writer has shown why
     if (session_.events.protocolWritten) session_.events.protocolWritten(result.reportPath);
     if (openReport) openReport(result.reportPath);
 }

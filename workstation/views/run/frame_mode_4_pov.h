@@ -21,7 +21,7 @@ namespace ws {
 class ButtonPanel;
 }
 namespace report {
-class CalcHelper;
+class ProtocolWriter;
 struct HelperResult;
 }  // namespace report
 
@@ -55,7 +55,7 @@ class TFrame_Mode_4_Pov : public TViewFrame {
     // answer arrives later (ReportFinished).
     void pn_ToExcellClick();
     bool running() const { return running_; }
-    bool reportPending() const { return reportPending_; }
+    bool reportPending() const;
 
     // The protocol's program; by default arm_calc beside the workstation.
     void SetReportHelperProgram(const QString& program);
@@ -125,11 +125,8 @@ class TFrame_Mode_4_Pov : public TViewFrame {
     void RefreshButtons();
 
     bool running_ = false;
-    bool reportPending_ = false;
     int progressMax_ = 0;
-    QString helperProgram_;
-    std::unique_ptr<report::CalcHelper> helper_;
-    QString jobPath_;  // the job file of the protocol being written
+    report::ProtocolWriter* writer_ = nullptr;
 };
 
 }  // namespace arm

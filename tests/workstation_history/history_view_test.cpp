@@ -1,0 +1,161 @@
+// The history view reads the archive on a thread of its own: while a read
+// is held up the window goes on working and shows that it is busy, the
+// answers arrive, only the newest search is shown, and a past run reaches
+// the protocol callback from the archive.
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+
+#include "archive/archive_store.h"
+#include "frame_mode_9_history.h"
+#include "link/frame/tdev.h"
+
+namespace {
+
+archive::RunRecord Run(const QString& serial, int daysAgo) {
+    archive::RunRecord run;
+    run.uid = archive::NewRecordUid();
+    run.endedAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
+    run.workstation = "стенд-1";
+    archive::RunDevice device;
+    device.serial = serial;
+    device.name = "Метран-150";
+    device.allowedError = 0.25;
+    device.passed = true;
+    run.devices.push_back(device);
+    for (int k = 0; k < 3; ++k) {
+        archive::RunPoint point;
+        point.row = k;
+        point.percent = 50.0 * k;
+        point.reducedError = 0.01 * k + 0.001 * daysAgo;
+        run.points.push_back(point);
+    }
+    return run;
+}
+
+}  // namespace
+
+class HistoryViewTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void readsDoNotHoldTheWindow();
+    void onlyTheNewestSearchIsShown();
+    void unusableArchiveIsReportedNotFatal();
+    void pastRunReachesTheProtocolCallback();
+
+  private:
+    QTemporaryDir dir_;
+    archive::ArchiveLocation location_;
+    QString serialA_uid_;
+    orvel::TDev record_{};
+    arm::SessionState session_;
+};
+
+void HistoryViewTest::initTestCase() {
+    location_ = archive::ArchiveLocation::SQLiteFile(dir_.filePath("archive.sqlite"));
+    archive::ArchiveStore store;
+    QVERIFY(store.Open(location_));
+    std::vector<archive::RunRecord> runs = {Run("A-1", 30), Run("A-1", 2), Run("B-2", 1)};
+    QVERIFY(store.WriteRuns(runs));
+    serialA_uid_ = runs[1].uid;
+}
+
+void HistoryViewTest::readsDoNotHoldTheWindow() {
+    arm::TFrame_Mode_9_History view({record_, {}, session_}, location_, nullptr);
+    QSemaphore gate;
+    QThread* readerThread = nullptr;
+    view.Reader().beforeRead = [&] {
+        readerThread = QThread::currentThread();
+        gate.tryAcquire(1, 20000);
+    };
+    view.ed_Serial->setText("A-1");
+    view.Search();
+    // Held up in the archive: the view says so and the window lives on.
+    QVERIFY(view.Busy());
+    QCOMPARE(view.lab_Status->text(), QString("Поиск в архиве ..."));
+    QCOMPARE(view.tbl_Runs->rowCount(), 0);
+    bool timerRan = false;
+    QTimer::singleShot(0, &view, [&] { timerRan = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(timerRan, 2000);
+    view.show();
+    QTest::keyClicks(view.ed_Name, "Metran");
+    QCOMPARE(view.ed_Name->text(), QString("Metran"));
+    QVERIFY(view.Busy());
+
+    gate.release(10);  // the search, then the history of its first line
+    QTRY_COMPARE(view.tbl_Runs->rowCount(), 2);
+    QTRY_VERIFY(!view.Busy());
+    QVERIFY(readerThread != nullptr && readerThread != QThread::currentThread());
+    QVERIFY(view.lab_Status->text().startsWith("Найдено записей: 2"));
+    QVERIFY(view.chart_Drift->chart()->title().contains("A-1"));
+    QCOMPARE(view.chart_Drift->chart()->series().isEmpty(), false);
+}
+
+void HistoryViewTest::onlyTheNewestSearchIsShown() {
+    arm::TFrame_Mode_9_History view({record_, {}, session_}, location_, nullptr);
+    QSemaphore gate;
+    std::atomic<int> reads{0};
+    view.Reader().beforeRead = [&] {
+        ++reads;
+        gate.tryAcquire(1, 20000);
+    };
+    view.ed_Serial->setText("A-1");
+    view.Search();
+    view.ed_Serial->setText("B-2");
+    view.Search();
+    // The first search answers while the second is still held up: its
+    // answer is not shown, and the view stays busy.
+    gate.release(1);
+    QTRY_COMPARE(reads.load(), 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.tbl_Runs->rowCount(), 0);
+    QVERIFY(view.Busy());
+    gate.release(10);
+    QTRY_VERIFY(!view.Busy());
+    QCOMPARE(view.tbl_Runs->rowCount(), 1);
+    QCOMPARE(view.tbl_Runs->item(0, 4)->text(), QString("B-2"));
+    QVERIFY(view.chart_Drift->chart()->title().contains("B-2"));
+}
+
+void HistoryViewTest::unusableArchiveIsReportedNotFatal() {
+    QFile notAnArchive(dir_.filePath("notes.sqlite"));
+    QVERIFY(notAnArchive.open(QIODevice::WriteOnly));
+    notAnArchive.write(QByteArray(4096, 'x'));
+    notAnArchive.close();
+    arm::TFrame_Mode_9_History view({record_, {}, session_},
+                                    archive::ArchiveLocation::SQLiteFile(notAnArchive.fileName()),
+                                    nullptr);
+    view.Search();
+    QTRY_VERIFY(!view.Busy());
+    QCOMPARE(view.tbl_Runs->rowCount(), 0);
+    QVERIFY(!view.lab_Status->text().isEmpty());
+    QVERIFY(!view.lab_Status->text().startsWith("Найдено"));
+    QVERIFY(!view.lab_Status->text().startsWith("Поиск"));
+}
+
+void HistoryViewTest::pastRunReachesTheProtocolCallback() {
+    arm::TFrame_Mode_9_History view({record_, {}, session_}, location_, nullptr);
+    QString asked;
+    view.makeProtocol = [&](const archive::RunRecord& run) {
+        asked = run.uid;
+        return true;
+    };
+    view.ed_Serial->setText("A-1");
+    view.Search();
+    QTRY_VERIFY(!view.Busy());
+    // Newest first: the run of two days ago.
+    QVERIFY(view.bt_Protocol->isEnabled());
+    QTest::mouseClick(view.bt_Protocol, Qt::LeftButton);
+    QTRY_COMPARE(asked, serialA_uid_);
+    // One protocol at a time, until the shell says it is written.
+    QVERIFY(!view.bt_Protocol->isEnabled());
+    view.ProtocolDone("Протокол записан: /tmp/p.xls");
+    QVERIFY(view.bt_Protocol->isEnabled());
+    QCOMPARE(view.lab_Status->text(), QString("Протокол записан: /tmp/p.xls"));
+}
+
+QTEST_MAIN(HistoryViewTest)
+#include "history_view_test.moc"
