@@ -39,9 +39,12 @@ Result Orvelctl(const std::string& arguments, bool withErrors = false) {
     return Run(arguments, withErrors ? "2>&1" : "2>/dev/null");
 }
 
-// Standard output and standard error apart.
+// Standard output and standard error apart. The tests run side by side, so
+// each keeps its standard error in a file of its own.
 Result OrvelctlApart(const std::string& arguments) {
-    const std::string errors = std::string(ARCHIVE_DIR) + "/orvelctl_stderr.txt";
+    const std::string errors = std::string(ARCHIVE_DIR) + "/stderr_" +
+                               testing::UnitTest::GetInstance()->current_test_info()->name() +
+                               ".txt";
     Result result = Run(arguments, "2>" + errors);
     std::FILE* file = std::fopen(errors.c_str(), "rb");
     if (file != nullptr) {

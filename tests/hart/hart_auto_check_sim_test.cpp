@@ -99,6 +99,7 @@ TEST_F(HartAutoCheck, VerifiesEveryDeviceTheSearchFound) {
 // A range problem ends the check with its error and the closing notice,
 // before any point is run.
 struct RangeProblem {
+    const char* name;
     double firstUpper, secondUpper;
     int error;
 };
@@ -116,13 +117,14 @@ TEST_P(HartAutoCheckRanges, EndTheCheckBeforeTheRun) {
     EXPECT_EQ(RowsRecorded(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Problems, HartAutoCheckRanges,
-                         testing::Values(RangeProblem{400, 600, ORVEL_ERROR_RANGES_DIFFER},
-                                         RangeProblem{600, 900,
-                                                      ORVEL_ERROR_RANGE_BEYOND_CALIBRATOR},
-                                         // No span: a run would wait at its first point
-                                         // for ever.
-                                         RangeProblem{0, 0, ORVEL_ERROR_RANGES_UNDEFINED}));
+INSTANTIATE_TEST_SUITE_P(
+    Problems, HartAutoCheckRanges,
+    testing::Values(RangeProblem{"Differ", 400, 600, ORVEL_ERROR_RANGES_DIFFER},
+                    RangeProblem{"BeyondTheCalibrator", 600, 900,
+                                 ORVEL_ERROR_RANGE_BEYOND_CALIBRATOR},
+                    // No span: a run would wait at its first point for ever.
+                    RangeProblem{"WithoutSpan", 0, 0, ORVEL_ERROR_RANGES_UNDEFINED}),
+    [](const testing::TestParamInfo<RangeProblem>& p) { return std::string(p.param.name); });
 
 TEST_F(HartAutoCheck, NoDeviceEndsWithItsNotice) {
     StartBench({});
