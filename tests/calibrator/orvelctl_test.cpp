@@ -294,27 +294,32 @@ TEST(OrvelctlProcess, HartSearchFindsTheTransmitterOnEveryChannel) {
 }
 
 // A device that answers its polling address but not every read of its
-// information is marked, what was not read is empty, and the command fails;
-// a command that would act on such a device does not.
+// information (no reply, a garbled or a cut-off one) is marked, what was not
+// read is empty, and the command fails; a command that would act on such a
+// device does not.
 TEST(OrvelctlProcess, HartDeviceWithoutItsInformationIsMarkedAndFails) {
+    for (const char* fault : {"no_reply", "bad_crc", "partial"}) {
+        const Result search =
+            OrvelctlApart("--simulate brask --virtual-clock --sim-fault " + std::string(fault) +
+                          ",proto=hart,cmd=15,times=always hart-search");
+        EXPECT_EQ(search.exitCode, 4) << fault << "\n" << search.out << search.errors;
+        std::vector<std::string> rows;
+        for (const std::string& line : Split(search.out, '\n')) {
+            if (!line.empty() && line[0] != '#') rows.push_back(line);
+        }
+        ASSERT_EQ(rows.size(), 4u) << search.out;
+        for (const std::string& row : rows) {
+            const std::vector<std::string> f = Split(row, '\t');
+            ASSERT_EQ(f.size(), 10u) << row;
+            EXPECT_EQ(f[5] + f[6] + f[7], "") << fault << ": " << row;  // range and unit unread
+            EXPECT_EQ(f[9], "incomplete") << fault << ": " << row;
+        }
+        EXPECT_NE(search.errors.find("command(s) 15 of the information read"), std::string::npos)
+            << search.errors;
+    }
+
     const std::string silent =
         "--simulate brask --virtual-clock --sim-fault no_reply,proto=hart,cmd=15,times=always ";
-    const Result search = OrvelctlApart(silent + "hart-search");
-    EXPECT_EQ(search.exitCode, 4) << search.out << search.errors;
-    std::vector<std::string> rows;
-    for (const std::string& line : Split(search.out, '\n')) {
-        if (!line.empty() && line[0] != '#') rows.push_back(line);
-    }
-    ASSERT_EQ(rows.size(), 4u) << search.out;
-    for (const std::string& row : rows) {
-        const std::vector<std::string> f = Split(row, '\t');
-        ASSERT_EQ(f.size(), 10u) << row;
-        EXPECT_EQ(f[5] + f[6] + f[7], "") << row;  // range and unit were never read
-        EXPECT_EQ(f[9], "incomplete") << row;
-    }
-    EXPECT_NE(search.errors.find("command(s) 15 of the information read"), std::string::npos)
-        << search.errors;
-
     const Result show = Orvelctl(silent + "hart-show --channel 2");
     EXPECT_EQ(show.exitCode, 4) << show.out;
     EXPECT_NE(show.out.find("tag: PT-101\n"), std::string::npos) << show.out;

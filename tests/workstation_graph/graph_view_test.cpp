@@ -102,6 +102,7 @@ class GraphViewTest : public QObject {
     void valueLabels();
     void savingWritesBitmapAndTableBesideIt();
     void savingWithoutExtensionAddsBmpAndTxt();
+    void saveDialogStartsInTheGraphsFolder();
     void anOutageIsAGapAndLaterTimesStay();
     void gapsBreakTheLine();
     void quantitySwitchAndChannelToggles();
@@ -232,6 +233,29 @@ void GraphViewTest::savingWithoutExtensionAddsBmpAndTxt() {
     }
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run.bmp"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run.txt"))));
+}
+
+// The picture and its table go to the operator's graphs folder, not to
+// whatever the current directory is.
+void GraphViewTest::saveDialogStartsInTheGraphsFolder() {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    Bench bench;
+    bench.Sample(1.0f);
+    QString startedIn;
+    ws::SetModalRunner([&startedIn](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog))
+            startedIn = files->directory().absolutePath();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGSave"));
+    ws::SetModalRunner({});
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(startedIn, home.filePath(QStringLiteral("Documents/Orvel/graphs")));
 }
 
 // Each sample sits at the second it was taken: a link outage (or a timer

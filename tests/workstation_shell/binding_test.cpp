@@ -98,7 +98,7 @@ class BindingTest : public QObject {
         QCOMPARE(form->Frame_Mode_1_Reg1->Frame_regul_brask1->isVisible(), regulation);
         QCOMPARE(form->menuExtTulm->menuAction()->isVisible(), regulation);
         QCOMPARE(form->Context().isOrvel, family == 1);
-        QCOMPARE(form->Label_CurentState->text(), QString("Нет связи"));
+        QVERIFY(form->Label_CurentState->text().startsWith("Нет связи"));
     }
 
     // The build gives the program a file version of four numbers, so the

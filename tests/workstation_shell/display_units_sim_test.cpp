@@ -2,6 +2,7 @@
 // written to the simulated calibrator: the main reading, the barometer and
 // the status line's range all show values in the unit they name.
 #include <QComboBox>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +59,9 @@ class DisplayUnitsSimTest : public QObject {
     arm::TFormMain* Form(const QString& family) {
         auto& form = forms_[family];
         if (form) return form.get();
+        // The settings written at close stay in the test's folder.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_.filePath("config")));
+        qputenv("HOME", QFile::encodeName(folder_.filePath("home")));
         arm::WorkstationOptions options;
         options.programFolder = folder_.path();
         options.library = {ORVEL_LIBRARY, ""};

@@ -1,8 +1,10 @@
 // The main window: modes, vent buttons, status line and caption follow the
 // record as the library's notifications arrive.
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "com_port_menu.h"
 #include "link/frame/tdev.h"
 #include "look.h"
 #include "shell_fixture.h"
@@ -128,7 +130,7 @@ class MainWindowTest : public QObject {
         dev_->connected = 0;
         dev_->linkState = 0;
         fake_.Notify(1);
-        QCOMPARE(form_->Label_CurentState->text(), QString("Нет связи"));
+        QVERIFY(form_->Label_CurentState->text().startsWith("Нет связи"));
         QVERIFY(allHidden());
         fake_.Notify(0);
         QVERIFY(allHidden());
@@ -163,9 +165,78 @@ class MainWindowTest : public QObject {
         dev_->connected = 0;
         dev_->linkState = 0;
         fake_.Notify(0);
-        QCOMPARE(form_->Label_CurentState->text(), QString("Нет связи"));
+        QVERIFY(form_->Label_CurentState->text().startsWith("Нет связи"));
         QCOMPARE(form_->lbStatusPressure->text(), QString("P= "));
         QCOMPARE(form_->windowTitle(), form_->FamilyCaption());
+    }
+
+    // The library searches for ever and only says "no link"; the status
+    // line says where it looks and, after an attempt without an answer,
+    // that nothing answers there.
+    void statusNamesThePortTriedAndThatNothingAnswers() {
+        QTemporaryDir ports;
+        PseudoTerminal port;
+        QVERIFY(QFile::link(port.SlavePath(), ports.filePath("COM3")));
+        fake_.Reset();
+        form_ = StartForm(TestOptions(folder_.path(), ports.path(), nullptr));
+        dev_ = form_->Context().Dev();
+        const QString all = "Нет связи: поиск калибратора на всех портах...";
+        const QString noneFound =
+            "Нет связи: калибратор не найден ни на одном порту, поиск продолжается";
+        const QString tryingCom3 = "Нет связи: подключение к COM3...";
+        const QString com3Silent =
+            "Нет связи: калибратор на COM3 не отвечает, попытки продолжаются";
+        struct Step {
+            const char* action;  // "notify" a refresh, "com3" chosen, "connect", "lose"
+            QString expected;
+        } steps[] = {
+            {"", all},              // the start-up searches as "Все доступные" says
+            {"notify", all},        // the first attempt begins
+            {"notify", noneFound},  // ... and found nothing
+            {"com3", tryingCom3},
+            {"notify", tryingCom3},
+            {"notify", com3Silent},
+            {"notify", com3Silent},
+            {"connect", "есть связь"},
+            {"lose", com3Silent},
+        };
+        for (const Step& step : steps) {
+            const QString action = step.action;
+            if (action == "notify") fake_.Notify(0);
+            if (action == "com3") arm::PortItems(form_->COMselect)[1]->trigger();
+            if (action == "connect") Connect();
+            if (action == "lose") {
+                dev_->connected = 0;
+                dev_->linkState = 0;
+                fake_.Notify(0);
+                fake_.Notify(0);
+            }
+            QVERIFY2(form_->Label_CurentState->text() == step.expected,
+                     qPrintable(action + ": " + form_->Label_CurentState->text()));
+        }
+    }
+
+    // Regulation, set-point and step controls act on a calibrator: from
+    // the start until one connects, and again after the link is lost, they
+    // cannot be used.
+    void controlsNeedingACalibratorWaitForOne() {
+        Start();
+        auto* panel = form_->Frame_Mode_1_Reg1->Frame_regul_brask1;
+        const auto usable = [panel] {
+            QList<QWidget*> controls{panel->Edit_P_target, panel->Panel_SetOn_regul,
+                                     panel->Panel_SetOff_regul};
+            for (ws::ButtonPanel* step : panel->stepButtons) controls << step;
+            int enabled = 0;
+            for (QWidget* control : controls) enabled += control->isEnabled();
+            return enabled == controls.size() ? 1 : enabled == 0 ? 0 : -1;
+        };
+        QCOMPARE(usable(), 0);
+        Connect();
+        QCOMPARE(usable(), 1);
+        dev_->connected = 0;
+        dev_->linkState = 0;
+        fake_.Notify(0);
+        QCOMPARE(usable(), 0);
     }
 
     void calibratorWithoutChannelModuleHidesChannelModes() {

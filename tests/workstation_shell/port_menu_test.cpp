@@ -3,6 +3,7 @@
 // menu follows ports that come and go.
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,16 +41,18 @@ class PortMenuTest : public QObject {
         QCOMPARE(items[0]->text(), QString("Все доступные"));
         QCOMPARE(arm::PortItemTag(items[0]), 0);
         QCOMPARE(arm::PortItemTag(items[3]), 12);
-        // A first start without settings checks the all-ports item but
-        // connects nowhere.
+        // A first start without settings checks the all-ports item and
+        // searches as it says.
         QVERIFY(items[0]->isChecked());
-        QCOMPARE(fake_.CountOf(3), 0);
+        QCOMPARE(fake_.CountOf(3), 1);
+        QCOMPARE(form->Context().Dev()->comPort, 0);
     }
 
     void clickingTheCheckedPortReconnects() {
         fake_.Reset();
         auto form = StartForm(TestOptions(folder_.path(), ports_.path(), nullptr));
         QAction* com3 = arm::PortItems(form->COMselect)[2];
+        fake_.Reset();
         com3->trigger();
         QCOMPARE(form->Context().Dev()->comPort, 3);
         QCOMPARE(fake_.CountOf(3), 1);
@@ -58,6 +61,24 @@ class PortMenuTest : public QObject {
         com3->trigger();
         QVERIFY(com3->isChecked());
         QCOMPARE(fake_.CountOf(3), 2);
+    }
+
+    // A simulator keeps its own side of the line open; that is not a
+    // program using the port. A terminal program on the port is.
+    void simulatorsOwnSideDoesNotMakeThePortBusy() {
+        PseudoTerminal simulated;
+        simulated.HoldSlave();
+        QVERIFY(arm::PortIsFree(simulated.SlavePath()));
+
+        PseudoTerminal used;
+        QProcess terminalProgram;
+        terminalProgram.setStandardInputFile(used.SlavePath());
+        terminalProgram.start("sleep", {"30"});
+        QVERIFY(terminalProgram.waitForStarted());
+        QVERIFY(!arm::PortIsFree(used.SlavePath()));
+        terminalProgram.kill();
+        terminalProgram.waitForFinished();
+        QVERIFY(arm::PortIsFree(used.SlavePath()));
     }
 
     void menuFollowsPortsThatComeAndGo() {

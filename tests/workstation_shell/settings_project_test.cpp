@@ -1,4 +1,5 @@
 // The settings file beside the program and the project files.
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -8,8 +9,10 @@
 #include "com_port_menu.h"
 #include "link/frame/tdev.h"
 #include "program_settings.h"
+#include "project_file.h"
 #include "shell_fixture.h"
 #include "support/dialogs.h"
+#include "support/user_folders.h"
 #include "test_registry.h"
 
 namespace shelltest {
@@ -31,15 +34,25 @@ class SettingsProjectTest : public QObject {
     void initTestCase() { QVERIFY(QFile::link(port_.SlavePath(), ports_.filePath("COM4"))); }
     void init() { fake_.Reset(); }
 
-    void absentSettingsFileIsNeverCreated() {
+    // Without a settings file anywhere the program starts with its design
+    // geometry and no project, and at close keeps the settings in the
+    // user's configuration folder (never beside the program), so the chosen
+    // port is used again at the next start.
+    void settingsAreKeptInTheUserConfigurationFolder() {
         QTemporaryDir folder;
-        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
-        QCOMPARE(form->geometry().size(), QSize(1171, 866));
-        // Neither the stored nor the default project exists: the bare
-        // default name remains, and nothing is read.
-        QCOMPARE(form->Context().projectFileName, QString("default.aip"));
-        QVERIFY(form->close());
+        {
+            auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+            QCOMPARE(form->geometry().size(), QSize(1171, 866));
+            QCOMPARE(form->Context().projectFileName, QString());
+            arm::PortItems(form->COMselect)[1]->trigger();
+            QVERIFY(form->close());
+        }
         QVERIFY(!QFile::exists(folder.filePath("arm_orvel.ini")));
+        QVERIFY(ReadAll(folder.filePath("config/orvel/arm_orvel.ini")).contains("COM4=1"));
+        fake_.Reset();
+        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        QCOMPARE(fake_.CountOf(ORVEL_TASK_CONNECT), 1);
+        QCOMPARE(form->Context().Dev()->comPort, 4);
     }
 
     void windowIsKeptOnTheScreen() {
@@ -78,9 +91,10 @@ class SettingsProjectTest : public QObject {
         QVERIFY(written.contains("COM4=1"));
         QVERIFY(written.contains("menuAll_item=0"));
         QVERIFY(written.contains("Keep=1"));
-        // Neither the stored nor the default project existed: the bare
-        // default name is what was loaded, and what is remembered.
-        QVERIFY(written.contains("ProjectFileName=default.aip\r\n"));
+        // Neither the stored nor the default project existed: no project
+        // was open, and none is remembered (a bare default name would later
+        // be saved into whatever the current directory is).
+        QVERIFY(written.contains("ProjectFileName=\r\n"));
 
         fake_.Reset();
         auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
@@ -163,9 +177,91 @@ class SettingsProjectTest : public QObject {
         QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
 
+    // With no project open, "Сохранить проект" asks where, starting in the
+    // projects folder; cancelling writes nothing anywhere.
+    void savingWithoutProjectAsksWhere() {
+        QTemporaryDir folder;
+        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        QVERIFY(form->Context().projectFileName.isEmpty());
+        QString askedIn;
+        form->chooseProjectFile = [&](bool save, const QString&, const QString& start) {
+            askedIn = save ? start : QString();
+            return QString();
+        };
+        form->N_SaveProject->trigger();
+        QCOMPARE(askedIn, ws::ProjectsFolder());
+        QVERIFY(ws::ProjectsFolder().startsWith(folder.path()));
+        QVERIFY(!QFile::exists("default.aip"));
+        QVERIFY(!QFile::exists(folder.filePath("default.aip")));
+        QVERIFY(form->Context().projectFileName.isEmpty());
+
+        const QString chosen = ws::ProjectsFolder() + "/job.aip";
+        form->chooseProjectFile = [&](bool, const QString&, const QString&) { return chosen; };
+        form->N_SaveProject->trigger();
+        QCOMPARE(form->Context().projectFileName, chosen);
+        // What a save writes is a project that opens again (an empty file
+        // once came out of a save of a set-up view that had nothing to say).
+        QVERIFY(arm::IsReadableProject(chosen));
+    }
+
+    // A file that is not a project is refused with a message naming it;
+    // the open project and the set-up stay as they were.
+    void unreadableProjectChangesNothing_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("other ini") << QByteArray("[MainForm]\r\nLeft=1\r\n");
+        QTest::newRow("text") << QByteArray("just some words\n");
+    }
+    void unreadableProjectChangesNothing() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir folder;
+        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        auto* edit = new QLineEdit(form->Frame_Mode_3_Param1);
+        edit->setObjectName("ed_Temp");
+        edit->setText("21.5");
+        const QString good = folder.filePath("good.aip");
+        form->chooseProjectFile = [&](bool, const QString&, const QString&) { return good; };
+        form->N_SaveProject_As->trigger();
+        QVERIFY(QFile::exists(good));
+
+        const QString bad = folder.filePath("bad.aip");
+        {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        edit->setText("22.5");
+        form->chooseProjectFile = [&](bool, const QString&, const QString&) { return bad; };
+        form->N_OpenProject->trigger();
+        QCOMPARE(edit->text(), QString("22.5"));
+        QCOMPARE(form->Context().projectFileName, good);
+        QVERIFY(ws::ZDialog()->text().contains("bad.aip"));
+        ws::ZDialog()->hide();
+    }
+
+    // The folders shipped with the program are shown from the program's
+    // folder, whatever the current directory; a missing one is named.
+    void shippedFoldersOpenFromTheProgramFolder() {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("template_xml"));
+        auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        QString opened;
+        form->openFolder = [&](const QString& path) { opened = path; };
+        form->findChild<QAction*>("N_TeplateFolder")->trigger();
+        QCOMPARE(opened, folder.filePath("template_xml"));
+
+        opened.clear();
+        form->findChild<QAction*>("N_FTDI")->trigger();
+        QVERIFY(opened.isEmpty());
+        QVERIFY(ws::ZDialog()->text().contains(folder.filePath("Driver")));
+        ws::ZDialog()->hide();
+    }
+
     void cancelledSaveQuestionKeepsTheWindowAndLibrary() {
         QTemporaryDir folder;
         auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
+        form->Context().projectFileName = folder.filePath("job.aip");
         form->Context().projectChanged = true;
         QString asked;
         form->askSaveProject = [&](const QString& text) {

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QTest>
 
 #include "com_port_menu.h"
@@ -47,6 +48,10 @@ void FakeLibrary::Notify(int kind, int detail, intptr_t value) const {
 
 arm::WorkstationOptions TestOptions(const QString& folder, const QString& portsDir,
                                     QStringList* messages, const char* library, int family) {
+    // The operator's own folders (settings, projects) lie in the test's
+    // folder too, never in the home folder of whoever runs the tests.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + "/config"));
+    qputenv("HOME", QFile::encodeName(folder + "/home"));
     arm::WorkstationOptions options;
     options.programFolder = folder;
     options.library = {library, ""};
@@ -73,6 +78,8 @@ PseudoTerminal::PseudoTerminal() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
         qFatal("no pseudo-terminal");
+    // Programs the tests start must not inherit the far end of the line.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
     slave_ = QString::fromLocal8Bit(ptsname(master_));
 }
 
@@ -86,6 +93,11 @@ void PseudoTerminal::HoldExclusively() {
     if (held_ < 0) qFatal("cannot open the pseudo-terminal");
     ioctl(held_, TIOCEXCL);
     flock(held_, LOCK_EX | LOCK_NB);
+}
+
+void PseudoTerminal::HoldSlave() {
+    held_ = open(slave_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (held_ < 0) qFatal("cannot open the pseudo-terminal");
 }
 
 QStringList PortMenuNames(const QMenu* submenu) {

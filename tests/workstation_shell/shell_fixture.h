@@ -33,7 +33,9 @@ class FakeLibrary {
 };
 
 // Options for a run in `folder` with the given library; binding messages are
-// collected in `messages`. No system UARTs are listed.
+// collected in `messages`. No system UARTs are listed. The user's
+// configuration and home folders are set to `folder`/config and
+// `folder`/home.
 arm::WorkstationOptions TestOptions(const QString& folder, const QString& portsDir,
                                     QStringList* messages, const char* library = FAKE_GOOD,
                                     int family = 0);
@@ -50,6 +52,9 @@ class PseudoTerminal {
     // Opens the slave the way a program using the port would: exclusive
     // mode and a lock.
     void HoldExclusively();
+    // Opens the slave plainly and keeps it, as a simulator does with its
+    // own side so that the line does not hang up between hosts.
+    void HoldSlave();
 
   private:
     int master_ = -1;

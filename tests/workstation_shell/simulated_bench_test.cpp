@@ -4,6 +4,9 @@
 // minutes of regulation take milliseconds.
 #include "simulated_bench.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "form_main.h"
@@ -21,6 +25,21 @@
 #include "workstation_options.h"
 
 namespace {
+
+// A pseudo-terminal whose far end nobody serves: a port where nothing
+// answers.
+class PseudoTerminalMaster {
+  public:
+    PseudoTerminalMaster() : master_(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+            qFatal("no pseudo-terminal");
+    }
+    ~PseudoTerminalMaster() { close(master_); }
+    QString SlavePath() const { return QString::fromLocal8Bit(ptsname(master_)); }
+
+  private:
+    int master_;
+};
 
 class SimulatedBenchTest : public QObject {
     Q_OBJECT
@@ -44,6 +63,8 @@ class SimulatedBenchTest : public QObject {
 
   private slots:
     void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_.filePath("config")));
+        qputenv("HOME", QFile::encodeName(folder_.filePath("home")));
         arm::UseBuildVersion();
         arm::WorkstationOptions options;
         options.programFolder = folder_.path();
@@ -138,6 +159,51 @@ class SimulatedBenchTest : public QObject {
         QVERIFY2(PumpUntil([&] { return std::fabs(Pressure()) < 2.0f; }, 180000),
                  qPrintable(QString("pressure %1 kPa").arg(Pressure())));
         QVERIFY(form_->pn_Mode_8_VENT_OFF->isVisible());
+    }
+
+    QAction* ModulePortItem(int port) const {
+        for (QAction* item : form_->menuExtTulm_port->actions())
+            if (item->text() == "COM" + QString::number(port)) return item;
+        return nullptr;
+    }
+
+    // The bench's module waits behind its own port, offered in the menu;
+    // switched on, it becomes the pressure reference.
+    void theBenchModuleIsOfferedAndBecomesTheReference() {
+        QAction* modulePort = ModulePortItem(arm::kSimulatedModulePort);
+        QVERIFY(modulePort);
+        QVERIFY(modulePort->isEnabled());
+        QVERIFY(modulePort->isChecked());
+        QCOMPARE(int(dev_->pressureSource), 0);  // the operator switches over
+        form_->menuExtTulm_isOn->trigger();
+        QCOMPARE(int(dev_->extComPort), arm::kSimulatedModulePort);
+        QVERIFY2(
+            PumpUntil([&] { return dev_->extIdentified != 0 && !std::isnan(Pressure()); }, 30000),
+            qPrintable(form_->lbStatusPressure->text()));
+        QVERIFY(PumpUntil([&] { return form_->lbStatusPressure->text().startsWith("P= "); }, 5000));
+        form_->menuExtTulm_isOn->trigger();
+        QCOMPARE(int(dev_->pressureSource), 0);
+    }
+
+    // A module port where nothing answers is named in the status line
+    // instead of leaving the reading blank.
+    void silentModulePortIsNamed() {
+        PseudoTerminalMaster silent;
+        QVERIFY(QFile::link(silent.SlavePath(), ports_.filePath("COM9")));
+        form_->OnDeviceChange();
+        QAction* com9 = ModulePortItem(9);
+        QVERIFY(com9);
+        com9->trigger();
+        form_->menuExtTulm_isOn->trigger();
+        QCOMPARE(int(dev_->extComPort), 9);
+        QVERIFY2(PumpUntil([&] { return form_->lbStatusPressure->text().contains("COM9"); }, 30000),
+                 qPrintable(form_->lbStatusPressure->text()));
+        QCOMPARE(form_->lbStatusPressure->text(), QString("Внешний Tulm на COM9 не отвечает"));
+        QCoreApplication::processEvents();
+        QVERIFY(form_->grab().save(QDir(SCREENSHOT_DIR).filePath("operator_module_silent.png")));
+        form_->menuExtTulm_isOn->trigger();
+        QVERIFY(PumpUntil([&] { return form_->lbStatusPressure->text().startsWith("P= "); }, 5000));
+        QVERIFY(QFile::remove(ports_.filePath("COM9")));
     }
 
     // Leaving while the controller holds pressure, the operator chose to

@@ -18,7 +18,7 @@ namespace orvelctl {
 class HartReadLog {
   public:
     // Notes each block's last reply when it came in long form with response
-    // code 0.
+    // code 0 and was decoded into the block.
     void Observe(const orvel::TDev& dev);
     bool Read(int channel, int command) const;
     // The commands of the device-information read (0 in long form, 7, 13,

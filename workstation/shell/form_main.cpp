@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <exception>
 
 #include "calc_helper.h"
@@ -26,6 +27,7 @@
 #include "look.h"
 #include "past_run_protocol.h"
 #include "program_settings.h"
+#include "project_file.h"
 #include "record_text.h"
 #include "status_texts.h"
 #include "support/dialogs.h"
@@ -273,17 +275,9 @@ void TFormMain::BuildMenus() {
     N_SaveProject_As =
         file->addAction("Сохранить проект как", this, &TFormMain::N_SaveProject_As_Click);
     N_SaveProject_As->setObjectName("N_SaveProject_As");
-    file->addAction(
-            "Драйвер FTDI", this,
-            [] {
-                QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().filePath("Driver")));
-            })
+    file->addAction("Драйвер FTDI", this, [this] { OpenProgramSubfolder("Driver"); })
         ->setObjectName("N_FTDI");
-    file->addAction("Шаблоны протоколов", this,
-                    [] {
-                        QDesktopServices::openUrl(
-                            QUrl::fromLocalFile(QDir::current().filePath("template_xml")));
-                    })
+    file->addAction("Шаблоны протоколов", this, [this] { OpenProgramSubfolder("template_xml"); })
         ->setObjectName("N_TeplateFolder");
     N_Exit = file->addAction("Выход", this, &QWidget::close);
     N_Exit->setObjectName("N_Exit");
@@ -428,6 +422,9 @@ void TFormMain::TimerLoadTimer() {
         const QSignalBlocker quietModule(menuExtTulm_port);
         ws::SaveLoadComponent(ini, ws::kLoadState, COMselect);
         if (context_.isBrask) ws::SaveLoadComponent(ini, ws::kLoadState, menuExtTulm_port);
+        // The module's menu is empty until a calibrator connects; the port
+        // remembered for it is taken up then.
+        modulePortChoice_ = ReadCheckedModulePort(ini);
     }
     // The workstation reconnects to the port it used last time.
     for (QAction* item : PortItems(COMselect))
@@ -435,6 +432,11 @@ void TFormMain::TimerLoadTimer() {
     startUpDone_ = true;
     if (!context_.Bound()) return;
     Frame_Mode_3_Param1->InitView();
+    if (!context_.projectFileName.isEmpty() && !IsReadableProject(context_.projectFileName)) {
+        ws::ShowMessageText("Файл " + context_.projectFileName +
+                            " не удаётся прочитать как проект; проект не открыт.");
+        context_.projectFileName.clear();
+    }
     Frame_Mode_3_Param1->LoadSaveProject(false);
     Frame_Mode_3_Param1->RangeFromChannels();
     Frame_Mode_4_Pov1->InitView();
@@ -442,10 +444,20 @@ void TFormMain::TimerLoadTimer() {
     context_.projectChanged = false;
 
     // On the simulated bench there is nothing to choose: unless the settings
-    // named a port, the workstation connects to the bench at once.
+    // named a port, the workstation connects to the bench at once, and the
+    // bench's module port is offered in its menu (switching the reference
+    // over stays the operator's choice).
+    if (simulator_.modulePort != 0 && modulePortChoice_ == 0)
+        modulePortChoice_ = simulator_.modulePort;
     if (simulator_.calibratorPort != 0 && !connectStarted_) {
         for (QAction* item : PortItems(COMselect))
             if (PortItemTag(item) == simulator_.calibratorPort) item->trigger();
+    }
+    // Otherwise the start-up does what the ticked item says: with
+    // "Все доступные" ticked it searches every port.
+    if (!connectStarted_) {
+        for (QAction* item : PortItems(COMselect))
+            if (item->isChecked()) ConnectToPort(item);
     }
 }
 
@@ -505,7 +517,9 @@ void TFormMain::VentBeforeExitDone(bool confirmed) {
 
 bool TFormMain::FormClose() {
     if (context_.projectChanged) {
-        const QString text = "Проект " + context_.projectFileName + " изменён. Сохранить?";
+        const QString text = context_.projectFileName.isEmpty()
+                                 ? QString("Проект изменён. Сохранить?")
+                                 : "Проект " + context_.projectFileName + " изменён. Сохранить?";
         const QMessageBox::StandardButton answer =
             askSaveProject
                 ? askSaveProject(text)
@@ -541,7 +555,7 @@ void TFormMain::ShutDownLink() {
 
 void TFormMain::WriteSettings() {
     const QString path = ProgramSettingsPath(context_.programFolder);
-    if (!SettingsFileWritable(path)) return;
+    if (!PrepareSettingsFile(path, context_.programFolder)) return;
     ws::IniFile ini(path);
     WriteWindowGeometry(ini, geometry());
     WriteProjectFileName(ini, context_.projectFileName);
@@ -595,9 +609,10 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
     if (kind == ORVEL_MSG_SETTINGS_READ || dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE)
         setWindowTitle(MakeCaption(context_, familyCaption_));
 
+    connectionWatch_.Notified(kind, dev->connected != 0);
     switch (dev->linkState) {
         case ORVEL_LINK_NONE:
-            Label_CurentState->setText("Нет связи");
+            Label_CurentState->setText(connectionWatch_.NoLinkText());
             HideValveButtons();
             lbStatusPressure->setText("P= ");
             context_.modelInfo.reset();
@@ -617,12 +632,17 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
     const bool present = dev->connected != 0;
     if (kind == ORVEL_MSG_CONNECTED) {
         if (present) rememberedInput_ = rememberedVent_ = -1;
-        if (context_.isBrask) FillComPortMenu(menuExtTulm_port, false, CurrentPorts());
+        if (context_.isBrask) FillModulePortMenu();
     }
     UpdateValveButtons(kind);
 
     if (kind == ORVEL_MSG_PRESSURE) {
         lbStatusPressure->setText(StatusPressureText(context_));
+        if (dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE && moduleWatch_.On()) {
+            moduleWatch_.Measured(dev->extIdentified != 0 && !std::isnan(dev->referencePressure));
+            const QString problem = moduleWatch_.Problem();
+            if (!problem.isEmpty()) lbStatusPressure->setText(problem);
+        }
         if (dev->moduleFitted == 0 && !channelModesHidden_) {
             // Without the measuring-channel module there is nothing to do in
             // the HART and verification modes; they stay hidden for the run.
@@ -705,8 +725,13 @@ void TFormMain::SensorChoiceChanged(int) {
 void TFormMain::OnDeviceChange() {
     FillComPortMenu(COMselect, true, CurrentPorts());
     const orvel::TDev* dev = context_.Dev();
-    if (context_.isBrask && dev && dev->connected != 0)
-        FillComPortMenu(menuExtTulm_port, false, CurrentPorts());
+    if (context_.isBrask && dev && dev->connected != 0) FillModulePortMenu();
+}
+
+void TFormMain::FillModulePortMenu() {
+    FillComPortMenu(menuExtTulm_port, false, CurrentPorts());
+    for (QAction* item : PortItems(menuExtTulm_port))
+        if (PortItemTag(item) == modulePortChoice_) item->setChecked(true);
 }
 
 void TFormMain::COM11Click(QAction* item) {
@@ -716,6 +741,7 @@ void TFormMain::COM11Click(QAction* item) {
     // checked item leaves it checked.
     CheckOnlyItem(submenu, item);
     if (submenu == COMselect) ConnectToPort(item);
+    if (submenu == menuExtTulm_port) modulePortChoice_ = PortItemTag(item);
 }
 
 void TFormMain::ConnectToPort(QAction* item) {
@@ -723,7 +749,10 @@ void TFormMain::ConnectToPort(QAction* item) {
     if (!dev) return;
     dev->comPort = PortItemTag(item);
     connectStarted_ = true;
+    connectionWatch_.Started(dev->comPort);
     context_.SetTask(ORVEL_TASK_CONNECT);
+    if (dev->linkState == ORVEL_LINK_NONE)
+        Label_CurentState->setText(connectionWatch_.NoLinkText());
 }
 
 std::vector<ComPortInfo> TFormMain::CurrentPorts() const {
@@ -787,6 +816,10 @@ void TFormMain::menuExtTulm_isOnClick() {
             if (item->isChecked()) dev->extComPort = PortItemTag(item);
     }
     dev->pressureSource = on ? ORVEL_SOURCE_EXTERNAL_MODULE : 0;
+    if (on)
+        moduleWatch_.SwitchedOn(dev->extComPort);
+    else
+        moduleWatch_.SwitchedOff();
     menuBar_->update();
     if (!on) {
         // Identified anew when it is switched on again.
@@ -797,13 +830,40 @@ void TFormMain::menuExtTulm_isOnClick() {
 
 // ---- project files ------------------------------------------------------------
 
+QString TFormMain::ProjectDialogFolder() const {
+    // Beside the current project; with none, the operator's projects folder.
+    if (!context_.projectFileName.isEmpty())
+        return QFileInfo(context_.projectFileName).absolutePath();
+    ws::EnsureFolder(ws::ProjectsFolder());
+    return ws::ProjectsFolder();
+}
+
+QString TFormMain::ChooseProjectFile(bool save, const QString& title) {
+    const QString folder = ProjectDialogFolder();
+    if (chooseProjectFile) return chooseProjectFile(save, title, folder);
+    QFileDialog dialog(this, title, folder, "Файлы проектов (*.aip)");
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The name the dialog hands back is the one written: a suffix added
+    // afterwards would leave the chosen name behind as an empty file where a
+    // dialog creates it.
+    dialog.setDefaultSuffix("aip");
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (ws::RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 void TFormMain::N_OpenProject_Click() {
-    const QString title = "Открыть проект";
-    const QString file = chooseProjectFile
-                             ? chooseProjectFile(false, title, context_.programFolder)
-                             : QFileDialog::getOpenFileName(this, title, context_.programFolder,
-                                                            "Файлы проектов (*.aip)");
-    if (file.isEmpty()) return;
+    const QString file = ChooseProjectFile(false, "Открыть проект");
+    if (file.isEmpty() || !Frame_Mode_3_Param1) return;
+    // Something that is not a project would reset the whole set-up to its
+    // defaults: refuse it and keep what is open.
+    if (!IsReadableProject(file)) {
+        ws::ShowMessageText("Файл " + file +
+                            " не удаётся прочитать как проект. Открытый проект не изменён.");
+        return;
+    }
     context_.projectFileName = file;
     Frame_Mode_3_Param1->LoadSaveProject(false);
     Frame_Mode_3_Param1->RangeFromChannels();
@@ -815,22 +875,38 @@ void TFormMain::N_SaveProject_Click() {
 
 bool TFormMain::SaveProject() {
     if (!Frame_Mode_3_Param1) return false;
+    // No project open yet: ask where, rather than write into whatever the
+    // current directory is.
+    if (context_.projectFileName.isEmpty()) return SaveProjectAs();
     if (Frame_Mode_3_Param1->LoadSaveProject(true) == 0) return true;
     ws::ShowMessageText("Проект " + context_.projectFileName + " не сохранён.");
     return false;
 }
 
 void TFormMain::N_SaveProject_As_Click() {
-    const QString title = "Сохранить проект как";
-    const QString folder = QFileInfo(context_.projectFileName).absolutePath();
-    QString file = chooseProjectFile
-                       ? chooseProjectFile(true, title, folder)
-                       : QFileDialog::getSaveFileName(this, title, folder, "Файлы проектов (*.aip)",
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
-    if (file.isEmpty()) return;
+    SaveProjectAs();
+}
+
+bool TFormMain::SaveProjectAs() {
+    QString file = ChooseProjectFile(true, "Сохранить проект как");
+    if (file.isEmpty()) return false;
     if (QFileInfo(file).suffix().isEmpty()) file += ".aip";
     context_.projectFileName = file;
-    SaveProject();
+    return SaveProject();
+}
+
+void TFormMain::OpenProgramSubfolder(const QString& name) {
+    // Shipped with the program; the current directory is wherever the
+    // desktop happened to start it.
+    const QString folder = QDir(context_.programFolder).filePath(name);
+    if (!QFileInfo(folder).isDir()) {
+        ws::ShowMessageText("Папка " + folder + " не найдена.");
+        return;
+    }
+    if (openFolder)
+        openFolder(folder);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 }  // namespace arm

@@ -20,6 +20,7 @@
 
 #include "alert_menu_bar.h"
 #include "archive/archive_session.h"
+#include "connection_watch.h"
 #include "device_watcher.h"
 #include "exit_pressure.h"
 #include "frame_mode_1_reg.h"
@@ -68,6 +69,8 @@ class TFormMain : public QMainWindow {
     std::function<QMessageBox::StandardButton(const QString& text)> askSaveProject;
     std::function<QString(bool save, const QString& title, const QString& folder)>
         chooseProjectFile;
+    // Shows a folder in the file manager (the desktop's by default).
+    std::function<void(const QString& folder)> openFolder;
     // Test seam: the answer to the question asked when the window closes
     // while the calibrator holds pressure.
     std::function<PressureAtExit(const QString& text)> askPressureAtExit;
@@ -140,6 +143,8 @@ class TFormMain : public QMainWindow {
     void COM11Click(QAction* item);
     // Starts the connection on the port of a COM menu item (0 = every port).
     void ConnectToPort(QAction* item);
+    // Rebuilds the external module's port menu, keeping the chosen port.
+    void FillModulePortMenu();
     void pn_VENT_MouseDown(ws::ButtonPanel* sender);
     void HideValveButtons();
     void UpdateValveButtons(int kind);
@@ -151,6 +156,13 @@ class TFormMain : public QMainWindow {
     // Saves the current project; says so and returns false when it could
     // not be written.
     bool SaveProject();
+    // Asks for a file and saves there; false when cancelled or not saved.
+    bool SaveProjectAs();
+    QString ProjectDialogFolder() const;
+    // The project file the operator picks; empty when cancelled.
+    QString ChooseProjectFile(bool save, const QString& title);
+    // A folder shipped beside the program, shown in the file manager.
+    void OpenProgramSubfolder(const QString& name);
     void LoadCatalogRecords();
     // The system's ports and the simulated ones.
     std::vector<ComPortInfo> CurrentPorts() const;
@@ -180,6 +192,13 @@ class TFormMain : public QMainWindow {
     std::unique_ptr<archive::ArchiveSession> archive_;
     bool startUpDone_ = false;
     bool connectStarted_ = false;
+    // What the status line says while there is no link, and about the
+    // external module.
+    ConnectionWatch connectionWatch_;
+    ModuleWatch moduleWatch_;
+    // The external module's port as the operator chose it (0: none). Its
+    // menu is rebuilt at every connection; the choice survives that.
+    int modulePortChoice_ = 0;
     bool ventingBeforeExit_ = false;
     QTimer ventTimeout_;
     // SIGTERM and SIGHUP close the window as the operator would.

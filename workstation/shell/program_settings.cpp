@@ -3,11 +3,12 @@
 #include <QFileInfo>
 
 #include "file_access.h"
+#include "support/user_folders.h"
 
 namespace arm {
 
 QString ProgramSettingsPath(const QString& programFolder) {
-    return programFolder + "/arm_orvel.ini";
+    return ws::FindConfigFile("arm_orvel.ini", programFolder);
 }
 
 QString DefaultProjectPath(const QString& programFolder) {
@@ -38,18 +39,37 @@ QRect KeepOnScreen(QRect wanted, const QRect& available) {
 }
 
 QString ReadProjectFileName(const ws::IniFile& ini, const QString& programFolder) {
+    const QString name = ini.ReadString("Path", "ProjectFileName", QString());
+    if (!name.isEmpty() && QFileInfo(name).isFile()) return name;
     const QString fallback = DefaultProjectPath(programFolder);
-    const QString name = ini.ReadString("Path", "ProjectFileName", fallback);
-    return QFileInfo::exists(name) ? name : fallback;
+    return QFileInfo(fallback).isFile() ? fallback : QString();
 }
 
 void WriteProjectFileName(ws::IniFile& ini, const QString& projectFileName) {
     ini.WriteString("Path", "ProjectFileName", projectFileName);
 }
 
-bool SettingsFileWritable(const QString& path) {
+int ReadCheckedModulePort(const ws::IniFile& ini) {
+    const QString section = "_FormMain_menuExtTulm_port_";
+    for (const QString& key : ini.Keys(section)) {
+        if (!key.startsWith("COM", Qt::CaseInsensitive) || !ini.ReadBool(section, key, false))
+            continue;
+        bool ok = false;
+        const int port = key.mid(3).toInt(&ok);
+        if (ok && port > 0) return port;
+    }
+    return 0;
+}
+
+bool PrepareSettingsFile(const QString& path, const QString& programFolder) {
     const QFileInfo file(path);
-    return file.exists() && file.isFile() && !FileIsReadOnly(file);
+    if (file.exists()) return file.isFile() && !FileIsReadOnly(file);
+    // A portable install's file beside the program is only ever updated;
+    // the user's own one is made on the first close.
+    if (!programFolder.isEmpty() &&
+        file.absolutePath() == QFileInfo(programFolder).absoluteFilePath())
+        return false;
+    return ws::EnsureFolder(file.absolutePath());
 }
 
 }  // namespace arm

@@ -29,6 +29,7 @@
 #include "support/dialogs.h"
 #include "support/number_format.h"
 #include "support/text_codec.h"
+#include "support/user_folders.h"
 
 namespace arm {
 
@@ -435,6 +436,10 @@ void TFrame_Mode_6_Graph::btn_ToolBtnGraph_Click(const QString& name) {
     if (has("Save")) {
         QFileDialog dialog(this, QStringLiteral("Сохранение графика"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // Pictures go to the operator's own folder, not to wherever the
+        // program happened to be started.
+        ws::EnsureFolder(ws::GraphExportsFolder());
+        dialog.setDirectory(ws::GraphExportsFolder());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));

@@ -762,10 +762,13 @@ QString TFrame_Mode_3_Param::MethodsFileName() const {
 
 int TFrame_Mode_3_Param::LoadSaveProject(bool save) {
     if (!save && !QFileInfo::exists(session_.projectFileName)) {
-        // A missing project is not an error: the relative default then
-        // yields all defaults when it does not exist either.
-        session_.projectFileName = QStringLiteral("default.aip");
+        // A missing project is not an error: no project is open and the
+        // set-up takes its defaults. (A bare default name here would later
+        // be saved into whatever the current directory is.)
+        session_.projectFileName.clear();
     }
+    // Where to save an unnamed project is for the operator to say.
+    if (save && session_.projectFileName.isEmpty()) return -1;
     if (save && ws::IsReadOnlyFile(session_.projectFileName)) return -1;
 
     ws::IniFile ini(session_.projectFileName);
@@ -828,7 +831,9 @@ void TFrame_Mode_3_Param::LoadSaveOwnSections(ws::IniFile& ini, bool save) {
 
 void TFrame_Mode_3_Param::ShowProjectFileName() {
     lab_prjName->setText(QStringLiteral("Файл проекта: ") +
-                         QFileInfo(session_.projectFileName).absoluteFilePath());
+                         (session_.projectFileName.isEmpty()
+                              ? QStringLiteral("не сохранён")
+                              : QFileInfo(session_.projectFileName).absoluteFilePath()));
 }
 
 }  // namespace arm

@@ -1,0 +1,64 @@
+#include "connection_watch.h"
+
+#include "link/frame/orvel_api.h"
+
+namespace arm {
+
+namespace {
+QString PortName(int port) {
+    return "COM" + QString::number(port);
+}
+}  // namespace
+
+void ConnectionWatch::Started(int port) {
+    port_ = port;
+    refreshes_ = 0;
+}
+
+void ConnectionWatch::Notified(int kind, bool present) {
+    if (present) {
+        refreshes_ = 0;
+        return;
+    }
+    if (kind == ORVEL_MSG_CHANGE && port_ >= 0 && refreshes_ < kRefreshesPerFailedAttempt)
+        ++refreshes_;
+}
+
+QString ConnectionWatch::NoLinkText() const {
+    const QString none = QStringLiteral("Нет связи");
+    if (port_ < 0) return none;
+    if (port_ == 0) {
+        return none +
+               (NoAnswer()
+                    ? QStringLiteral(": калибратор не найден ни на одном порту, поиск продолжается")
+                    : QStringLiteral(": поиск калибратора на всех портах..."));
+    }
+    return none + (NoAnswer()
+                       ? ": калибратор на " + PortName(port_) + " не отвечает, попытки продолжаются"
+                       : ": подключение к " + PortName(port_) + "...");
+}
+
+void ModuleWatch::SwitchedOn(int port) {
+    port_ = port;
+    passesWithoutValue_ = 0;
+}
+
+void ModuleWatch::SwitchedOff() {
+    port_ = 0;
+    passesWithoutValue_ = 0;
+}
+
+void ModuleWatch::Measured(bool hasValue) {
+    if (!On()) return;
+    if (hasValue)
+        passesWithoutValue_ = 0;
+    else if (passesWithoutValue_ < kPassesBeforeSilence)
+        ++passesWithoutValue_;
+}
+
+QString ModuleWatch::Problem() const {
+    if (!On() || passesWithoutValue_ < kPassesBeforeSilence) return QString();
+    return "Внешний Tulm на " + PortName(port_) + " не отвечает";
+}
+
+}  // namespace arm

@@ -1,0 +1,33 @@
+#include "project_file.h"
+
+#include <QFile>
+
+#include "support/ini_file.h"
+
+namespace arm {
+
+namespace {
+// Projects are some tens of kilobytes; a thousand point sets stay well
+// under this.
+constexpr qint64 kMaxProjectBytes = 16 * 1024 * 1024;
+}  // namespace
+
+bool IsReadableProject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProjectBytes) return false;
+    const QByteArray bytes = file.readAll();
+    // Text in either encoding never holds a NUL byte; binary files do.
+    if (bytes.isEmpty() || bytes.contains('\0')) return false;
+    ws::IniFile ini;
+    ini.SetContent(bytes);
+    for (const QString& section : ini.Sections()) {
+        if (section.startsWith("_FormMain_Frame_Mode_3_Param1_", Qt::CaseInsensitive) ||
+            section.startsWith("Device_ch_", Qt::CaseInsensitive) ||
+            section.startsWith("Points_set_", Qt::CaseInsensitive) ||
+            section.compare("XmlTemplate", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace arm
