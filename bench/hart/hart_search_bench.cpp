@@ -1,17 +1,20 @@
 // How long the HART search takes with four transmitters at address 0, one
 // per channel, including the device-information read of each: once with the
-// replies read as soon as they are complete, once with the fixed waits.
-// Real 1200-baud line timing on the simulated bench, measured on the
-// library's virtual clock, so the figures are exact and repeatable.
+// replies read as soon as they are complete, once with the fixed waits, and
+// against the pure line time of the same exchanges (every byte at its baud
+// rate plus the devices' turnaround). Real line timing on the simulated
+// bench, measured on the library's virtual clock, so the figures are exact
+// and repeatable.
 #include <cstdio>
 #include <memory>
 
+#include "bench/support/line_meter.h"
 #include "link/api/library.h"
+#include "link/calibrator/reply_wait.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/scheduler.h"
 #include "link/frame/tasks.h"
 #include "link/frame/tdev.h"
-#include "link/hart/hart_link.h"
 #include "link/serial232/serial232.h"
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
@@ -31,6 +34,8 @@ int32_t Ended() {
 struct Run {
     uint32_t elapsedMs;
     int found;
+    double lineMs;
+    double hartLineMs;
 };
 
 Run SearchFourChannels(bool earlyReads) {
@@ -45,22 +50,24 @@ Run SearchFourChannels(bool earlyReads) {
     }
     config.timing = sim::LineTiming::Real;
     auto bench = std::make_unique<sim::Bench>(config);
-    SerialAttachDevice(kComPort, bench->CalibratorPort());
+    bench::LineMeter meter(bench->CalibratorPort());
+    SerialAttachDevice(kComPort, meter.Device());
     orvel::activePort = &orvel::mainPort;
     orvel::mainPort.handle = orvel::OpenComPort(kComPort, 9600, orvel::kParityNone);
     orvel::Dev().connected = 1;
-    orvel::Hart_SetEarlyReplyReads(earlyReads);
+    orvel::SetEarlyReplyReads(earlyReads);
 
     uint32_t word = 0;
     g_ended = 0;
-    SetTask(orvel::kTaskHartSearch, &word);
+    meter.Reset();
+    SetTask(ORVEL_TASK_HART_SEARCH, &word);
     orvel::Pairs().hartSearch = {Ended, Ended};
     const uint32_t start = PlatTickCount();
     for (int i = 0; i < 100000 && !g_ended; ++i) PlatPump(20);
-    Run run{PlatTickCount() - start, 0};
+    Run run{PlatTickCount() - start, 0, meter.TotalMs(), meter.HartMs()};
     for (const orvel::THartDev& block : orvel::Dev().hart) run.found += block.present ? 1 : 0;
 
-    orvel::Hart_SetEarlyReplyReads(true);
+    orvel::SetEarlyReplyReads(true);
     orvel::ExitDll();
     SerialAttachDevice(kComPort, nullptr);
     return run;
@@ -77,9 +84,16 @@ int main() {
                 fixed.elapsedMs / 1000.0, fixed.found);
     std::printf("  reading replies at once:  %7.2f s  (%d devices found)\n",
                 early.elapsedMs / 1000.0, early.found);
-    if (fixed.elapsedMs > 0) {
-        std::printf("  ratio early / fixed:      %7.3f\n",
+    std::printf(
+        "  pure line time:           %7.2f s  (HART %.2f s at 1200 baud, calibrator %.2f s "
+        "at 9600 baud, turnarounds included)\n",
+        early.lineMs / 1000.0, early.hartLineMs / 1000.0,
+        (early.lineMs - early.hartLineMs) / 1000.0);
+    if (fixed.elapsedMs > 0 && early.lineMs > 0) {
+        std::printf("  ratio early / fixed:      %7.3f  (target <= 0.5)\n",
                     static_cast<double>(early.elapsedMs) / fixed.elapsedMs);
+        std::printf("  ratio early / line time:  %7.3f  (target <= 1.3)\n",
+                    early.elapsedMs / early.lineMs);
     }
     return (fixed.found == 4 && early.found == 4) ? 0 : 1;
 }

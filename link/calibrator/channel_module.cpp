@@ -7,6 +7,7 @@
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/protocol_codec.h"
 #include "link/calibrator/reply_retry.h"
+#include "link/calibrator/reply_wait.h"
 #include "link/frame/scheduler.h"
 #include "link/frame/tasks.h"
 #include "link/frame/tdev.h"
@@ -80,26 +81,29 @@ void BuildSensorTypeRecord(int32_t type, uint8_t (&record)[23]) {
 int32_t Velt_StartRead() {
     AddressCalibrator(kAddressChannelModule);
     SendRequestInt(kModuleOpen, 1);
-    ScheduleStep(Velt_Read_1, 100);
+    AwaitReply(Velt_Read_1, 100, ReplyArrived);
     return 0;
 }
 
 int32_t Velt_Read_1() {
+    if (StillAwaitingReply()) return 0;
     if (!PollGood()) return Velt_repErr();
     SendRequestInt2(kModuleSetAddress, kSignalsAddress, 0);
     cRepeat = 3;
-    ScheduleStep(Velt_Read_2, 100);
+    AwaitReply(Velt_Read_2, 100, ReplyArrived);
     return 0;
 }
 
 int32_t Velt_Read_2() {
+    if (StillAwaitingReply()) return 0;
     if (!PollGood()) return Velt_repErr();
     SendRequestInt(kModuleRead, kSignalsBytes);
-    ScheduleStep(Velt_Read_3, 110);
+    AwaitReply(Velt_Read_3, 110, ReplyArrived);
     return 0;
 }
 
 int32_t Velt_Read_3() {
+    if (StillAwaitingReply()) return 0;
     TDev& dev = Dev();
     const RetryGuard guard;
     uint8_t bytes[kSignalsBytes] = {};
@@ -121,11 +125,12 @@ int32_t Velt_Read_3() {
     }
     std::memcpy(g_signals, signals, sizeof g_signals);
     SendRequestInt(kModuleRelays, kRelayWordData);
-    ScheduleStep(Velt_Read_4, 80);
+    AwaitReply(Velt_Read_4, 80, ReplyArrived);
     return 0;
 }
 
 int32_t Velt_Read_4() {
+    if (StillAwaitingReply()) return 0;
     TDev& dev = Dev();
     if (!PollGood()) return Velt_repErr();
     int32_t word = dev.relayWord;
@@ -181,31 +186,34 @@ int32_t relayDataToDev() {
 int32_t Velt_ReadErrorOpenFile() {
     AddressCalibrator(kAddressChannelModule);
     SendRequestInt(kModuleOpen, 1);
-    ScheduleStep(Velt_ReadErrorSetAdr, 200);
+    AwaitReply(Velt_ReadErrorSetAdr, 200, ReplyArrived);
     return 0;
 }
 
 int32_t Velt_ReadErrorSetAdr() {
+    if (StillAwaitingReply()) return 0;
     if (!PollGood()) {
         RetryOrFail({.retry = Velt_ReadErrorOpenFile, .fail = Pairs().channelErrorRead.fail});
         return 0;
     }
     SendRequestInt2(kModuleSetAddress, kStatusAddress, 0);
-    ScheduleStep(Velt_ReadError_RqErr, 200);
+    AwaitReply(Velt_ReadError_RqErr, 200, ReplyArrived);
     return 0;
 }
 
 int32_t Velt_ReadError_RqErr() {
+    if (StillAwaitingReply()) return 0;
     if (!PollGood()) {
         RetryOrFail({.retry = Velt_ReadErrorSetAdr, .fail = Pairs().channelErrorRead.fail});
         return 0;
     }
     SendRequestInt(kModuleRead, kStatusBytes);
-    ScheduleStep(Velt_ReadError_AcErr, 200);
+    AwaitReply(Velt_ReadError_AcErr, 200, ReplyArrived);
     return 0;
 }
 
 int32_t Velt_ReadError_AcErr() {
+    if (StillAwaitingReply()) return 0;
     TDev& dev = Dev();
     const RetryGuard guard;
     uint8_t bytes[kStatusBytes] = {};

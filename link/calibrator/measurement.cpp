@@ -9,6 +9,7 @@
 #include "link/calibrator/external_module.h"
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/reply_retry.h"
+#include "link/calibrator/reply_wait.h"
 #include "link/calibrator/statistics.h"
 #include "link/calibrator/value_text.h"
 #include "link/frame/notify.h"
@@ -147,10 +148,10 @@ int32_t MeasControl_1() {
     if (IsOrvel()) {
         if (external) {
             SendRequest(kCmdExternalInfo);
-            ScheduleStep(MeasControl_ExtTulmstate_Orvel_2, 130);
+            AwaitReply(MeasControl_ExtTulmstate_Orvel_2, 130, ReplyArrived);
         } else {
             SendRequest(kCmdMeasure);
-            ScheduleStep(MeasControl_2, 220);
+            AwaitReply(MeasControl_2, 220, ReplyArrived);
         }
     } else if (external) {
         RunTask(Pairs().externalModule, MeasControl_15, MeasControl_15, ExtTulm_Start);
@@ -161,20 +162,22 @@ int32_t MeasControl_1() {
 }
 
 int32_t MeasControl_ExtTulmstate_Orvel_2() {
+    if (StillAwaitingReply()) return 0;
     if (PollReply() != 0) ReadOrvelExternalInfo();
     SendRequest(kCmdMeasure);
-    ScheduleStep(MeasControl_2, 180);
+    AwaitReply(MeasControl_2, 180, ReplyArrived);
     return 0;
 }
 
 int32_t MeasControl_15() {
     AddressCalibrator(kAddressMainUnit);
     SendRequest(kCmdMeasure);
-    ScheduleStep(MeasControl_2, 200);
+    AwaitReply(MeasControl_2, 200, ReplyArrived);
     return 0;
 }
 
 int32_t MeasControl_2() {
+    if (StillAwaitingReply()) return 0;
     TDev& dev = Dev();
     if (IsOrvel()) {
         OrvelPressureReply(dev);
@@ -214,11 +217,12 @@ int32_t Control() {
     } else {
         SendRequestInt2(kCmdOutput, dev.inputValve != 0 ? 1 : 0, dev.ventValve != 0 ? 1 : 0);
     }
-    ScheduleStep(Control_1, 800);
+    AwaitReply(Control_1, 800, ReplyArrived);
     return 0;
 }
 
 int32_t Control_1() {
+    if (StillAwaitingReply()) return 0;
     TDev& dev = Dev();
     if (PollReply() == 0) {
         RetryControl();
@@ -255,11 +259,12 @@ int32_t Control_2() {
     state.setpointInFlight = dev.setpoint;
     state.lastSetpointSent = std::numeric_limits<float>::quiet_NaN();
     SendRequestFloat(kCmdSetpoint, dev.setpoint);
-    ScheduleStep(Control_3, 800);
+    AwaitReply(Control_3, 800, ReplyArrived);
     return 0;
 }
 
 int32_t Control_3() {
+    if (StillAwaitingReply()) return 0;
     if (PollReply() == 0) {
         RetryControl();
         return 0;

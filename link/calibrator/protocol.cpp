@@ -29,8 +29,20 @@ TReplyParser& Ready() {
     return parser;
 }
 
+// Where on the active port the reply to the last request can begin: the
+// bytes that had arrived before it went out answer something older.
+ComHandle requestPort = kNoHandle;
+int32_t bytesBeforeRequest = 0;
+
+void MarkRequest() {
+    requestPort = activePort->handle;
+    const int32_t held = PeekPortAsyncBin(requestPort, nullptr);
+    bytesBeforeRequest = held > 0 ? held : 0;
+}
+
 int32_t WriteFrame() {
     SetPortMode(kLineModeCalibrator);
+    MarkRequest();
     return WritePortAsyncBin(activePort->handle, txFrame, static_cast<int32_t>(txLength));
 }
 
@@ -117,6 +129,7 @@ int32_t PollReply() {
     const uint8_t addressed = p.address;
     const int32_t n =
         ReadPortAsyncBin(activePort->handle, activePort->receiveBuffer, kReceiveBufferSize);
+    bytesBeforeRequest = 0;  // read now; whatever comes next is newer
     ReplyParserReset(p);
     if (n <= 0) return 0;
     const uint8_t* bytes = activePort->receiveBuffer;
@@ -148,6 +161,28 @@ int32_t PollReply() {
         DebugTraceAndOutput(kDeviceErrorTrace);
     }
     return 1;
+}
+
+bool ReplyArrived() {
+    const uint8_t* bytes = nullptr;
+    const int32_t n = PeekPortAsyncBin(activePort->handle, &bytes);
+    if (n <= 0 || activePort->handle != requestPort) return false;
+    const uint8_t addressed = Ready().address;
+    // A parser of its own: the shared one is the host's view of the last
+    // reply and changes only when a step polls.
+    static char text[kReceiveBufferSize];
+    TReplyParser look = {};
+    ReplyParserInit(look, text, sizeof text);
+    const auto count = static_cast<size_t>(n);
+    size_t from = bytesBeforeRequest < n ? static_cast<size_t>(bytesBeforeRequest) : count;
+    while (from < count) {
+        look.address = addressed;
+        const size_t used = ReplyParserFeed(look, bytes + from, count - from);
+        if (used == 0) return false;
+        if (addressed == 0 || look.address == addressed) return true;
+        from += used;
+    }
+    return false;
 }
 
 int32_t PollReplyOk() {

@@ -1,7 +1,8 @@
 // The calibrator protocol on the active port: sending requests, polling for
 // the reply, and reading the reply's fields.
 //
-// A step sends one request and schedules its successor a fixed time later;
+// A step sends one request and schedules its successor a fixed time later,
+// or reads as soon as ReplyArrived says the reply is complete (reply_wait.h);
 // the successor polls. The parser keeps nothing from one poll to the next,
 // so a reply must be wholly queued by then.
 //
@@ -61,6 +62,11 @@ const uint8_t* LastRequestFrame(size_t* length);
 // reply sets cRepeat back to 3; one carrying an error code also sends host
 // message kind 12 with the code and traces "ZEPL Error".
 int32_t PollReply();
+// true when a complete, checksum-correct reply from the unit addressed has
+// arrived on the active port since the last request went out; nothing is
+// consumed, PollReply reads it as ever. Bytes that were there before the
+// request cannot be its reply and are not looked at.
+bool ReplyArrived();
 // 1 only when PollReply succeeds and the reply carries no error code.
 int32_t PollReplyOk();
 // For steps that must not go on without a good reply: 1 on PollReplyOk;

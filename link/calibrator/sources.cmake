@@ -11,6 +11,7 @@ list(APPEND ORVEL_CORE_SOURCES
   calibrator/protocol.cpp
   calibrator/protocol_library.cpp
   calibrator/reply_retry.cpp
+  calibrator/reply_wait.cpp
 )
 # The calibrator tasks: connection, measurement loop and control, settings,
 # measuring channels, external module, relay check, verification.

@@ -5,6 +5,7 @@
 
 #include "link/calibrator/calibrator_state.h"
 #include "link/calibrator/protocol.h"
+#include "link/calibrator/reply_wait.h"
 #include "link/frame/hart_block.h"
 #include "link/frame/notify.h"
 #include "link/hart/hart_frame.h"
@@ -27,9 +28,6 @@ THartDev* g_current = nullptr;
 constexpr size_t kReplyCapacity = 255;
 uint8_t g_reply[kReplyCapacity];
 size_t g_replyCount = 0;
-
-uint32_t g_replyDeadline = 0;
-bool g_earlyReads = true;
 
 void ForgetReply() {
     g_replyCount = 0;
@@ -166,24 +164,17 @@ int Hart_ReadReply() {
     return 0;
 }
 
+bool Hart_ReplyArrived() {
+    GatherReply();
+    return Hart_ReplyComplete(g_reply, g_replyCount);
+}
+
 void Hart_AwaitReply(Step reader, uint32_t waitMs) {
-    if (!g_earlyReads) {
-        ScheduleStep(reader, waitMs);
-        return;
-    }
-    g_replyDeadline = PlatTickCount() + waitMs;
-    ScheduleStep(reader, 1);
+    AwaitReply(reader, waitMs, Hart_ReplyArrived);
 }
 
 bool Hart_StillWaiting() {
-    if (!g_earlyReads) return false;
-    if (static_cast<int32_t>(PlatTickCount() - g_replyDeadline) >= 0) return false;
-    GatherReply();
-    return !Hart_ReplyComplete(g_reply, g_replyCount);
-}
-
-void Hart_SetEarlyReplyReads(bool on) {
-    g_earlyReads = on;
+    return StillAwaitingReply();
 }
 
 }  // namespace orvel

@@ -54,13 +54,14 @@ int Hart_ReadReply();
 // Hart_AwaitReply(reader, wait): `reader` then runs from the next tick on and
 // begins with `if (Hart_StillWaiting()) return 0;`, which holds it until the
 // reply is complete or `wait` has passed since the request, whichever comes
-// first. What is sent, and in which order, is unchanged.
+// first (link/calibrator/reply_wait.h). What is sent, and in which order, is
+// unchanged.
 void Hart_AwaitReply(Step reader, uint32_t waitMs);
 bool Hart_StillWaiting();
 
-// Early reads are on by default; off, every reader waits its full time (the
-// timing the benchmark compares against).
-void Hart_SetEarlyReplyReads(bool on);
+// true when the bytes gathered since the last request hold a whole HART
+// reply; they stay for Hart_ReadReply.
+bool Hart_ReplyArrived();
 
 }  // namespace orvel
 

@@ -1,6 +1,7 @@
 // Task 10: one HART device per usable channel, the lowest polling address
 // that answers, then its device information.
 #include "link/calibrator/protocol.h"
+#include "link/calibrator/reply_wait.h"
 #include "link/frame/hart_block.h"
 #include "link/frame/notify.h"
 #include "link/hart/hart_channel_record.h"
@@ -79,11 +80,12 @@ int32_t Hart_Search_SelectHARTchRq() {
         return 0;
     }
     dev.probeAddress = 0;
-    ScheduleStep(Hart_Search_SelectHARTchAc, 300);
+    AwaitReply(Hart_Search_SelectHARTchAc, 300, ReplyArrived);
     return 0;
 }
 
 int32_t Hart_Search_SelectHARTchAc() {
+    if (StillAwaitingReply()) return 0;
     if (CheckReplyOrRetry(Pairs().hartSearch.fail, ORVEL_ERROR_CHANNEL_SELECTION) == 0) return 0;
     ScheduleStep(Hart_Search_ID_Rq, 200);
     return 0;

@@ -30,6 +30,12 @@ struct Slot {
     bool used = false;
     uint16_t generation = 1;
     PortLink link;
+    // Bytes already taken from the line by a look (PeekPortAsyncBin) and
+    // not yet read: the next read returns them first. A purge or a close
+    // drops them with the line's own queues. Plain storage: the port table
+    // is still used while the library unloads, after static destructors.
+    uint8_t ahead[kReceiveBufferSize - 2];
+    size_t aheadCount = 0;
 };
 Slot slots[kMaxOpenPorts];
 
@@ -65,6 +71,7 @@ ComHandle Add(const PortLink& link) {
 void Release(Slot& slot) {
     if (slot.link.ops != nullptr) slot.link.ops->close(slot.link);
     slot.link = PortLink{};
+    slot.aheadCount = 0;
     slot.used = false;
     if (++slot.generation == 0) slot.generation = 1;
 }
@@ -192,20 +199,61 @@ int32_t ReadPortAsyncBin(ComHandle handle, uint8_t* buffer, int32_t capacity) {
         return -1;
     }
     // Room is kept for the terminating zero byte; what does not fit stays
-    // queued for the next read.
+    // queued for the next read. Bytes a look has taken already come first.
     const size_t room = capacity >= 2 ? static_cast<size_t>(capacity - 2) : 0;
-    const size_t want = queued < room ? queued : room;
+    const size_t early = slot->aheadCount < room ? slot->aheadCount : room;
+    if (early > 0) {
+        memcpy(buffer, slot->ahead, early);
+        slot->aheadCount -= early;
+        memmove(slot->ahead, slot->ahead + early, slot->aheadCount);
+    }
+    const size_t want = queued < room - early ? queued : room - early;
     size_t got = 0;
     if (want > 0) {
-        status = slot->link.ops->read(slot->link, buffer, want, &got);
+        status = slot->link.ops->read(slot->link, buffer + early, want, &got);
+        if (status == LinkStatus::kLost) {
+            Lose(handle);
+            return -1;
+        }
+        if (status != LinkStatus::kOk) {
+            // What the look had taken is kept for the next read.
+            memmove(slot->ahead + early, slot->ahead, slot->aheadCount);
+            memcpy(slot->ahead, buffer, early);
+            slot->aheadCount += early;
+            return -2;
+        }
+    }
+    buffer[early + got] = 0;
+    return static_cast<int32_t>(early + got);
+}
+
+int32_t PeekPortAsyncBin(ComHandle handle, const uint8_t** bytes) {
+    if (bytes != nullptr) *bytes = nullptr;
+    if (!IsReal(handle)) return -1;
+    Slot* slot = Usable(handle);
+    if (slot == nullptr) return -1;
+    size_t queued = 0;
+    LinkStatus status = slot->link.ops->queued(slot->link, &queued);
+    if (status != LinkStatus::kOk) {
+        Lose(handle);
+        return -1;
+    }
+    // No more than one read could return, so a look never holds bytes a
+    // read would have left on the line.
+    const size_t room = sizeof slot->ahead - slot->aheadCount;
+    const size_t want = queued < room ? queued : room;
+    if (want > 0) {
+        size_t got = 0;
+        status = slot->link.ops->read(slot->link, slot->ahead + slot->aheadCount, want, &got);
         if (status == LinkStatus::kLost) {
             Lose(handle);
             return -1;
         }
         if (status != LinkStatus::kOk) return -2;
+        slot->aheadCount += got;
     }
-    buffer[got] = 0;
-    return static_cast<int32_t>(got);
+    if (bytes != nullptr) *bytes = slot->ahead;
+    return static_cast<int32_t>(slot->aheadCount);
 }
 
 int32_t OpenAllPorts(uint32_t baud) {
@@ -257,7 +305,9 @@ int32_t SetPortMode(int32_t mode) {
         return -1;
     }
     PlatSleep(1);
-    // A mode switch discards whatever either queue still holds.
+    // A mode switch discards whatever either queue still holds, and what a
+    // look had taken from the line with it.
+    slot->aheadCount = 0;
     slot->link.ops->purge(slot->link);
     return 0;
 }

@@ -84,6 +84,14 @@ int WritePortAsyncBin(ComHandle handle, const uint8_t* bytes, int32_t count);
 // `buffer` is missing / `capacity` < 1).
 int32_t ReadPortAsyncBin(ComHandle handle, uint8_t* buffer, int32_t capacity);
 
+// Looks at what has arrived without consuming it: the bytes stay for the
+// next ReadPortAsyncBin, which returns them first (a mode switch or a close
+// drops them, as it drops the line's queues). At most one read's worth
+// (kReceiveBufferSize - 2 bytes) is held. Returns the count held and points
+// `bytes` at them (valid until the next call on the port), -1 when the port
+// is not usable, -2 when the read was refused.
+int32_t PeekPortAsyncBin(ComHandle handle, const uint8_t** bytes);
+
 // Opens every COM 1..253 into the port table; the count of those opened.
 int32_t OpenAllPorts(uint32_t baud);
 

@@ -236,9 +236,10 @@ TEST_F(OrvelLoopTest, ValvesAreSentAndReadBack) {
     ASSERT_TRUE(RunUntil([&] { return Count(2) >= 2; }, 10000));
     EXPECT_EQ(dev().inputValve, 1);
     EXPECT_EQ(dev().ventValve, 0);
-    EXPECT_EQ(dev().activeModule, 1);
-    // Pressure rises towards the source behind the input valve.
+    // Pressure rises towards the source behind the input valve; above the
+    // fine sensor's 60 kPa the status reports the main sensor active.
     ASSERT_TRUE(RunUntil([&] { return dev().referencePressure > 100.0f; }, 30000));
+    EXPECT_EQ(dev().activeModule, 1);
 }
 
 TEST_F(OrvelLoopTest, StatusBitsGiveModuleAndValves) {

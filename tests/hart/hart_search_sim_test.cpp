@@ -4,6 +4,7 @@
 
 #include "hart_sim_fixture.h"
 #include "hart_test_text.h"
+#include "link/calibrator/reply_wait.h"
 
 using namespace orvel;
 
@@ -170,6 +171,65 @@ TEST_F(HartSearch, ASilentChannelIsProbedAtAllAddressesThenLeft) {
     EXPECT_EQ(dev().hart[0].present, 0);
     EXPECT_EQ(dev().hart[2].present, 1);
 }
+
+// Reading a reply as soon as it is complete must not shorten the wait for
+// one that never comes: whoever stays silent, the requests to it go out at
+// exactly the ticks the fixed waits give, at real line timing.
+enum class Silent { kTransmitter, kCalibrator };
+
+class HartSilence : public HartSimTest, public testing::WithParamInterface<Silent> {
+  protected:
+    // Ticks of the requests to the silent party, from the first of them.
+    std::vector<uint32_t> RequestTicks(bool earlyReads) {
+        sim::TransmitterConfig analogOnly = Transmitter(1);
+        analogOnly.hart = false;
+        Start(Bench({{0, analogOnly}, {2, Transmitter(2002)}}));
+        bench().SetTiming(sim::LineTiming::Real);
+        if (GetParam() == Silent::kCalibrator) {
+            sim::Fault lost;
+            lost.kind = sim::FaultKind::NoReply;
+            lost.protocol = sim::Protocol::Calibrator;
+            lost.address = 3;
+            lost.command = 5;
+            lost.times = -1;
+            bench().MainPort().Faults().Add(lost);
+        }
+        SetEarlyReplyReads(earlyReads);
+        RunTask(kTaskHartSearch, &Continuations::hartSearch, 120000);
+        SetEarlyReplyReads(true);
+        std::vector<uint32_t> ticks;
+        uint32_t origin = 0;
+        int channel = -1;
+        for (const sim::LoggedRequest& r : bench().Log()) {
+            const bool selection =
+                r.protocol == sim::Protocol::Calibrator && r.address == 3 && r.command == 5;
+            if (selection) channel = std::stoi(r.data);
+            const bool toSilent = GetParam() == Silent::kCalibrator
+                                      ? selection
+                                      : r.protocol == sim::Protocol::Hart && channel == 0;
+            if (!toSilent) continue;
+            if (ticks.empty()) origin = r.tick;
+            ticks.push_back(r.tick - origin);
+        }
+        return ticks;
+    }
+};
+
+TEST_P(HartSilence, ASilentPartyCostsExactlyTheFixedWaits) {
+    const std::vector<uint32_t> fixed = RequestTicks(false);
+    TearDown();
+    const std::vector<uint32_t> early = RequestTicks(true);
+    ASSERT_EQ(fixed.size(), GetParam() == Silent::kCalibrator ? 4u : 64u);
+    EXPECT_EQ(early, fixed);
+    // The fixed waits themselves: a second per polling address, or the
+    // acknowledgement's 300 ms and then 200 ms per repetition.
+    const uint32_t first = GetParam() == Silent::kCalibrator ? 300u : 1000u;
+    EXPECT_GE(fixed[1], first);
+    EXPECT_LT(fixed[1], first + 200u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parties, HartSilence,
+                         testing::Values(Silent::kTransmitter, Silent::kCalibrator));
 
 struct Revision {
     int revision;

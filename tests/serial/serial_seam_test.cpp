@@ -152,6 +152,31 @@ INSTANTIATE_TEST_SUITE_P(Reads, SeamReadTest,
                                            ReadCase{1022, 1024, 1022, 0}, ReadCase{5, 2, 0, 0},
                                            ReadCase{5, 1, 0, 0}));
 
+// A look at the arrived bytes leaves them for the next read, in order with
+// what arrives after it; a mode switch drops them as it drops the line's
+// queues.
+TEST_F(SeamTest, LookedAtBytesAreReadNextAndDroppedByAModeSwitch) {
+    const ComHandle h = openMain(3, dev);
+    for (char c : std::string("!3;")) dev.incoming.push_back(c);
+    const uint8_t* seen = nullptr;
+    ASSERT_EQ(PeekPortAsyncBin(h, &seen), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(seen), 3), "!3;");
+    for (char c : std::string("12;")) dev.incoming.push_back(c);
+    ASSERT_EQ(PeekPortAsyncBin(h, &seen), 6);
+    uint8_t buffer[16];
+    ASSERT_EQ(ReadPortAsyncBin(h, buffer, 5), 3);  // capacity less two, as ever
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer)), "!3;");
+    dev.incoming.push_back('\r');
+    ASSERT_EQ(ReadPortAsyncBin(h, buffer, sizeof buffer), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer)), "12;\r");
+
+    for (char c : std::string("stale")) dev.incoming.push_back(c);
+    ASSERT_EQ(PeekPortAsyncBin(h, &seen), 5);
+    ASSERT_EQ(SetPortMode(kLineModeHart), 0);
+    EXPECT_EQ(PeekPortAsyncBin(h, &seen), 0);
+    EXPECT_EQ(ReadPortAsyncBin(h, buffer, sizeof buffer), 0);
+}
+
 TEST_F(SeamTest, ReadRefusesAMissingBuffer) {
     const ComHandle h = openMain(3, dev);
     uint8_t buffer[4] = {9, 9, 9, 9};
