@@ -34,6 +34,7 @@
 #include "host/readiness.h"
 #include "link/api/library.h"
 #include "link/calibrator/calibrator_state.h"
+#include "link/calibrator/reply_wait.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
@@ -97,9 +98,17 @@ const Sample& At(const std::vector<Sample>& samples, uint32_t tick) {
     return samples.back();
 }
 
-}  // namespace
+// One verification run and what the bench printed about it.
+struct Outcome {
+    double duration = 0;
+    double required = 0;
+    double settleAndHold = 0;
+};
 
-int main() {
+bool Verify(bool earlyReads, bool print, Outcome& outcome) {
+    g_doneNotices = 0;
+    g_connected = 0;
+    orvel::SetEarlyReplyReads(earlyReads);
     PlatUseVirtualClock(100000);
     orvel::ResetSerialPorts();
     orvel::ResetCalibratorTasks();
@@ -126,7 +135,7 @@ int main() {
     for (int i = 0; i < 1000 && !(g_connected > 0 && dev.connected == 1); ++i) PlatPump(20);
     if (dev.connected != 1) {
         std::fprintf(stderr, "bench_verify: the simulated calibrator did not connect\n");
-        return 1;
+        return false;
     }
 
     for (int c = 0; c < 4; ++c) {
@@ -175,7 +184,7 @@ int main() {
     if (g_doneNotices == 0 || accepted.size() != kPoints) {
         std::fprintf(stderr, "bench_verify: the run did not complete (%zu points)\n",
                      accepted.size());
-        return 1;
+        return false;
     }
 
     // When the calibrator received each set-point (command 2) and each
@@ -227,42 +236,63 @@ int main() {
 
     const double runLine = samples.back().lineMs;
     const double passLine = runLine / static_cast<double>(std::max<size_t>(passes.size(), 1));
+    auto s = [](uint32_t a, uint32_t b) { return b > a ? (b - a) / 1000.0 : 0.0; };
+    if (print) {
+        std::printf(
+            "readiness time %d s, reference corridor +-%.3f kPa, %zu measurement passes, "
+            "%.3f s line time per pass\n",
+            kReadySeconds, static_cast<double>(halfWidth), passes.size(), passLine / 1000.0);
+        std::printf("\nwhere the time goes, s (samples = measurement passes in the phase):\n");
+        std::printf(
+            "point  set-point  settling  entry(samples)  window(samples)   hold  detect  "
+            "total | on the line: all  channel reads\n");
+    }
+    for (int k = 0; k < kPoints; ++k) {
+        const Point& p = points[static_cast<size_t>(k)];
+        if (print) {
+            std::printf(
+                "%5d  %9.2f  %8.2f  %8.2f (%2d)   %8.2f (%2d)  %6.2f  %6.2f  %5.2f | %16.2f  "
+                "%13.2f\n",
+                k + 1, s(p.from, p.given), s(p.given, p.settled), s(p.settled, p.entered),
+                p.entrySamples, s(p.entered, p.holdStart), p.windowSamples,
+                s(p.holdStart, p.holdEnd), s(p.holdEnd, p.accepted), s(p.from, p.accepted),
+                p.lineMs / 1000.0, p.moduleLineMs / 1000.0);
+        }
+        const int counted = std::min(p.entrySamples, kReferenceSamplesAtMost) +
+                            kChannelWindowSamples + kSamplesToSeeTheHold;
+        outcome.required += p.setpointLineMs / 1000.0 + s(p.given, p.settled) + kReadySeconds +
+                            counted * passLine / 1000.0;
+        outcome.settleAndHold += s(p.given, p.settled) + kReadySeconds;
+    }
+    outcome.duration = (end - start) / 1000.0;
+
+    orvel::SetEarlyReplyReads(true);
+    orvel::ExitDll();
+    SerialAttachDevice(kPort, nullptr);
+    return true;
+}
+
+}  // namespace
+
+int main() {
     std::printf(
         "5-point verification, 4 transmitters, simulated Brask, real line timing (virtual "
         "clock)\n");
-    std::printf(
-        "readiness time %d s, reference corridor +-%.3f kPa, %zu measurement passes, "
-        "%.3f s line time per pass\n",
-        kReadySeconds, static_cast<double>(halfWidth), passes.size(), passLine / 1000.0);
-    std::printf("\nwhere the time goes, s (samples = measurement passes in the phase):\n");
-    std::printf(
-        "point  set-point  settling  entry(samples)  window(samples)   hold  detect  "
-        "total | on the line: all  channel reads\n");
-    auto s = [](uint32_t a, uint32_t b) { return b > a ? (b - a) / 1000.0 : 0.0; };
-    double required = 0;
-    for (int k = 0; k < kPoints; ++k) {
-        const Point& p = points[static_cast<size_t>(k)];
-        std::printf(
-            "%5d  %9.2f  %8.2f  %8.2f (%2d)   %8.2f (%2d)  %6.2f  %6.2f  %5.2f | %16.2f  %13.2f\n",
-            k + 1, s(p.from, p.given), s(p.given, p.settled), s(p.settled, p.entered),
-            p.entrySamples, s(p.entered, p.holdStart), p.windowSamples, s(p.holdStart, p.holdEnd),
-            s(p.holdEnd, p.accepted), s(p.from, p.accepted), p.lineMs / 1000.0,
-            p.moduleLineMs / 1000.0);
-        const int counted = std::min(p.entrySamples, kReferenceSamplesAtMost) +
-                            kChannelWindowSamples + kSamplesToSeeTheHold;
-        required += p.setpointLineMs / 1000.0 + s(p.given, p.settled) + kReadySeconds +
-                    counted * passLine / 1000.0;
-    }
-    double settleAndHold = 0;
-    for (const Point& p : points) settleAndHold += s(p.given, p.settled) + kReadySeconds;
-    const double duration = (end - start) / 1000.0;
-    std::printf("\nrun duration:                                         %7.2f s\n", duration);
-    std::printf("settling + readiness time per point:                  %7.2f s  (ratio %.2f)\n",
-                settleAndHold, duration / settleAndHold);
-    std::printf("time the rules need (above, samples at line time):    %7.2f s\n", required);
-    std::printf("ratio: %.2f  (target <= 1.1)\n", duration / required);
-
-    orvel::ExitDll();
-    SerialAttachDevice(kPort, nullptr);
+    Outcome fixed, early;
+    std::printf("\n--- every reply read after the step's fixed wait\n");
+    if (!Verify(false, true, fixed)) return 1;
+    std::printf("\n--- replies read as soon as they are complete\n");
+    if (!Verify(true, true, early)) return 1;
+    std::printf("\n                                   fixed waits   replies read at once\n");
+    std::printf("run duration, s                    %11.2f   %20.2f\n", fixed.duration,
+                early.duration);
+    std::printf("settling + readiness time, s       %11.2f   %20.2f\n", fixed.settleAndHold,
+                early.settleAndHold);
+    std::printf("time the rules need, s             %11.2f   %20.2f\n", fixed.required,
+                early.required);
+    std::printf("ratio to settling + readiness      %11.2f   %20.2f\n",
+                fixed.duration / fixed.settleAndHold, early.duration / early.settleAndHold);
+    std::printf("ratio to the time the rules need   %11.2f   %20.2f  (target <= 1.1)\n",
+                fixed.duration / fixed.required, early.duration / early.required);
     return 0;
 }

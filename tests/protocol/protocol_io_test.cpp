@@ -191,6 +191,37 @@ TEST_F(ProtocolTest, TheLastReplyOfTheUnitAddressedCounts) {
     }
 }
 
+// A step may read as soon as the reply to its request is complete. Bytes
+// that had arrived before the request went out answer something older and
+// never count; looking consumes nothing, so the poll reads as it always did.
+TEST_F(ProtocolTest, AReplyHasArrivedOnlyWhenOneOfTheUnitAddressedFollowsTheRequest) {
+    const std::string stale = Reply("1;00008040;");
+    const std::string fresh = Reply("1;0000C842;");
+    struct Case {
+        std::string before;  // there when the request went out
+        std::string after;   // arrived since
+        bool arrived;
+        const char* polled;  // payload of the poll that follows
+    };
+    const Case cases[] = {
+        {"", fresh, true, "0000C842;"},
+        {stale, "", false, "00008040;"},
+        {stale, fresh, true, "0000C842;"},
+        {stale.substr(0, 6), stale.substr(6), false, "00008040;"},
+        {"", Reply("3;00008040;"), false, ""},
+        {"", fresh.substr(0, fresh.size() - 1), false, ""},
+    };
+    for (const Case& c : cases) {
+        SetRequestAddress(kAddressMainUnit);
+        calibrator.incoming = c.before;
+        SendRequest(1);
+        calibrator.incoming += c.after;
+        EXPECT_EQ(ReplyArrived(), c.arrived) << c.before << " | " << c.after;
+        PollReply();
+        EXPECT_STREQ(ReplyPayload(), c.polled) << c.before << " | " << c.after;
+    }
+}
+
 TEST_F(ProtocolTest, CheckReplyOrRetryResendsThreeTimesThenFails) {
     SendRequestInt(5, 2);
     cRepeat = 3;
