@@ -187,7 +187,9 @@ class MainWindowTest : public QObject {
         const QString com3Silent =
             "Нет связи: калибратор на COM3 не отвечает, попытки продолжаются";
         struct Step {
-            const char* action;  // "notify" a refresh, "com3" chosen, "connect", "lose"
+            // "notify" a refresh, "com3" chosen, "connect", "lose" the link,
+            // lose it with the port "busy" or "gone"
+            const char* action;
             QString expected;
         } steps[] = {
             {"", all},              // the start-up searches as "Все доступные" says
@@ -199,12 +201,24 @@ class MainWindowTest : public QObject {
             {"notify", com3Silent},
             {"connect", "есть связь"},
             {"lose", com3Silent},
+            // Another program took the port, then it went away altogether.
+            {"busy", "Нет связи: COM3 занят другой программой"},
+            {"gone", "Нет связи: порта COM3 нет в системе"},
         };
         for (const Step& step : steps) {
             const QString action = step.action;
             if (action == "notify") fake_.Notify(0);
             if (action == "com3") arm::PortItems(form_->COMselect)[1]->trigger();
             if (action == "connect") Connect();
+            if (action == "busy" || action == "gone") {
+                if (action == "busy") port.HoldExclusively();
+                if (action == "gone") QVERIFY(QFile::remove(ports.filePath("COM3")));
+                Connect();
+                dev_->connected = 0;
+                dev_->linkState = 0;
+                fake_.Notify(0);
+                fake_.Notify(0);
+            }
             if (action == "lose") {
                 dev_->connected = 0;
                 dev_->linkState = 0;

@@ -241,20 +241,27 @@ class SettingsProjectTest : public QObject {
     }
 
     // The folders shipped with the program are shown from the program's
-    // folder, whatever the current directory; a missing one is named.
+    // folder, whatever the current directory; a missing one is named, and
+    // without a shipped driver the operator learns the system has one.
     void shippedFoldersOpenFromTheProgramFolder() {
         QTemporaryDir folder;
-        QVERIFY(QDir(folder.path()).mkdir("template_xml"));
+        QVERIFY(QDir(folder.path()).mkdir("Driver"));
         auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
         QString opened;
         form->openFolder = [&](const QString& path) { opened = path; };
-        form->findChild<QAction*>("N_TeplateFolder")->trigger();
-        QCOMPARE(opened, folder.filePath("template_xml"));
+        form->findChild<QAction*>("N_FTDI")->trigger();
+        QCOMPARE(opened, folder.filePath("Driver"));
 
         opened.clear();
+        form->findChild<QAction*>("N_TeplateFolder")->trigger();
+        QVERIFY(opened.isEmpty());
+        QVERIFY(ws::ZDialog()->text().contains(folder.filePath("template_xml")));
+        ws::ZDialog()->hide();
+
+        QVERIFY(QDir(folder.path()).rmdir("Driver"));
         form->findChild<QAction*>("N_FTDI")->trigger();
         QVERIFY(opened.isEmpty());
-        QVERIFY(ws::ZDialog()->text().contains(folder.filePath("Driver")));
+        QVERIFY(ws::ZDialog()->text().contains("ftdi_sio"));
         ws::ZDialog()->hide();
     }
 

@@ -13,6 +13,7 @@ QString PortName(int port) {
 void ConnectionWatch::Started(int port) {
     port_ = port;
     refreshes_ = 0;
+    portState_ = PortState::Present;
 }
 
 void ConnectionWatch::Notified(int kind, bool present) {
@@ -33,9 +34,16 @@ QString ConnectionWatch::NoLinkText() const {
                     ? QStringLiteral(": калибратор не найден ни на одном порту, поиск продолжается")
                     : QStringLiteral(": поиск калибратора на всех портах..."));
     }
-    return none + (NoAnswer()
-                       ? ": калибратор на " + PortName(port_) + " не отвечает, попытки продолжаются"
-                       : ": подключение к " + PortName(port_) + "...");
+    const QString name = PortName(port_);
+    if (!NoAnswer()) return none + ": подключение к " + name + "...";
+    switch (portState_) {
+        case PortState::Busy:
+            return none + ": " + name + " занят другой программой";
+        case PortState::Absent:
+            return none + ": порта " + name + " нет в системе";
+        default:
+            return none + ": калибратор на " + name + " не отвечает, попытки продолжаются";
+    }
 }
 
 void ModuleWatch::SwitchedOn(int port) {

@@ -18,6 +18,11 @@ class ConnectionWatch {
     // A library notification of `kind`; `present` is whether a calibrator
     // is connected now.
     void Notified(int kind, bool present);
+    // What the system says about the chosen port once nothing answered
+    // there: a busy or vanished port is named as such.
+    enum class PortState { Present, Busy, Absent };
+    void SetPortState(PortState state) { portState_ = state; }
+    int Port() const { return port_; }
     // The connection state text while there is no link.
     QString NoLinkText() const;
     // A full attempt (or the link) ended without an answer.
@@ -29,6 +34,7 @@ class ConnectionWatch {
     static constexpr int kRefreshesPerFailedAttempt = 2;
     int port_ = -1;  // -1: no connection started yet
     int refreshes_ = 0;
+    PortState portState_ = PortState::Present;
 };
 
 // The external reference module on a port of its own. The library retries

@@ -609,7 +609,18 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
     if (kind == ORVEL_MSG_SETTINGS_READ || dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE)
         setWindowTitle(MakeCaption(context_, familyCaption_));
 
+    const bool wasSilent = connectionWatch_.NoAnswer();
     connectionWatch_.Notified(kind, dev->connected != 0);
+    // Once per silence: the library has just closed its ports to try again,
+    // so a port held now is held by someone else.
+    if (!wasSilent && connectionWatch_.NoAnswer() && connectionWatch_.Port() > 0) {
+        ConnectionWatch::PortState state = ConnectionWatch::PortState::Absent;
+        for (const ComPortInfo& port : CurrentPorts())
+            if (port.number == connectionWatch_.Port())
+                state = port.free ? ConnectionWatch::PortState::Present
+                                  : ConnectionWatch::PortState::Busy;
+        connectionWatch_.SetPortState(state);
+    }
     switch (dev->linkState) {
         case ORVEL_LINK_NONE:
             Label_CurentState->setText(connectionWatch_.NoLinkText());
@@ -900,7 +911,11 @@ void TFormMain::OpenProgramSubfolder(const QString& name) {
     // desktop happened to start it.
     const QString folder = QDir(context_.programFolder).filePath(name);
     if (!QFileInfo(folder).isDir()) {
-        ws::ShowMessageText("Папка " + folder + " не найдена.");
+        // Linux carries the FTDI driver itself; nothing is shipped for it.
+        ws::ShowMessageText(name == "Driver"
+                                ? QString("Драйвер FTDI входит в состав системы (модуль "
+                                          "ftdi_sio), устанавливать его не нужно.")
+                                : "Папка " + folder + " не найдена.");
         return;
     }
     if (openFolder)
