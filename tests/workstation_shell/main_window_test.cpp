@@ -1,5 +1,6 @@
 // The main window: modes, vent buttons, status line and caption follow the
 // record as the library's notifications arrive.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +229,8 @@ class MainWindowTest : public QObject {
             QVERIFY2(form_->Label_CurentState->text() == step.expected,
                      qPrintable(action + ": " + form_->Label_CurentState->text()));
         }
+        QCoreApplication::processEvents();
+        QVERIFY(form_->grab().save(QDir(SCREENSHOT_DIR).filePath("operator_port_gone.png")));
     }
 
     // Regulation, set-point and step controls act on a calibrator: from

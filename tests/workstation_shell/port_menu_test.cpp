@@ -81,6 +81,24 @@ class PortMenuTest : public QObject {
         QVERIFY(arm::PortIsFree(used.SlavePath()));
     }
 
+    // The documented way to reach the simulator: calsim publishes its port
+    // and the menu offers it.
+    void calsimsPortIsOffered() {
+        QTemporaryDir ports;
+        QProcess calsim;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORVEL_PORTS_DIR", ports.path());
+        calsim.setProcessEnvironment(env);
+        calsim.start(CALSIM, {"--com=7"});
+        QVERIFY(calsim.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ports.filePath("COM7")).exists(), 10000);
+        auto form = StartForm(TestOptions(folder_.path(), ports.path(), nullptr));
+        QCOMPARE(PortMenuNames(form->COMselect), (QStringList{"menuAll_item", "COM7"}));
+        form.reset();
+        calsim.terminate();
+        QVERIFY(calsim.waitForFinished(5000));
+    }
+
     void menuFollowsPortsThatComeAndGo() {
         auto form = StartForm(TestOptions(folder_.path(), ports_.path(), nullptr));
         arm::PortItems(form->COMselect)[1]->trigger();

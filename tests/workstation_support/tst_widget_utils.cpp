@@ -24,6 +24,7 @@ class WidgetUtilsTest : public QObject {
     void numberFilterOnTypedKeys_data();
     void numberFilterOnTypedKeys();
     void buttonPanelPressAndRelease();
+    void disabledButtonPanelLooksDisabled();
 };
 
 void WidgetUtilsTest::enableTreeLeavesChildrenWhenStateUnchanged() {
@@ -153,6 +154,23 @@ void WidgetUtilsTest::buttonPanelPressAndRelease() {
     // A click on the caption is a click on the panel.
     QTest::mouseClick(panel.captionLabel(), Qt::LeftButton);
     QCOMPARE(clicked.count(), 2);
+}
+
+// Controls that wait for a calibrator are disabled; the operator must see
+// that, not only find that a press does nothing.
+void WidgetUtilsTest::disabledButtonPanelLooksDisabled() {
+    const auto picture = [](bool enabled) {
+        ws::ButtonPanel panel(QStringLiteral("+ 0.100"));
+        panel.setColors(ws::kButtonColor, Qt::white);
+        panel.resize(100, 30);
+        panel.setEnabled(enabled);
+        return panel.grab().toImage();
+    };
+    const QImage enabled = picture(true);
+    QCOMPARE(picture(true), enabled);
+    QVERIFY(picture(false) != enabled);
+    // Still the panel's own colour around the caption.
+    QCOMPARE(picture(false).pixelColor(5, 15), enabled.pixelColor(5, 15));
 }
 
 QTEST_MAIN(WidgetUtilsTest)
