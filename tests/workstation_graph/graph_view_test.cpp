@@ -2,6 +2,7 @@
 // selection, the tool bar's arithmetic, print and export.
 #include <QChart>
 #include <QChartView>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -56,14 +57,17 @@ struct Bench {
 };
 
 // Answers the next modal dialog like an operator: picks a file in a file
-// dialog or a PDF file in a print dialog, and accepts.
+// dialog or a PDF file in a print dialog, and accepts; a question (replace
+// an existing table?) gets `replace`.
 struct DialogAnswer {
-    explicit DialogAnswer(const QString& path) {
-        ws::SetModalRunner([path](QDialog& dialog) {
+    explicit DialogAnswer(const QString& path, bool replace = true) {
+        ws::SetModalRunner([path, replace](QDialog& dialog) {
             if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
                 files->selectFile(path);
                 return static_cast<int>(QDialog::Accepted);
             }
+            if (qobject_cast<ws::MessageDialog*>(&dialog))
+                return replace ? ws::kModalYes : ws::kModalNo;
             if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
                 print->printer()->setOutputFormat(QPrinter::PdfFormat);
                 print->printer()->setOutputFileName(path);
@@ -102,6 +106,13 @@ class GraphViewTest : public QObject {
     void valueLabels();
     void savingWritesBitmapAndTableBesideIt();
     void savingWithoutExtensionAddsBmpAndTxt();
+    void savingAsksBeforeReplacingTheTable();
+    void pictureCanBeSavedAsPng();
+    void tableCarriesTheTimeOfDayWhenAsked();
+    void valueAxisNamesQuantityAndUnit_data();
+    void valueAxisNamesQuantityAndUnit();
+    void channelWithNothingConnectedIsAGap_data();
+    void channelWithNothingConnectedIsAGap();
     void saveDialogStartsInTheGraphsFolder();
     void anOutageIsAGapAndLaterTimesStay();
     void gapsBreakTheLine();
@@ -256,6 +267,139 @@ void GraphViewTest::saveDialogStartsInTheGraphsFolder() {
     qputenv("HOME", oldHome);
     qputenv("XDG_CONFIG_HOME", oldConfig);
     QCOMPARE(startedIn, home.filePath(QStringLiteral("Documents/Orvel/graphs")));
+}
+
+// The file dialog asks about the picture; the table beside it is asked
+// about too, and "Нет" writes nothing at all.
+void GraphViewTest::savingAsksBeforeReplacingTheTable() {
+    Bench bench;
+    bench.Sample(1.0f);
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath(QStringLiteral("run.bmp"));
+    const QString txt = dir.filePath(QStringLiteral("run.txt"));
+    {
+        QFile older(txt);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("an earlier export");
+    }
+    QString asked;
+    ws::SetModalRunner([&](QDialog& dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+            files->selectFile(bmp);
+            return static_cast<int>(QDialog::Accepted);
+        }
+        asked = static_cast<ws::MessageDialog&>(dialog).text();
+        return ws::kModalNo;
+    });
+    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGSave"));
+    ws::SetModalRunner({});
+    QCOMPARE(asked, QStringLiteral("Файл run.txt уже существует.\nЗаменить?"));
+    QFile kept(txt);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("an earlier export"));
+    QVERIFY(!QFile::exists(bmp));
+}
+
+void GraphViewTest::pictureCanBeSavedAsPng() {
+    Bench bench;
+    bench.Sample(1.0f);
+    QTemporaryDir dir;
+    {
+        DialogAnswer answer(dir.filePath(QStringLiteral("run.png")));
+        bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGSave"));
+    }
+    QFile png(dir.filePath(QStringLiteral("run.png")));
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    QCOMPARE(png.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    QCOMPARE(ReadTable(dir.filePath(QStringLiteral("run.txt"))).value(2).section('\t', 0, 1),
+             QStringLiteral("0.00\t1.000"));
+}
+
+// Asked for, the table carries the time of day of each sample beside the
+// minutes, across midnight and an outage; the minutes column stays first.
+void GraphViewTest::tableCarriesTheTimeOfDayWhenAsked() {
+    Bench bench;
+    qint64 now = 0;
+    bench.view->clockMs = [&now] { return now; };
+    bench.view->wallClock = [] { return QDateTime(QDate(2026, 12, 16), QTime(23, 59, 58, 400)); };
+    bench.Sample(1.0f);
+    now = 1000;
+    bench.Sample(2.0f);
+    now = 4000;  // two samples lost to an outage
+    bench.Sample(3.0f);
+    bench.view->MGClockTime->setChecked(true);
+    QTemporaryDir dir;
+    QVERIFY(bench.view->SaveTo(dir.filePath(QStringLiteral("clock.bmp"))));
+    const QStringList lines = ReadTable(dir.filePath(QStringLiteral("clock.txt")));
+    QCOMPARE(lines[0].section('\t', 0, 2), QStringLiteral(" Время\t Время суток\t Эталон"));
+    QCOMPARE(lines[2].section('\t', 0, 2), QStringLiteral("0.00\t16.12.2026 23:59:58\t1.000"));
+    QCOMPARE(lines[3].section('\t', 0, 2), QStringLiteral("0.01\t16.12.2026 23:59:59\t2.000"));
+    QCOMPARE(lines[6].section('\t', 0, 2), QStringLiteral("0.06\t17.12.2026 00:00:02\t3.000"));
+    QCOMPARE(lines[6].split('\t').size(), 1 + 1 + 13 + 1);
+}
+
+void GraphViewTest::valueAxisNamesQuantityAndUnit_data() {
+    QTest::addColumn<int>("unitIndex");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<int>("signalType");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("kPa") << 0 << "pn_sw_P" << 8 << "давление, кПа";
+    QTest::newRow("MPa") << 1 << "pn_sw_P" << 8 << "давление, МПа";
+    QTest::newRow("psi") << 7 << "pn_sw_P" << 8 << "давление, psi";
+    QTest::newRow("current") << 1 << "pn_sw_I" << 8 << "ток, мА";
+    QTest::newRow("voltage") << 1 << "pn_sw_I" << 4 << "напряжение, В";
+    QTest::newRow("error") << 1 << "pn_sw_E" << 8 << "погрешность, %";
+}
+
+// The title drawn beside the value axis's numbers.
+void GraphViewTest::valueAxisNamesQuantityAndUnit() {
+    QFETCH(int, unitIndex);
+    QFETCH(QString, quantity);
+    QFETCH(int, signalType);
+    QFETCH(QString, title);
+    Bench bench;
+    bench.dev->unitIndex = unitIndex;
+    bench.view->SetSignalCaption(signalType);
+    bench.view->pn_sw_PClick(bench.view->findChild<ws::ButtonPanel*>(quantity));
+    bench.Sample(1.0f);
+    bench.view->FlushRedraw();
+    QStringList shown;
+    for (QAbstractAxis* axis : bench.view->Chart()->chart()->axes(Qt::Vertical))
+        if (axis->isVisible() && axis->isTitleVisible()) shown << axis->titleText();
+    QCOMPARE(shown, QStringList{title});
+}
+
+void GraphViewTest::channelWithNothingConnectedIsAGap_data() {
+    QTest::addColumn<int>("inputMode");
+    QTest::addColumn<float>("signal");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("current, open loop") << 8 << 0.0f << false;
+    QTest::newRow("current, a trace of noise") << 8 << 0.02f << false;
+    QTest::newRow("current, no value") << 8 << kNaN << false;
+    QTest::newRow("current, a live loop") << 8 << 3.9f << true;
+    QTest::newRow("voltage, a transmitter at zero") << 6 << 0.0f << true;
+}
+
+// Channel 3 carries the signal of the row; its pressure and error, worked
+// out from that signal, go with it. The other channels are recorded.
+void GraphViewTest::channelWithNothingConnectedIsAGap() {
+    QFETCH(int, inputMode);
+    QFETCH(float, signal);
+    QFETCH(bool, recorded);
+    Bench bench;
+    bench.dev->inputMode = inputMode;
+    bench.dev->referencePressureUnit = 10.0f;
+    for (int i = 0; i < 4; ++i) {
+        bench.dev->channels[i].signal = i == 2 ? signal : 12.0f;
+        bench.dev->channels[i].pressureKpa = i == 2 ? -25.0f : 50.0f;
+        bench.dev->channels[i].deviation = i == 2 ? -125.0f : 0.1f;
+    }
+    bench.view->Timer1Timer();
+    const arm::GraphRecord& record = bench.view->Record();
+    for (int series : {arm::kPressureSeries + 2, arm::kSignalSeries + 2, arm::kErrorSeries + 2})
+        QCOMPARE(!std::isnan(record.Value(series, 0)), recorded);
+    for (int series : {arm::kPressureSeries + 1, arm::kSignalSeries + 3, arm::kErrorSeries})
+        QVERIFY(!std::isnan(record.Value(series, 0)));
 }
 
 // Each sample sits at the second it was taken: a link outage (or a timer

@@ -83,11 +83,14 @@ void HistoryViewTest::readsDoNotHoldTheWindow() {
     view.show();
     QTest::keyClicks(view.ed_Name, "Metran");
     QCOMPARE(view.ed_Name->text(), QString("Metran"));
-    QVERIFY(view.Busy());
+    QVERIFY(view.Busy() && view.pb_Busy->isVisible());
+    view.resize(1200, 820);
+    QVERIFY(view.grab().save(QStringLiteral(SCREENSHOT_DIR "/history_busy.png")));
 
     gate.release(10);  // the search, then the history of its first line
     QTRY_COMPARE(view.tbl_Runs->rowCount(), 2);
     QTRY_VERIFY(!view.Busy());
+    QVERIFY(!view.pb_Busy->isVisible());
     QVERIFY(readerThread != nullptr && readerThread != QThread::currentThread());
     QVERIFY(view.lab_Status->text().startsWith("Найдено записей: 2"));
     QVERIFY(view.chart_Drift->chart()->title().contains("A-1"));

@@ -162,8 +162,8 @@ void RunViewSimTest::verificationFillsTheRowList() {
             QVERIFY2(std::fabs(error - kZeroError[c]) < 0.02, qPrintable(item->text(4 + 3 * c)));
         }
         QCOMPARE(ErrorColour(item, 0), QColor(Qt::black));
-        QCOMPARE(ErrorColour(item, 1), QColor(255, 0, 0));
-        QCOMPARE(item->text(7 + 3), QString());  // channel 3 is off
+        QCOMPARE(ErrorColour(item, 1), QColor(176, 0, 0));  // a red text reads on white
+        QCOMPARE(item->text(7 + 3), QString());             // channel 3 is off
     }
     QVERIFY(!view_->Panel_StopPov->isVisibleTo(view_.get()));
 #ifndef RUN_PROTOCOL

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "archive/archive_location.h"
+#include "archive/archive_store.h"
 #include "com_port_menu.h"
 #include "link/frame/tdev.h"
 #include "look.h"
@@ -61,6 +63,28 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(form_->modePanels[8], Qt::LeftButton);
         QVERIFY(form_->Frame_Mode_9_History1->isVisible());
         QVERIFY(!form_->Frame_Mode_7_Setings_Brask1->isVisible());
+    }
+
+    // The history's protocol button is offered: the main window prints a
+    // past run again.
+    void historyOffersThePastRunsProtocol() {
+        Start();
+        {
+            archive::ArchiveStore store;
+            QVERIFY(
+                store.Open(archive::ArchiveLocation::SQLiteFile(archive::DefaultArchiveFile())));
+            archive::RunRecord run;
+            run.uid = archive::NewRecordUid();
+            run.endedAt = QDateTime::currentDateTimeUtc();
+            run.devices.push_back({});
+            run.devices[0].serial = "S-1";
+            QVERIFY(store.WriteRun(run));
+        }
+        QTest::mouseClick(form_->modePanels[8], Qt::LeftButton);
+        arm::TFrame_Mode_9_History* history = form_->Frame_Mode_9_History1;
+        QTRY_COMPARE(history->tbl_Runs->rowCount(), 1);
+        QTRY_VERIFY(!history->Busy());
+        QVERIFY(history->bt_Protocol->isEnabled());
     }
 
     void refusedVentConfirmationSendsNothing() {

@@ -52,6 +52,8 @@ arm::WorkstationOptions TestOptions(const QString& folder, const QString& portsD
     // folder too, never in the home folder of whoever runs the tests.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + "/config"));
     qputenv("HOME", QFile::encodeName(folder + "/home"));
+    // The result archive too.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(folder + "/data"));
     arm::WorkstationOptions options;
     options.programFolder = folder;
     options.library = {library, ""};

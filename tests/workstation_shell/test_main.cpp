@@ -1,12 +1,14 @@
 // Runs every test class of the workstation shell in one application.
-#include <QApplication>
 #include <QTest>
 
+#include "guarded_application.h"
 #include "test_registry.h"
 #include "workstation_options.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // The program's own application object, with its guard around every
+    // handler.
+    arm::GuardedApplication app(argc, argv);
     arm::UseBuildVersion();
     int failures = 0;
     for (auto& make : shelltest::TestClasses()) {

@@ -23,6 +23,7 @@
 
 #include "calc_helper.h"
 #include "com_port_menu.h"
+#include "guarded_application.h"
 #include "host/host_message.h"
 #include "look.h"
 #include "past_run_protocol.h"
@@ -63,11 +64,9 @@ intptr_t HostWindowProc(PlatWindow* window, uint32_t message, uintptr_t wParam, 
     try {
         form->OnDllMsg(wParam, lParam);
     } catch (const std::exception& e) {
-        const QString text = QString::fromUtf8(e.what());
-        QTimer::singleShot(0, form, [form, text] {
-            QMessageBox::critical(form, QString(), text, QMessageBox::Ok);
-        });
+        ReportHandlerFailure(QString::fromLocal8Bit(e.what()));
     } catch (...) {
+        ReportHandlerFailure(QString());
     }
     return 0;
 }
@@ -147,7 +146,8 @@ TFormMain::~TFormMain() {
 
 void TFormMain::BuildWindow() {
     setGeometry(KeepOnScreen(kDesignGeometry, AvailableScreenArea()));
-    setMinimumSize(1100, 713);
+    // Small enough for a 1024 x 768 screen; the views are laid out to fit it.
+    setMinimumSize(1000, 700);
     menuBar_ = new AlertMenuBar(this);
     menuBar_->setObjectName("MainMenu");
     setMenuBar(menuBar_);
@@ -185,12 +185,16 @@ void TFormMain::BuildWindow() {
     column->addStretch(1);
 
     // Each pair lies at one spot; at most one of a pair is seen.
-    pn_Mode_8_VENT_ON = AddValvePanel("pn_Mode_8_VENT_ON", "ВКЛ. Сброс", "Сброс давления", Qt::red);
+    // White lettering on pure red reads at 4:1 and on lime hardly at all:
+    // the red is deepened and lime panels carry black lettering.
+    pn_Mode_8_VENT_ON = AddValvePanel("pn_Mode_8_VENT_ON", "ВКЛ. Сброс", "Сброс давления",
+                                      look::ReadableRed(), Qt::white);
     pn_Mode_8_VENT_OFF = AddValvePanel("pn_Mode_8_VENT_OFF", "ОТКЛ. Сброс",
-                                       "Отключить сброс давления", look::Lime());
-    pn_Mode_8_INPUT_ON = AddValvePanel("pn_Mode_8_INPUT_ON", "ВКЛ. Вход", "Открыть вход", Qt::red);
+                                       "Отключить сброс давления", look::Lime(), Qt::black);
+    pn_Mode_8_INPUT_ON = AddValvePanel("pn_Mode_8_INPUT_ON", "ВКЛ. Вход", "Открыть вход",
+                                       look::ReadableRed(), Qt::white);
     pn_Mode_8_INPUT_OFF =
-        AddValvePanel("pn_Mode_8_INPUT_OFF", "ОТКЛ. Вход", "Закрыть вход", look::Lime());
+        AddValvePanel("pn_Mode_8_INPUT_OFF", "ОТКЛ. Вход", "Закрыть вход", look::Lime(), Qt::black);
     for (auto pair : {std::pair{pn_Mode_8_INPUT_ON, pn_Mode_8_INPUT_OFF},
                       std::pair{pn_Mode_8_VENT_ON, pn_Mode_8_VENT_OFF}}) {
         auto* spot = new QWidget(modes);
@@ -251,12 +255,12 @@ ws::ButtonPanel* TFormMain::AddModePanel(QLayout* column, int tag, const char* n
 }
 
 ws::ButtonPanel* TFormMain::AddValvePanel(const char* name, const char* caption, const char* hint,
-                                          const QColor& color) {
+                                          const QColor& color, const QColor& text) {
     auto* panel = new ws::ButtonPanel(QString::fromUtf8(caption), this);
     panel->setObjectName(name);
     panel->setToolTip(QString::fromUtf8(hint));
     panel->setFixedHeight(56);
-    panel->setColors(color, Qt::white);
+    panel->setColors(color, text);
     QFont f = panel->captionLabel()->font();
     f.setPointSize(12);
     f.setBold(true);
@@ -669,7 +673,9 @@ void TFormMain::ProcessDllMsg(int kind, int detail, intptr_t value) {
              {pn_Mode_8_VENT_ON, pn_Mode_8_VENT_OFF, pn_Mode_8_INPUT_ON, pn_Mode_8_INPUT_OFF}) {
             ws::EnableTree(panel, !external);
             QPalette p = panel->captionLabel()->palette();
-            p.setColor(QPalette::WindowText, external ? look::Silver() : QColor(Qt::white));
+            const bool lime = panel == pn_Mode_8_VENT_OFF || panel == pn_Mode_8_INPUT_OFF;
+            const QColor text = lime ? QColor(Qt::black) : QColor(Qt::white);
+            p.setColor(QPalette::WindowText, external ? look::Silver() : text);
             panel->captionLabel()->setPalette(p);
         }
         if (external && dev->connected != 0) {

@@ -117,7 +117,7 @@ class TFormMain : public QMainWindow {
     void BuildMenus();
     ws::ButtonPanel* AddModePanel(QLayout* column, int tag, const char* name, const char* caption);
     ws::ButtonPanel* AddValvePanel(const char* name, const char* caption, const char* hint,
-                                   const QColor& color);
+                                   const QColor& color, const QColor& text);
     void CreateRecordViews();
     void WirePastRunProtocol();
     // Stacks `view` in the client area as the view of mode `modeIndex`, after

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "form_main.h"
+#include "guarded_application.h"
 #include "support/dialogs.h"
 #include "workstation_options.h"
 
@@ -15,7 +16,7 @@ int main(int argc, char* argv[]) {
         std::fputs(arm::WorkstationUsage(), stdout);
         return 0;
     }
-    QApplication app(argc, argv);
+    arm::GuardedApplication app(argc, argv);
     // Qt's own dialogs (file, print, message boxes) speak the operator's
     // language; without the translations installed they stay in English.
     QTranslator qtTranslations;

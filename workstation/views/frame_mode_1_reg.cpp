@@ -22,6 +22,7 @@ constexpr int kLowTop = 72;
 constexpr int kGaugeHeight = 22;
 constexpr int kLimitWidth = 90;
 const char* const kDashes = " - - - - - - ";
+constexpr int kSmallestReadingPixels = 60;
 
 QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -66,13 +67,14 @@ TFrame_Mode_1_Reg::TFrame_Mode_1_Reg(const ViewContext& context, QWidget* parent
     Panel3->setFrameShape(QFrame::Panel);
     Panel3->setFrameShadow(QFrame::Sunken);
     auto* valueLayout = new QHBoxLayout(Panel3);
-    Label_P_etl = MakeLabel("Label_P_etl", "", Panel3);
+    // The reading takes the room the window leaves and grows with it.
+    Label_P_etl = new FittedLabel("Label_P_etl", kSmallestReadingPixels, Panel3);
     Label_P_etl->setAlignment(Qt::AlignCenter);
     SetFontSize(Label_P_etl, 60, true);
     SetTextColor(Label_P_etl, look::Yellow());
     Label_P_etl->setMinimumHeight(110);
     valueLayout->addWidget(Label_P_etl);
-    layout->addWidget(Panel3);
+    layout->addWidget(Panel3, 1);
 
     auto* boxes = new QHBoxLayout;
     GroupBox_Speed = new QGroupBox(" Скорость, кПа/сек ", this);
@@ -95,7 +97,9 @@ TFrame_Mode_1_Reg::TFrame_Mode_1_Reg(const ViewContext& context, QWidget* parent
 
     Panel_Gauge = new QFrame(this);
     Panel_Gauge->setObjectName("Panel_Gauge");
-    Panel_Gauge->setFixedSize(kGaugeLeft * 2 + kGaugeWidth, 130);
+    // Room on the right for the second gauge's upper limit, which sits
+    // 20 px left of that gauge's end.
+    Panel_Gauge->setFixedSize(kGaugeLeft * 2 + kGaugeWidth + kLimitWidth, 130);
     gHi = new TGaugeBar("gHi", Panel_Gauge);
     gHi->setGeometry(kGaugeLeft, kHiTop, kGaugeWidth, kGaugeHeight);
     gLow = new TGaugeBar("gLow", Panel_Gauge);
@@ -124,7 +128,6 @@ TFrame_Mode_1_Reg::TFrame_Mode_1_Reg(const ViewContext& context, QWidget* parent
     Frame_regul_brask1 = new TFrame_regul_brask(context, this);
     Frame_regul_brask1->hide();
     layout->addWidget(Frame_regul_brask1);
-    layout->addStretch(1);
 }
 
 void TFrame_Mode_1_Reg::ShowRegulationPanel() {
@@ -157,9 +160,9 @@ void TFrame_Mode_1_Reg::ShowPressure(const orvel::TDev& dev) {
     const bool externalSilent =
         dev.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE && dev.extIdentified == 0;
     if (std::isnan(dev.referencePressureUnit) || externalSilent)
-        Label_P_etl->setText(kDashes);
+        Label_P_etl->setFittedText(kDashes);
     else
-        Label_P_etl->setText(ws::FormatValue(dev.referencePressureUnit, dev.decimals));
+        Label_P_etl->setFittedText(ws::FormatValue(dev.referencePressureUnit, dev.decimals));
 
     if (session_.isOrvel)
         lab_SpeedEtl->setText(RecordText(dev.speedText));
@@ -189,7 +192,9 @@ void TFrame_Mode_1_Reg::ShowPressure(const orvel::TDev& dev) {
 
 void TFrame_Mode_1_Reg::ClearForNoLink() {
     Label_PressMode->setText("- нет связи -");
-    for (QLabel* label : {Label_Press_Unit, Label_P_etl, lab_SpeedEtl, Label_P_atm}) label->clear();
+    for (QLabel* label :
+         {Label_Press_Unit, static_cast<QLabel*>(Label_P_etl), lab_SpeedEtl, Label_P_atm})
+        label->clear();
 }
 
 void TFrame_Mode_1_Reg::PlaceLabel(QLabel* label, int left) {

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "fitted_label.h"
 #include "frame_regul_brask.h"
 #include "gauge_bar.h"
 #include "view_frame.h"
@@ -33,7 +34,7 @@ class TFrame_Mode_1_Reg : public TViewFrame {
     QLabel* Label_PressMode;
     QLabel* Label_Press_Unit;
     QFrame* Panel3;
-    QLabel* Label_P_etl;
+    FittedLabel* Label_P_etl;
     QGroupBox* GroupBox_Speed;
     QLabel* lab_SpeedEtl;
     QGroupBox* gbBarom;

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QVBoxLayout>
 
 #include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
@@ -28,7 +29,13 @@ void SetBackground(QWidget* w, const QColor& color) {
 TFrame_regul_brask::TFrame_regul_brask(const ViewContext& context, QWidget* parent)
     : QFrame(parent), context_(context) {
     setObjectName("Frame_regul_brask1");
-    auto* layout = new QHBoxLayout(this);
+    // Two rows, so that the panel fits the view of a 1024 x 768 window: the
+    // set-point and the switch, then the steps and the note on the value.
+    auto* rows = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout;
+    auto* second = new QHBoxLayout;
+    rows->addLayout(layout);
+    rows->addLayout(second);
 
     auto* title = new QLabel("Уставка:", this);
     title->setObjectName("lab_Setpoint");
@@ -44,7 +51,7 @@ TFrame_regul_brask::TFrame_regul_brask(const ViewContext& context, QWidget* pare
     Edit_P_target->setFont(digits);
     Edit_P_target->setFixedWidth(180);
     QPalette ep = Edit_P_target->palette();
-    ep.setColor(QPalette::Text, look::Red());
+    ep.setColor(QPalette::Text, look::ReadableRed());
     ep.setColor(QPalette::Base, Qt::white);
     Edit_P_target->setPalette(ep);
     // Typed and pasted text pass the same number rule; any change the
@@ -68,12 +75,12 @@ TFrame_regul_brask::TFrame_regul_brask(const ViewContext& context, QWidget* pare
         steps->addWidget(button);
         stepButtons[i] = button;
     }
-    layout->addWidget(Panel_UpDown);
+    second->addWidget(Panel_UpDown);
 
     lab_SetpointNote = new QLabel(this);
     lab_SetpointNote->setObjectName("lab_SetpointNote");
     lab_SetpointNote->setWordWrap(true);
-    layout->addWidget(lab_SetpointNote);
+    second->addWidget(lab_SetpointNote, 1);
 
     // The two switch panels lie at one spot; exactly one is shown.
     auto* switchSpot = new QWidget(this);
@@ -84,7 +91,9 @@ TFrame_regul_brask::TFrame_regul_brask(const ViewContext& context, QWidget* pare
     Panel_SetOn_regul->setColors(look::Dark(), look::Lime());
     Panel_SetOff_regul = new ws::ButtonPanel("Отключить регулирование", switchSpot);
     Panel_SetOff_regul->setObjectName("Panel_SetOff_regul");
-    Panel_SetOff_regul->setColors(look::Dark(), look::Red());
+    // Red lettering on the slate panel could hardly be read: the switch
+    // that stops the regulation is a red panel with white lettering.
+    Panel_SetOff_regul->setColors(look::ReadableRed(), Qt::white);
     for (auto* panel : {Panel_SetOn_regul, Panel_SetOff_regul}) {
         panel->setFixedSize(200, 48);
         spot->addWidget(panel, 0, 0);

@@ -31,6 +31,12 @@ inline QColor Yellow() {
 inline QColor Red() {
     return QColor(255, 0, 0);
 }
+// Red that text and white lettering can be read on (4.5:1 and better on
+// white, the yellow of an edited value, and as a background under white);
+// pure red reaches only 4:1.
+inline QColor ReadableRed() {
+    return QColor(176, 0, 0);
+}
 
 }  // namespace arm::look
 

@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
+#include "pressure_units.h"
 #include "support/button_panel.h"
 #include "support/dialogs.h"
 #include "support/number_format.h"
@@ -78,6 +80,14 @@ std::size_t Index(int series) {
     return static_cast<std::size_t>(series);
 }
 
+// The table goes beside the picture, under the same name.
+QString TablePath(const QString& picturePath) {
+    const QFileInfo info(picturePath);
+    QString path = picturePath;
+    if (!info.suffix().isEmpty()) path.chop(info.suffix().size() + 1);
+    return path + QStringLiteral(".txt");
+}
+
 }  // namespace
 
 TFrame_Mode_6_Graph::TFrame_Mode_6_Graph(const ViewContext& context, QWidget* parent)
@@ -106,6 +116,7 @@ TFrame_Mode_6_Graph::TFrame_Mode_6_Graph(const ViewContext& context, QWidget* pa
         if (!clock->isValid()) clock->start();
         return clock->elapsed();
     };
+    wallClock = [] { return QDateTime::currentDateTime(); };
     Timer1.start();
 
     UpdateSeriesLabels();
@@ -177,6 +188,11 @@ void TFrame_Mode_6_Graph::BuildControls() {
                   QStringLiteral("Сохранить результаты измерения"));
     AddToolButton(QStringLiteral("MGClear"), QStringLiteral("Очистить"),
                   QStringLiteral("Очистить графики"));
+    ToolBar1->addSeparator();
+    MGClockTime = ToolBar1->addAction(QStringLiteral("Время суток"));
+    MGClockTime->setObjectName(QStringLiteral("MGClockTime"));
+    MGClockTime->setToolTip(QStringLiteral("Записывать в таблицу время суток"));
+    MGClockTime->setCheckable(true);
     tools->addWidget(ToolBar1);
     tools->addStretch(1);
 
@@ -293,6 +309,16 @@ namespace {
 QString LabelValue(float value) {
     return std::isnan(GraphValue(value)) ? QString() : ws::FormatGeneral(value);
 }
+
+// A current input reads (nearly) nothing when no transmitter is wired to
+// it: a live 4-20 mA loop never drops below 3.6 mA, so well under that is an
+// open loop. Its signal, and the pressure and error worked out from it, are
+// no measurement. A voltage input may read 0 V at a transmitter's zero.
+bool NothingConnected(const orvel::TDev& dev, float signal) {
+    constexpr float kOpenLoopMa = 0.5f;
+    if (std::isnan(signal)) return true;
+    return dev.inputMode != ORVEL_INPUT_VOLTAGE && std::fabs(signal) < kOpenLoopMa;
+}
 }  // namespace
 
 void TFrame_Mode_6_Graph::Timer1Timer() {
@@ -304,6 +330,7 @@ void TFrame_Mode_6_Graph::Timer1Timer() {
         const float factor = dev_.unitFactor;
         for (int i = 0; i < kGraphChannels; ++i) {
             const orvel::TChannel& ch = dev_.channels[i];
+            if (NothingConnected(dev_, ch.signal)) continue;
             sample[Index(kPressureSeries + i)] = ch.pressureKpa * factor;
             sample[Index(kSignalSeries + i)] = ch.signal;
             sample[Index(kErrorSeries + i)] = ch.deviation;
@@ -322,7 +349,10 @@ void TFrame_Mode_6_Graph::AddSample(const GraphSample& sample) {
     // A sample sits at the second it was taken: a link outage or a late
     // timer leaves a gap instead of pulling every later sample forward.
     const qint64 now = clockMs();
-    if (recordingStartMs_ < 0) recordingStartMs_ = now;
+    if (recordingStartMs_ < 0) {
+        recordingStartMs_ = now;
+        recordingStartTime_ = wallClock();
+    }
     const auto due = static_cast<std::size_t>((now - recordingStartMs_) / kSamplePeriodMs);
     record_.AppendAt(std::max(due, record_.Count()), sample);
     ScheduleRedraw();
@@ -442,10 +472,23 @@ void TFrame_Mode_6_Graph::btn_ToolBtnGraph_Click(const QString& name) {
         dialog.setDirectory(ws::GraphExportsFolder());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+        const QString bmp = QStringLiteral("Рисунок BMP (*.bmp)");
+        const QString png = QStringLiteral("Рисунок PNG (*.png)");
+        dialog.setNameFilters({bmp, png});
         dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, png](const QString& f) {
+            dialog.setDefaultSuffix(f == png ? QStringLiteral("png") : QStringLiteral("bmp"));
+        });
         if (ws::RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            SaveTo(dialog.selectedFiles().constFirst());
+            const QString picture = dialog.selectedFiles().constFirst();
+            // The dialog asked about the picture; the table beside it is
+            // somebody's earlier export too.
+            const QString table = TablePath(picture);
+            if (QFile::exists(table) &&
+                ws::AskYesNo(QStringLiteral("Файл %1 уже существует.\nЗаменить?")
+                                 .arg(QFileInfo(table).fileName())) != ws::kModalYes)
+                return;
+            SaveTo(picture);
         }
     }
 }
@@ -468,7 +511,7 @@ void TFrame_Mode_6_Graph::PrintChart(QPrinter& printer) {
     printer.setPageOrientation(before);
 }
 
-bool TFrame_Mode_6_Graph::SaveTo(const QString& bitmapPath) {
+bool TFrame_Mode_6_Graph::SaveTo(const QString& picturePath) {
     FlushRedraw();
     QImage picture(gr->size(), QImage::Format_RGB32);
     picture.fill(Qt::white);
@@ -476,15 +519,24 @@ bool TFrame_Mode_6_Graph::SaveTo(const QString& bitmapPath) {
         QPainter painter(&picture);
         gr->render(&painter);
     }
-    if (!picture.save(bitmapPath, "BMP")) return false;
+    const bool png =
+        QFileInfo(picturePath).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+    if (!picture.save(picturePath, png ? "PNG" : "BMP")) return false;
 
-    const QFileInfo info(bitmapPath);
-    QString textPath = bitmapPath;
-    if (!info.suffix().isEmpty()) textPath.chop(info.suffix().size() + 1);
-    textPath += QStringLiteral(".txt");
+    const QString textPath = TablePath(picturePath);
     QFile::remove(textPath);
     WriteTable(textPath);
     return true;
+}
+
+QString TFrame_Mode_6_Graph::ValueAxisTitle() const {
+    if (Selected(pn_sw_E)) return QStringLiteral("погрешность, %");
+    if (Selected(pn_sw_I)) {
+        // The switch names the signal the devices under test give.
+        return pn_sw_I->caption() == QStringLiteral("Напряжение") ? QStringLiteral("напряжение, В")
+                                                                  : QStringLiteral("ток, мА");
+    }
+    return QStringLiteral("давление, ") + DisplayUnitName(dev_.unitIndex);
 }
 
 void TFrame_Mode_6_Graph::WriteTable(const QString& path) const {
@@ -492,13 +544,21 @@ void TFrame_Mode_6_Graph::WriteTable(const QString& path) const {
     if (!file.open(QIODevice::WriteOnly)) return;
     const QString tab = QStringLiteral("\t");
     const QString lineEnd = QStringLiteral("\r\n");
-    QString text =
-        QStringLiteral(
-            " Время\t Эталон\t P1\t P2\t P3\t P4\t I1\t I2\t I3\t I4\t Err1\t Err2\t Err3\t Err4") +
-        lineEnd + lineEnd;
+    const bool clockTime = MGClockTime->isChecked();
+    QString text = QStringLiteral(" Время\t");
+    if (clockTime) text += QStringLiteral(" Время суток\t");
+    text += QStringLiteral(
+                " Эталон\t P1\t P2\t P3\t P4\t I1\t I2\t I3\t I4\t Err1\t Err2\t Err3\t Err4") +
+            lineEnd + lineEnd;
     text.reserve(static_cast<qsizetype>(record_.Count()) * 120);
     for (std::size_t j = 0; j < record_.Count(); ++j) {
         text += QString::fromLatin1(PointLabel(j).c_str()) + tab;
+        if (clockTime) {
+            // Sample j was taken j seconds after the first one.
+            const QDateTime taken =
+                recordingStartTime_.addMSecs(static_cast<qint64>(j) * kSamplePeriodMs);
+            text += taken.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + tab;
+        }
         for (int s = 0; s < kGraphSeriesCount; ++s) {
             const float v = record_.Value(s, j);
             // A gap (no value, or no link) is an empty cell: a 0.000 would
@@ -561,6 +621,7 @@ void TFrame_Mode_6_Graph::Redraw() {
     bottom_ = {x.automatic, x.min, x.max};
     left_ = {y.automatic, axisY_->min(), axisY_->max()};
     ShowValueLabels();
+    labelsY_->setTitleText(ValueAxisTitle());
     // New labels may change the plot's width, which the reduction below
     // needs now.
     chart_->layout()->activate();

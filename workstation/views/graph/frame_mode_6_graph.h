@@ -11,6 +11,7 @@
 #ifndef ARM_VIEWS_GRAPH_FRAME_MODE_6_GRAPH_H
 #define ARM_VIEWS_GRAPH_FRAME_MODE_6_GRAPH_H
 
+#include <QDateTime>
 #include <QFrame>
 #include <QString>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "graph_record.h"
 #include "view_frame.h"
 
+class QAction;
 class QChart;
 class QChartView;
 class QCategoryAxis;
@@ -68,10 +70,13 @@ class TFrame_Mode_6_Graph : public TViewFrame {
     // Draws the chart on the printer's page in landscape orientation and
     // gives the printer its previous orientation back.
     void PrintChart(QPrinter& printer);
-    // Writes the bitmap and the text table beside it (same name, ".txt").
-    // False when the bitmap could not be written; a text file that cannot
-    // be created is skipped silently.
-    bool SaveTo(const QString& bitmapPath);
+    // Writes the picture (PNG for a ".png" name, a bitmap otherwise) and
+    // the text table beside it (same name, ".txt"). False when the picture
+    // could not be written; a text file that cannot be created is skipped
+    // silently.
+    bool SaveTo(const QString& picturePath);
+    // The title of the value axis: the quantity drawn and its unit.
+    QString ValueAxisTitle() const;
 
     // Redraws now instead of at the throttle's next tick.
     void FlushRedraw();
@@ -100,8 +105,13 @@ class TFrame_Mode_6_Graph : public TViewFrame {
     QLabel* labEtl;
     std::array<QLabel*, 4> labP{};
     QTimer Timer1;
+    // Checked: the table carries the time of day of every sample besides
+    // the minutes (operators' files keep the minutes alone by default).
+    QAction* MGClockTime = nullptr;
     // Milliseconds of a monotonic clock; tests put their own clock here.
     std::function<qint64()> clockMs;
+    // The time of day; tests put their own here.
+    std::function<QDateTime()> wallClock;
 
   private:
     struct SeriesSlot {
@@ -130,6 +140,7 @@ class TFrame_Mode_6_Graph : public TViewFrame {
 
     GraphRecord record_;
     qint64 recordingStartMs_ = -1;  // clock time of sample 0; -1 before it
+    QDateTime recordingStartTime_;  // time of day of sample 0
     std::array<SeriesSlot, kGraphSeriesCount> slots_;
     QChart* chart_ = nullptr;
     QCategoryAxis* axisX_ = nullptr;

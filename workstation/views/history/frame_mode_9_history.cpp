@@ -141,6 +141,13 @@ TFrame_Mode_9_History::TFrame_Mode_9_History(const ViewContext& context,
     lab_Status->setObjectName("lab_Status");
     lab_Status->setWordWrap(true);
     bottom->addWidget(lab_Status, 1);
+    pb_Busy = new QProgressBar(this);
+    pb_Busy->setObjectName("pb_Busy");
+    pb_Busy->setRange(0, 0);  // no end known: it only shows that reading goes on
+    pb_Busy->setTextVisible(false);
+    pb_Busy->setFixedWidth(160);
+    pb_Busy->setVisible(false);
+    bottom->addWidget(pb_Busy);
     bt_Protocol = new QPushButton("Протокол по выбранной записи", this);
     bt_Protocol->setObjectName("bt_Protocol");
     bt_Protocol->setEnabled(false);
@@ -159,10 +166,12 @@ void TFrame_Mode_9_History::UpdateBusy() {
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
-    UpdateProtocolButton();
+    UpdateControls();
 }
 
-void TFrame_Mode_9_History::UpdateProtocolButton() {
+// The protocol button and the busy bar follow the reads and the protocol.
+void TFrame_Mode_9_History::UpdateControls() {
+    pb_Busy->setVisible(Busy() || protocolPending_);
     const int row = tbl_Runs->currentRow();
     const bool runChosen =
         row >= 0 && row < static_cast<int>(runs_.size()) &&
@@ -221,11 +230,11 @@ void TFrame_Mode_9_History::FillRuns(const std::vector<archive::RunListEntry>& r
     }
     tbl_Runs->resizeColumnsToContents();
     tbl_Runs->setCurrentCell(-1, -1);
-    UpdateProtocolButton();
+    UpdateControls();
 }
 
 void TFrame_Mode_9_History::RunSelected() {
-    UpdateProtocolButton();
+    UpdateControls();
     const int row = tbl_Runs->currentRow();
     if (row < 0 || row >= static_cast<int>(runs_.size())) return;
     const archive::RunListEntry& e = runs_[static_cast<std::size_t>(row)];
@@ -302,7 +311,7 @@ void TFrame_Mode_9_History::ProtocolClicked() {
     if (!makeProtocol || protocolPending_ || row < 0 || row >= static_cast<int>(runs_.size()))
         return;
     protocolPending_ = true;
-    UpdateProtocolButton();
+    UpdateControls();
     lab_Status->setText("Создание протокола ...");
     reader_->LoadRun(runs_[static_cast<std::size_t>(row)].runId, [this](const RunAnswer& answer) {
         if (!answer.run) {
@@ -317,7 +326,7 @@ void TFrame_Mode_9_History::ProtocolClicked() {
 void TFrame_Mode_9_History::ProtocolDone(const QString& message) {
     protocolPending_ = false;
     lab_Status->setText(message);
-    UpdateProtocolButton();
+    UpdateControls();
 }
 
 }  // namespace arm

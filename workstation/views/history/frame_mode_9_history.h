@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <functional>
@@ -67,6 +68,7 @@ class TFrame_Mode_9_History : public TViewFrame {
     QTableWidget* tbl_Pair = nullptr;
     QListWidget* lst_Trims = nullptr;
     QLabel* lab_Status = nullptr;
+    QProgressBar* pb_Busy = nullptr;  // runs while the archive is read
     QPushButton* bt_Protocol = nullptr;
 
   private:
@@ -76,7 +78,7 @@ class TFrame_Mode_9_History : public TViewFrame {
     void RunSelected();
     void ProtocolClicked();
     void UpdateBusy();
-    void UpdateProtocolButton();
+    void UpdateControls();
 
     archive::ArchiveLocation location_;
     HistoryReader* reader_ = nullptr;

@@ -32,11 +32,14 @@ namespace arm {
 namespace {
 
 // Colours of the operator's documentation (given there as BGR numbers).
-const QColor kRed(255, 0, 0);         // 255
+// Red and the hold green are deepened so that their texts read at 4.5:1 on
+// the white, yellow and light blue they stand on (the documented 255 and
+// 0x9F00 reach 2.5:1 to 4:1).
+const QColor kRed(176, 0, 0);         // 255, deepened
 const QColor kGreen(0, 128, 0);       // 0x8000
 const QColor kLime(0, 255, 0);        // 65280
 const QColor kYellow(255, 255, 0);    // 0xFFFF
-const QColor kHoldGreen(0, 159, 0);   // 0x9F00
+const QColor kHoldGreen(0, 120, 0);   // 0x9F00, deepened
 const QColor kNotHeldRed(206, 0, 0);  // 206
 const QColor kSilver(192, 192, 192);  // 12632256
 const QColor kPanel(255, 255, 255);   // value panels
