@@ -128,7 +128,10 @@ typedef enum OrvelLinkState { /* TDev::linkState */
                               ORVEL_LINK_ESTABLISHED = 2
 } OrvelLinkState;
 
-typedef enum OrvelPressureSource { /* TDev::pressureSource (Brask) */
+typedef enum OrvelPressureSource { /* TDev::pressureSource */
+                                   ORVEL_SOURCE_AUTOMATIC = 0,
+                                   ORVEL_SOURCE_SENSOR_1 = 1,
+                                   ORVEL_SOURCE_SENSOR_2 = 2,
                                    ORVEL_SOURCE_EXTERNAL_MODULE = 3
 } OrvelPressureSource;
 

@@ -28,7 +28,9 @@ uint32_t RequestVent(orvel::TDev& dev, bool isBrask) {
         dev.inputValve = 0;
         // A flipped controller mode is the control step's cue to send the
         // valve states.
-        dev.controllerMode = dev.controllerMode != 0 ? 0 : 1;
+        dev.controllerMode = dev.controllerMode != ORVEL_CONTROLLER_MEASURE
+                                 ? ORVEL_CONTROLLER_MEASURE
+                                 : ORVEL_CONTROLLER_REGULATE;
     }
     // The control task sends the wish now, whatever the library was doing.
     return ORVEL_TASK_CONTROL;

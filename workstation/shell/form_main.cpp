@@ -804,7 +804,9 @@ void TFormMain::pn_VENT_MouseDown(ws::ButtonPanel* sender) {
     }
     // A flipped controller mode is the control step's cue to send the
     // valve states.
-    dev->controllerMode = dev->controllerMode != 0 ? 0 : 1;
+    dev->controllerMode = dev->controllerMode != ORVEL_CONTROLLER_MEASURE
+                              ? ORVEL_CONTROLLER_MEASURE
+                              : ORVEL_CONTROLLER_REGULATE;
     context_.SetTask(ORVEL_TASK_CONTROL);
 }
 
@@ -832,7 +834,7 @@ void TFormMain::menuExtTulm_isOnClick() {
         for (QAction* item : PortItems(menuExtTulm_port))
             if (item->isChecked()) dev->extComPort = PortItemTag(item);
     }
-    dev->pressureSource = on ? ORVEL_SOURCE_EXTERNAL_MODULE : 0;
+    dev->pressureSource = on ? ORVEL_SOURCE_EXTERNAL_MODULE : ORVEL_SOURCE_AUTOMATIC;
     if (on)
         moduleWatch_.SwitchedOn(dev->extComPort);
     else

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
 #include "look.h"
 #include "pressure_units.h"
@@ -151,7 +152,7 @@ void TFrame_Mode_1_Reg::OnLibraryEvent(int kind, int detail, intptr_t value) {
         GroupBox_Speed->setTitle("Скорость, " + unit + "/сек");
         gbBarom->setTitle("Барометр, " + unit);
     }
-    if (dev->linkState == 0) ClearForNoLink();
+    if (dev->linkState == ORVEL_LINK_NONE) ClearForNoLink();
 }
 
 void TFrame_Mode_1_Reg::ShowPressure(const orvel::TDev& dev) {
@@ -234,12 +235,13 @@ void TFrame_Mode_1_Reg::SetupGauges() {
     const float lo1 = LowerRangeLimit(type, hi1);
     const float lo2 = LowerRangeLimit(type, hi2);
 
-    const bool hiVisible = source != 2;
+    const bool hiVisible = source != ORVEL_SOURCE_SENSOR_2;
     for (QWidget* w : {static_cast<QWidget*>(gHi), static_cast<QWidget*>(lab_gMin),
                        static_cast<QWidget*>(lab_gHi), static_cast<QWidget*>(arrHi),
                        static_cast<QWidget*>(arrLow), static_cast<QWidget*>(Label2)})
         w->setVisible(hiVisible);
-    const bool lowVisible = model->sensorCount > 1 && (source == 0 || source == 2);
+    const bool lowVisible = model->sensorCount > 1 &&
+                            (source == ORVEL_SOURCE_AUTOMATIC || source == ORVEL_SOURCE_SENSOR_2);
     for (QWidget* w : {static_cast<QWidget*>(gLow), static_cast<QWidget*>(lab_gLow),
                        static_cast<QWidget*>(lab_gMinLow), static_cast<QWidget*>(Label3)})
         w->setVisible(lowVisible);
@@ -251,7 +253,7 @@ void TFrame_Mode_1_Reg::SetupGauges() {
         gLow->setGeometry(place.left, gLow->y(), std::max(place.width, 0), gLow->height());
         lab_gMinLow->setText(ws::FormatGeneral(lo2 * k));
         PlaceLabel(lab_gMinLow, place.left);
-        lab_gMinLow->setVisible(place.left > gHi->x() + 20 || source == 2);
+        lab_gMinLow->setVisible(place.left > gHi->x() + 20 || source == ORVEL_SOURCE_SENSOR_2);
         lab_gLow->setText(ws::FormatGeneral(hi2 * k));
         PlaceLabel(lab_gLow, place.left + std::max(place.width, 0) - 20);
     }

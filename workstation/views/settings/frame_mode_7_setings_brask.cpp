@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
 #include "settings_texts.h"
 #include "support/button_panel.h"
@@ -94,7 +95,7 @@ void TFrame_Mode_7_Setings_Brask::CopyControlsToDev() {
 }
 
 bool TFrame_Mode_7_Setings_Brask::ZeroAllowedByDevice() const {
-    return dev_.controllerMode == 2;
+    return dev_.controllerMode == ORVEL_CONTROLLER_VENT;
 }
 
 }  // namespace arm

@@ -99,9 +99,9 @@ void TFrame_Mode_7_Setings_Orvel::RebuildLists() {
         labSubRange->setText(QStringLiteral("Класс точности"));
     } else {
         labSubRange->setText(QStringLiteral("Поддиапазон"));
-        cbS_SubRange->addItems(OrvelSubRangeEntries(model, dev_.pressureSource == 2 ? 2 : 1,
-                                                    dev_.pressureType, dev_.unitFactor,
-                                                    DisplayUnitName(dev_.unitIndex)));
+        cbS_SubRange->addItems(OrvelSubRangeEntries(
+            model, dev_.pressureSource == ORVEL_SOURCE_SENSOR_2 ? 2 : 1, dev_.pressureType,
+            dev_.unitFactor, DisplayUnitName(dev_.unitIndex)));
     }
     cbS_SubRange->setCurrentIndex(-1);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
 #include "support/model_catalog.h"
 #include "support/number_format.h"
@@ -104,10 +105,11 @@ QStringList OrvelSubRangeEntries(const ws::ModelInfo& model, int module, int pre
 
 bool DeriveRangeLimits(orvel::TDev& dev, const ws::ModelInfo* model) {
     float upper = 0.0f;
-    if (dev.pressureSource == 3) {
+    if (dev.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE) {
         upper = dev.extUpperLimit;
     } else if (model != nullptr) {
-        upper = FirstList(*model, dev.pressureSource == 2 ? 2 : 1, dev.pressureType == 0)[0];
+        upper = FirstList(*model, dev.pressureSource == ORVEL_SOURCE_SENSOR_2 ? 2 : 1,
+                          dev.pressureType == 0)[0];
     }
     if (!(upper > 0.0f)) return false;
     dev.upperLimit = upper;

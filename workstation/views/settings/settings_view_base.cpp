@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
 #include "settings_texts.h"
 #include "support/button_panel.h"
@@ -191,7 +192,7 @@ void TSettingsViewBase::CopyCommonControls(bool noneMeansZero) {
 }
 
 void TSettingsViewBase::Panel_SetClick() {
-    if (dev_.linkState != 2) return;
+    if (dev_.linkState != ORVEL_LINK_ESTABLISHED) return;
     CopyControlsToDev();
     {
         Filling filling(*this);
@@ -204,7 +205,7 @@ void TSettingsViewBase::Panel_SetClick() {
 }
 
 void TSettingsViewBase::Panel_ReadClick() {
-    if (dev_.linkState != 2) return;
+    if (dev_.linkState != ORVEL_LINK_ESTABLISHED) return;
     StartTask(ORVEL_TASK_READ_SETTINGS);
     ws::EnableTree(Panel_Read, false);
     ws::EnableTree(Panel_Set, false);
@@ -228,8 +229,8 @@ void TSettingsViewBase::Timer_ZeroKDTimer() {
 }
 
 void TSettingsViewBase::ApplyZeroRule() {
-    const bool available =
-        ZeroAllowedByDevice() && !Timer_ZeroKD.isActive() && dev_.pressureSource != 3;
+    const bool available = ZeroAllowedByDevice() && !Timer_ZeroKD.isActive() &&
+                           dev_.pressureSource != ORVEL_SOURCE_EXTERNAL_MODULE;
     ws::EnableTree(Panel_ZeroKD, available);
     lab_SetZeroMsg->setVisible(!available);
 }
