@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,10 +20,12 @@ struct Result {
 };
 
 // Runs orvelctl with `arguments`, standard error sent to `errorsTo` (a
-// shell redirection).
-Result Run(const std::string& arguments, const std::string& errorsTo) {
+// shell redirection), with the `environment` assignments before it.
+Result Run(const std::string& arguments, const std::string& errorsTo,
+           const std::string& environment = "") {
     Result result;
-    const std::string command = std::string(ORVELCTL_PATH) + " " + arguments + " " + errorsTo;
+    const std::string command =
+        environment + " " + std::string(ORVELCTL_PATH) + " " + arguments + " " + errorsTo;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     char buffer[4096];
@@ -41,11 +44,11 @@ Result Orvelctl(const std::string& arguments, bool withErrors = false) {
 
 // Standard output and standard error apart. The tests run side by side, so
 // each keeps its standard error in a file of its own.
-Result OrvelctlApart(const std::string& arguments) {
+Result OrvelctlApart(const std::string& arguments, const std::string& environment = "") {
     const std::string errors = std::string(ARCHIVE_DIR) + "/stderr_" +
                                testing::UnitTest::GetInstance()->current_test_info()->name() +
                                ".txt";
-    Result result = Run(arguments, "2>" + errors);
+    Result result = Run(arguments, "2>" + errors, environment);
     std::FILE* file = std::fopen(errors.c_str(), "rb");
     if (file != nullptr) {
         char buffer[4096];
@@ -340,14 +343,34 @@ TEST(OrvelctlProcess, HartShowLeavesWhatItNeverReadEmpty) {
     EXPECT_NE(r.out.find("loop current: \n"), std::string::npos) << r.out;
 }
 
-// Progress and messages are English; only what a device says (its response
-// texts, units, names) stays as it came.
+// Progress and messages are English, on the failing paths too; only what a
+// device says (its response texts, units, names) stays as it came.
 TEST(OrvelctlProcess, ProgressTextsAreEnglish) {
-    for (const char* arguments :
-         {"hart-search", "hart-current-check --channels 1", "verify --points 0,100 --no-archive"}) {
-        const Result r =
-            OrvelctlApart(std::string("--simulate brask --virtual-clock ") + arguments);
-        EXPECT_EQ(r.exitCode, 0) << arguments << "\n" << r.errors;
+    // The user's folders (the archive queue, reports) in the build tree; an
+    // archive that cannot be reached lies under a plain file.
+    const std::string home = std::string(ARCHIVE_DIR) + "/english_home";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    std::fclose(std::fopen((home + "/plain_file").c_str(), "w"));
+    const std::string environment = "HOME=" + home + " XDG_DATA_HOME=" + home + "/data";
+    const std::string unreachable = " --archive " + home + "/plain_file/archive.sqlite";
+    const std::string simulated = "--simulate brask --virtual-clock ";
+    const struct {
+        std::string arguments;
+        int exitCode;
+    } kCases[] = {
+        {simulated + "hart-search", 0},
+        {simulated + "hart-current-check --channels 1", 0},
+        {simulated + "verify --points 0,100 --no-archive", 0},
+        // The run is kept in the queue.
+        {simulated + "verify --points 0,100" + unreachable, 0},
+        {simulated + "verify --points 0,100 --no-archive --protocol " + home + "/missing.xls", 4},
+        {"history --serial X" + unreachable, 2},
+    };
+    for (const auto& c : kCases) {
+        const std::string& arguments = c.arguments;
+        const Result r = OrvelctlApart(arguments, environment);
+        EXPECT_EQ(r.exitCode, c.exitCode) << arguments << "\n" << r.errors;
         EXPECT_FALSE(r.errors.empty()) << arguments;
         const bool ascii = std::all_of(r.errors.begin(), r.errors.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });

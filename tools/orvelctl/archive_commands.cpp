@@ -8,8 +8,10 @@
 
 #if ORVELCTL_WITH_ARCHIVE
 #include <QCoreApplication>
+#include <QFile>
 
 #include "archive/archive_recorder.h"
+#include "archive/run_queue.h"
 #include "archive/run_snapshot.h"
 #endif
 
@@ -55,41 +57,84 @@ const char* KindName(archive::RunKind kind) {
     return "verification";
 }
 
+// What the queue file holds for the run `uid`, read without touching the
+// file. The queue is where a run goes when the archive cannot take it; what
+// is in neither is lost when orvelctl exits.
+struct Queued {
+    bool run = false;
+    bool protocolPath = false;
+};
+
+Queued InQueue(const QString& uid) {
+    Queued queued;
+    QFile file(archive::DefaultQueueFile());
+    archive::QueueContent content;
+    QString why;
+    if (!file.open(QIODevice::ReadOnly) || !archive::QueueFromText(file.readAll(), &content, &why))
+        return queued;
+    for (const archive::RunRecord& run : content.runs) {
+        if (run.uid != uid) continue;
+        queued.run = true;
+        queued.protocolPath = !run.protocolPath.isEmpty();
+    }
+    for (const auto& [runUid, path] : content.protocolPaths)
+        if (runUid == uid) queued.protocolPath = true;
+    return queued;
+}
+
 }  // namespace
 
 bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped, std::string* runUid) {
     archive::ArchiveRecorder recorder(Location(options), archive::DefaultQueueFile());
-    recorder.notify = [](const QString& message) {
-        std::fprintf(stderr, "orvelctl: %s\n", message.toUtf8().constData());
-    };
+    // No notices: the recorder's are the workstation operator's; orvelctl
+    // tells the outcome in its own words below.
     recorder.Start();
     archive::SnapshotContext context;
     context.stopped = stopped;
     archive::RunRecord run = archive::SnapshotRun(dev, context);
     if (runUid != nullptr) *runUid = run.uid.toStdString();
+    const QString uid = run.uid;
+    const QString place = Location(options).Describe();
     if (recorder.RecordRun(std::move(run))) {
-        std::fprintf(stderr, "run stored in the archive %s\n",
-                     Location(options).Describe().toUtf8().constData());
+        std::fprintf(stderr, "run stored in the archive %s\n", qPrintable(place));
+        return true;
     }
-    return true;
+    if (InQueue(uid).run) {
+        std::fprintf(stderr,
+                     "orvelctl: the archive %s cannot take the run; it is kept in the queue %s "
+                     "and goes into the archive once the archive can be reached\n",
+                     qPrintable(place), qPrintable(archive::DefaultQueueFile()));
+        return true;
+    }
+    std::fprintf(stderr,
+                 "orvelctl: the run is not stored: neither the archive %s nor the queue %s "
+                 "can be written\n",
+                 qPrintable(place), qPrintable(archive::DefaultQueueFile()));
+    return false;
 }
 
 bool ArchiveProtocolPath(const Options& options, const std::string& runUid,
                          const std::string& path) {
     archive::ArchiveRecorder recorder(Location(options), archive::DefaultQueueFile());
-    recorder.notify = [](const QString& message) {
-        std::fprintf(stderr, "orvelctl: %s\n", message.toUtf8().constData());
-    };
     recorder.Start();
     // Written now, or kept in the queue with its run: either way it stays.
-    recorder.RecordProtocolPath(QString::fromStdString(runUid), QString::fromStdString(path));
-    return true;
+    const QString uid = QString::fromStdString(runUid);
+    if (recorder.RecordProtocolPath(uid, QString::fromStdString(path))) return true;
+    if (InQueue(uid).protocolPath) return true;
+    std::fprintf(stderr,
+                 "orvelctl: the protocol's path is not stored: neither the archive %s nor the "
+                 "queue %s can be written\n",
+                 qPrintable(Location(options).Describe()), qPrintable(archive::DefaultQueueFile()));
+    return false;
 }
 
 int RunHistory(const Options& options) {
     archive::ArchiveStore store;
     if (!store.Open(Location(options))) {
-        std::fprintf(stderr, "orvelctl: %s\n", store.LastError().toUtf8().constData());
+        std::fprintf(stderr,
+                     "orvelctl: the archive %s cannot be opened (not reachable, not an archive, "
+                     "or made by a newer program)\n",
+                     qPrintable(Location(options).Describe()));
         return kExitLibrary;
     }
     const std::vector<archive::RunRecord> history =
@@ -124,7 +169,8 @@ int RunHistory(const Options& options) {
         }
     }
     if (!store.LastError().isEmpty()) {
-        std::fprintf(stderr, "orvelctl: %s\n", store.LastError().toUtf8().constData());
+        std::fprintf(stderr, "orvelctl: the history could not be read from the archive %s\n",
+                     qPrintable(Location(options).Describe()));
         return kExitFailed;
     }
     return kExitOk;

@@ -8,6 +8,7 @@
 
 #include "calc_helper.h"
 #include "commands.h"
+#include "module_texts.h"
 #include "pressure_units.h"
 #include "report_builder.h"
 #include "report_errors.h"
@@ -58,8 +59,11 @@ int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
         std::fprintf(stderr, "orvelctl: no protocol: no channel in the run\n");
         return kExitFailed;
     }
-    for (const QString& message : builder.set().messages()) {
-        std::fprintf(stderr, "orvelctl: %s\n", qPrintable(message));
+    if (const qsizetype refused = builder.set().messages().size(); refused > 0) {
+        std::fprintf(stderr,
+                     "orvelctl: %d protocol field(s) left out: each name contains a shorter one "
+                     "given before it\n",
+                     static_cast<int>(refused));
     }
     const QString helper = report::FindCalcHelper(HelperFolder());
     QTemporaryDir scratch;
@@ -76,8 +80,11 @@ int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
     process.waitForFinished(300000);
     const report::HelperResult result = report::ParseHelperAnswer(process.readAllStandardOutput());
     if (result.code != 0) {
-        std::fprintf(stderr, "orvelctl: %s: %s %s\n", qPrintable(report::ReportErrorCaption()),
-                     qPrintable(result.errorText), qPrintable(result.detail));
+        // The office's own words go along as they came.
+        const QString detail = result.detail.trimmed();
+        std::fprintf(stderr, "orvelctl: the protocol cannot be written: %s%s%s\n",
+                     EnglishReportError(result.code).c_str(), detail.isEmpty() ? "" : ": ",
+                     qPrintable(detail));
         return kExitFailed;
     }
     // Standard output carries the result table; the path goes with the notes.
