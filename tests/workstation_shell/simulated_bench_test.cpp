@@ -207,7 +207,8 @@ class SimulatedBenchTest : public QObject {
     }
 
     // Leaving while the controller holds pressure, the operator chose to
-    // vent first: the calibrator is venting when the program has gone.
+    // vent first: the calibrator is venting when the program has gone, and
+    // the library's unload has handed it back to its own keys.
     // Runs last: the window closes.
     void exitWhileRegulatingVentsBeforeTheWindowCloses() {
         QVERIFY(bench_);
@@ -222,8 +223,10 @@ class SimulatedBenchTest : public QObject {
         form_->N_Exit->trigger();
         QCOMPARE(asked, 1);
         QVERIFY(form_->Context().Bound());
+        QVERIFY(bench_->Unit().Remote());
         QVERIFY(PumpUntil([&] { return !form_->Context().Bound(); }, 10000));
         QCOMPARE(bench_->Unit().Settings().controller_mode, 2);
+        QVERIFY(!bench_->Unit().Remote());
     }
 };
 
