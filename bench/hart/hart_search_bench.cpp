@@ -9,13 +9,10 @@
 #include <memory>
 
 #include "bench/support/line_meter.h"
+#include "host/host_message.h"
 #include "link/api/library.h"
-#include "link/calibrator/reply_wait.h"
 #include "link/frame/orvel_api.h"
-#include "link/frame/scheduler.h"
-#include "link/frame/tasks.h"
 #include "link/frame/tdev.h"
-#include "link/serial232/serial232.h"
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
@@ -24,10 +21,22 @@ namespace {
 
 constexpr int kComPort = 7;
 int g_ended = 0;
+uint32_t g_reportTimerTick = 0;
+// Line time at the moment the search reported its end: the measurement loop
+// that follows it must not count.
+const bench::LineMeter* g_meter = nullptr;
+double g_lineMs = 0;
+double g_hartLineMs = 0;
 
-int32_t Ended() {
-    g_ended = 1;
-    orvel::ScheduleStep(nullptr, 1);
+intptr_t WindowProc(PlatWindow*, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+    if (!host::IsHostMessage(msg)) return 0;
+    const host::HostMessage m = host::DecodeHostMessage(wparam, lparam);
+    if (m.kind == ORVEL_MSG_HART_SEARCH_DONE && !g_ended) {
+        g_ended = 1;
+        g_reportTimerTick = orvel::Dev().timerTick;
+        g_lineMs = g_meter->TotalMs();
+        g_hartLineMs = g_meter->HartMs();
+    }
     return 0;
 }
 
@@ -52,22 +61,25 @@ Run SearchFourChannels(bool earlyReads) {
     auto bench = std::make_unique<sim::Bench>(config);
     bench::LineMeter meter(bench->CalibratorPort());
     SerialAttachDevice(kComPort, meter.Device());
-    orvel::activePort = &orvel::mainPort;
-    orvel::mainPort.handle = orvel::OpenComPort(kComPort, 9600, orvel::kParityNone);
-    orvel::Dev().connected = 1;
-    orvel::SetEarlyReplyReads(earlyReads);
+    orvel::UseCalibratorPort(kComPort);
+    orvel::ReadRepliesAtOnce(earlyReads);
+    PlatWindow window{&WindowProc, nullptr};
+    orvel::Dev().hostWindow = &window;
+    g_meter = &meter;
 
     uint32_t word = 0;
     g_ended = 0;
     meter.Reset();
     SetTask(ORVEL_TASK_HART_SEARCH, &word);
-    orvel::Pairs().hartSearch = {Ended, Ended};
     const uint32_t start = PlatTickCount();
-    for (int i = 0; i < 100000 && !g_ended; ++i) PlatPump(20);
-    Run run{PlatTickCount() - start, 0, meter.TotalMs(), meter.HartMs()};
+    // The task is over when its continuation runs, on the library's next
+    // timer tick after the report.
+    auto over = [] { return g_ended && orvel::Dev().timerTick != g_reportTimerTick; };
+    for (int i = 0; i < 100000 && !over(); ++i) PlatPump(20);
+    Run run{PlatTickCount() - start, 0, g_lineMs, g_hartLineMs};
     for (const orvel::THartDev& block : orvel::Dev().hart) run.found += block.present ? 1 : 0;
 
-    orvel::SetEarlyReplyReads(true);
+    orvel::ReadRepliesAtOnce(true);
     orvel::ExitDll();
     SerialAttachDevice(kComPort, nullptr);
     return run;

@@ -33,11 +33,8 @@
 #include "host/host_message.h"
 #include "host/readiness.h"
 #include "link/api/library.h"
-#include "link/calibrator/calibrator_state.h"
-#include "link/calibrator/reply_wait.h"
 #include "link/frame/orvel_api.h"
 #include "link/frame/tdev.h"
-#include "link/serial232/serial232.h"
 #include "link/serial232/serial_device.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
@@ -108,10 +105,9 @@ struct Outcome {
 bool Verify(bool earlyReads, bool print, Outcome& outcome) {
     g_doneNotices = 0;
     g_connected = 0;
-    orvel::SetEarlyReplyReads(earlyReads);
+    orvel::ReadRepliesAtOnce(earlyReads);
     PlatUseVirtualClock(100000);
-    orvel::ResetSerialPorts();
-    orvel::ResetCalibratorTasks();
+    orvel::CloseAllPorts();
     orvel::InitDll();
     PlatWindow window{&WindowProc, nullptr};
     orvel::TDev& dev = orvel::Dev();
@@ -266,7 +262,7 @@ bool Verify(bool earlyReads, bool print, Outcome& outcome) {
     }
     outcome.duration = (end - start) / 1000.0;
 
-    orvel::SetEarlyReplyReads(true);
+    orvel::ReadRepliesAtOnce(true);
     orvel::ExitDll();
     SerialAttachDevice(kPort, nullptr);
     return true;

@@ -5,5 +5,6 @@ list(APPEND ORVEL_CORE_SOURCES
   api/record_init.cpp
   api/task_table.cpp
   api/library.cpp
+  api/library_seams.cpp
   api/set_task.cpp
 )
