@@ -9,7 +9,9 @@
 
 namespace ws {
 
-// Windows-1251 to text. Bytes the code page leaves undefined become U+FFFD.
+// Windows-1251 to text. The one byte the code page leaves undefined (0x98)
+// comes out as the converter's control character U+0098, and ToCp1251 turns
+// it back into 0x98, so every byte of a file survives a read and a write.
 QString FromCp1251(const QByteArray& bytes);
 // Text to Windows-1251; characters the code page lacks become "?".
 QByteArray ToCp1251(const QString& text);
