@@ -372,8 +372,9 @@ TEST(OrvelctlProcess, ProgressTextsAreEnglish) {
         const Result r = OrvelctlApart(arguments, environment);
         EXPECT_EQ(r.exitCode, c.exitCode) << arguments << "\n" << r.errors;
         EXPECT_FALSE(r.errors.empty()) << arguments;
-        const bool ascii = std::all_of(r.errors.begin(), r.errors.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        const bool ascii = std::all_of(r.errors.begin(), r.errors.end(), [](char byte) {
+            return static_cast<unsigned char>(byte) < 0x80;
+        });
         EXPECT_TRUE(ascii) << arguments << "\n" << r.errors;
     }
 }
