@@ -21,6 +21,9 @@ ctest --preset default -j "$jobs"
 echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A sanitizer's abort must end a Qt test at once: QTest's crash handler would
+# otherwise attach a debugger for a stack dump, which can hang in CI.
+export QTEST_DISABLE_STACK_DUMP=1
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
