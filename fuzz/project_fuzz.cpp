@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device_fields.h"
 #include "device_project.h"
-#include "device_tables.h"
 #include "ini_file.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
 #include "model_codes.h"
+#include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
 #include "point_sets.h"
 #include "text_codec.h"
 

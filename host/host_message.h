@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "link/frame/orvel_api.h"
+#include "orvel/orvel_api.h"
 
 namespace host {
 

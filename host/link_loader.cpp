@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "platform/library_loader.h"
 
 namespace host {

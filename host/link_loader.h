@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "link/frame/orvel_api.h"
-#include "link/serial232/serial_device.h"
+#include "orvel/orvel_api.h"
+#include "orvel/serial_device.h"
 #include "platform/platform.h"
 
 namespace orvel {

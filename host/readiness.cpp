@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace host {
 

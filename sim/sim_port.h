@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "link/serial232/serial_device.h"
+#include "orvel/serial_device.h"
 #include "sim/calibrator_frames.h"
 #include "sim/faults.h"
 #include "sim/hart_frames.h"

@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "link/api/library.h"
-#include "link/frame/scheduler.h"
-#include "link/frame/tdev.h"
+#include "link/core/scheduler.h"
+#include "orvel/tdev.h"
 #include "platform/platform.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "calc_helper.h"
 #include "report_builder.h"
 #include "report_job.h"
+#include "spreadsheet_helper.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ report::ReportInput FourByTwenty(const QString& folder) {
 }
 
 QString WriteJob(const QTemporaryDir& dir, int n) {
-    report::TReportBuilder builder(FourByTwenty(dir.filePath("reports")));
+    report::ReportBuilder builder(FourByTwenty(dir.filePath("reports")));
     builder.BuildReport();
     const QString path = dir.filePath(QString("job%1.json").arg(n));
     report::SaveJobFile({builder.set(), false}, path);
@@ -85,14 +85,14 @@ int main(int argc, char** argv) {
     const double coldMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     const bool coldOk = cold.readAllStandardOutput().startsWith("0\t");
 
-    report::CalcHelper helper(ARM_CALC);
+    report::SpreadsheetHelper helper(ARM_CALC);
     std::vector<double> warm;
     bool warmOk = true;
     for (int i = 1; i <= 6; ++i) {
         const QString job = WriteJob(dir, i);
         QEventLoop loop;
         int code = -100;
-        QObject::connect(&helper, &report::CalcHelper::finished, &loop,
+        QObject::connect(&helper, &report::SpreadsheetHelper::finished, &loop,
                          [&](const report::HelperResult& r) {
                              code = r.code;
                              loop.quit();

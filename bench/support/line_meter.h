@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/serial232/serial_device.h"
+#include "orvel/serial_device.h"
 #include "sim/sim_port.h"
 
 namespace bench {

@@ -33,9 +33,9 @@
 #include "host/host_message.h"
 #include "host/readiness.h"
 #include "link/api/library.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
-#include "link/serial232/serial_device.h"
+#include "orvel/orvel_api.h"
+#include "orvel/serial_device.h"
+#include "orvel/tdev.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
 

@@ -4,9 +4,9 @@
 #include "link/api/task_table.h"
 #include "link/calibrator/calibrator_state.h"
 #include "link/calibrator/protocol_library.h"
-#include "link/frame/notify.h"
-#include "link/frame/scheduler.h"
-#include "link/frame/tdev.h"
+#include "link/core/notify.h"
+#include "link/core/scheduler.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

@@ -1,8 +1,8 @@
 // The test seams of library.h, each forwarding to the piece that owns it.
 #include "link/api/library.h"
 #include "link/calibrator/reply_wait.h"
-#include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

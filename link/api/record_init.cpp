@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "link/calibrator/statistics.h"
-#include "link/frame/hart_block.h"
+#include "link/core/hart_block.h"
 
 namespace orvel {
 

@@ -2,7 +2,7 @@
 #ifndef ORVEL_API_RECORD_INIT_H
 #define ORVEL_API_RECORD_INIT_H
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

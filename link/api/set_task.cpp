@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "link/api/task_table.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/scheduler.h"
-#include "link/frame/tasks.h"
-#include "link/frame/tdev.h"
+#include "link/core/scheduler.h"
+#include "link/core/tasks.h"
+#include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 namespace {

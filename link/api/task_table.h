@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "link/frame/scheduler.h"
-#include "link/frame/tasks.h"
+#include "link/core/scheduler.h"
+#include "link/core/tasks.h"
 
 namespace orvel {
 

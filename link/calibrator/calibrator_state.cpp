@@ -1,8 +1,8 @@
 #include "link/calibrator/calibrator_state.h"
 
 #include "link/calibrator/protocol.h"
-#include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

@@ -8,9 +8,9 @@
 #include "link/calibrator/protocol_codec.h"
 #include "link/calibrator/reply_retry.h"
 #include "link/calibrator/reply_wait.h"
-#include "link/frame/scheduler.h"
-#include "link/frame/tasks.h"
-#include "link/frame/tdev.h"
+#include "link/core/scheduler.h"
+#include "link/core/tasks.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

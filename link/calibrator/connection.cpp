@@ -10,12 +10,12 @@
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/protocol_codec.h"
 #include "link/calibrator/statistics.h"
-#include "link/frame/hart_block.h"
-#include "link/frame/notify.h"
-#include "link/frame/scheduler.h"
-#include "link/frame/tasks.h"
-#include "link/frame/tdev.h"
+#include "link/core/hart_block.h"
+#include "link/core/notify.h"
+#include "link/core/scheduler.h"
+#include "link/core/tasks.h"
 #include "link/serial232/serial232.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

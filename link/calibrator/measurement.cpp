@@ -12,10 +12,10 @@
 #include "link/calibrator/reply_wait.h"
 #include "link/calibrator/statistics.h"
 #include "link/calibrator/value_text.h"
-#include "link/frame/notify.h"
-#include "link/frame/scheduler.h"
-#include "link/frame/tasks.h"
-#include "link/frame/tdev.h"
+#include "link/core/notify.h"
+#include "link/core/scheduler.h"
+#include "link/core/tasks.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

@@ -6,9 +6,9 @@
 #include "link/calibrator/protocol_codec.h"
 #include "link/calibrator/protocol_fields.h"
 #include "link/calibrator/reply_retry.h"
-#include "link/frame/notify.h"
-#include "link/frame/tdev.h"
+#include "link/core/notify.h"
 #include "link/serial232/serial232.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 namespace {

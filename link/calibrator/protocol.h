@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "link/calibrator/protocol_parser.h"
-#include "link/frame/scheduler.h"
+#include "link/core/scheduler.h"
 
 namespace orvel {
 

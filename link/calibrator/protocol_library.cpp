@@ -2,8 +2,8 @@
 #include "link/calibrator/protocol_library.h"
 
 #include "link/calibrator/protocol.h"
-#include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
+#include "orvel/tdev.h"
 #include "platform/platform.h"
 
 namespace orvel {

@@ -6,9 +6,9 @@
 #include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/measurement.h"
 #include "link/calibrator/statistics.h"
-#include "link/frame/notify.h"
-#include "link/frame/scheduler.h"
-#include "link/frame/tasks.h"
+#include "link/core/notify.h"
+#include "link/core/scheduler.h"
+#include "link/core/tasks.h"
 
 namespace orvel {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

@@ -1,6 +1,6 @@
 #include "link/calibrator/reply_retry.h"
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

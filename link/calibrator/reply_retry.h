@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "link/calibrator/protocol.h"
-#include "link/frame/scheduler.h"
+#include "link/core/scheduler.h"
 
 namespace orvel {
 

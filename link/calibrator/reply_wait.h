@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "link/frame/scheduler.h"
+#include "link/core/scheduler.h"
 
 namespace orvel {
 

@@ -5,10 +5,10 @@
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/reply_retry.h"
 #include "link/calibrator/settings_codec.h"
-#include "link/frame/notify.h"
-#include "link/frame/scheduler.h"
-#include "link/frame/tasks.h"
-#include "link/frame/tdev.h"
+#include "link/core/notify.h"
+#include "link/core/scheduler.h"
+#include "link/core/tasks.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

@@ -4,7 +4,7 @@
 #ifndef ORVEL_CALIBRATOR_STATISTICS_H
 #define ORVEL_CALIBRATOR_STATISTICS_H
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "link/calibrator/verification.h"
-#include "link/frame/notify.h"
-#include "link/frame/tdev.h"
+#include "link/core/notify.h"
 #include "link/hart/hart_state_texts.h"
 #include "link/hart/hart_steps.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link/frame/tdev.h"
 #include "link/hart/hart_record_text.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

@@ -1,7 +1,7 @@
 // Task 14: every included device in fixed-current mode at 4, 12 and 20 mA
 // in turn; the measuring module measures all loops once per point.
 #include "link/calibrator/protocol.h"
-#include "link/frame/notify.h"
+#include "link/core/notify.h"
 #include "link/hart/hart_current_math.h"
 #include "link/hart/hart_link.h"
 #include "link/hart/hart_state_texts.h"

@@ -4,7 +4,7 @@
 // standard zero trim (command 45) is trimmed through its own output
 // coefficients (commands 128, 122, 123).
 #include "link/calibrator/protocol.h"
-#include "link/frame/notify.h"
+#include "link/core/notify.h"
 #include "link/hart/hart_current_math.h"
 #include "link/hart/hart_link.h"
 #include "link/hart/hart_state_texts.h"

@@ -1,7 +1,7 @@
 // The device-information read: identity again in long form, loop
 // configuration, tag and date, sensor limits, output settings. A request
 // that fails leaves its fields as they were; the read always completes.
-#include "link/frame/notify.h"
+#include "link/core/notify.h"
 #include "link/hart/hart_channel_record.h"
 #include "link/hart/hart_link.h"
 #include "link/hart/hart_state_texts.h"

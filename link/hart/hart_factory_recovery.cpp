@@ -1,7 +1,7 @@
 // Task 19: restores the factory parameters with the device-specific command
 // 136 (first (0, 0), then (0, 1)), resets the device and reads it again.
 #include "link/calibrator/protocol.h"
-#include "link/frame/notify.h"
+#include "link/core/notify.h"
 #include "link/hart/hart_link.h"
 #include "link/hart/hart_steps.h"
 #include "link/hart/hart_task_channel.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/frame/hart_block.h"
+#include "link/core/hart_block.h"
 
 namespace orvel {
 

@@ -1,7 +1,7 @@
 // Task 17: command 40 with 0 mA on every usable channel, found device or
 // not, so no transmitter stays in fixed-current mode.
 #include "link/calibrator/protocol.h"
-#include "link/frame/notify.h"
+#include "link/core/notify.h"
 #include "link/hart/hart_link.h"
 #include "link/hart/hart_state_texts.h"
 #include "link/hart/hart_steps.h"

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "link/frame/scheduler.h"
-#include "link/frame/tdev.h"
+#include "link/core/scheduler.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

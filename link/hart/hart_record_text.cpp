@@ -1,6 +1,6 @@
 #include "link/hart/hart_record_text.h"
 
-#include "link/frame/cp1251.h"
+#include "link/core/cp1251.h"
 
 namespace orvel {
 

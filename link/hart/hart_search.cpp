@@ -2,8 +2,8 @@
 // that answers, then its device information.
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/reply_wait.h"
-#include "link/frame/hart_block.h"
-#include "link/frame/notify.h"
+#include "link/core/hart_block.h"
+#include "link/core/notify.h"
 #include "link/hart/hart_channel_record.h"
 #include "link/hart/hart_link.h"
 #include "link/hart/hart_state_texts.h"

@@ -7,7 +7,7 @@
 
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/statistics.h"
-#include "link/frame/notify.h"
+#include "link/core/notify.h"
 #include "link/hart/hart_link.h"
 #include "link/hart/hart_state_texts.h"
 #include "link/hart/hart_steps.h"

@@ -9,7 +9,7 @@
 
 #include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/channel_module.h"
-#include "link/frame/tasks.h"
+#include "link/core/tasks.h"
 
 namespace orvel {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace orvel {
 

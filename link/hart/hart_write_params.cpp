@@ -1,6 +1,6 @@
 // Task 13: writes the parameters the host requested, each only when it
 // differs from what the device reported, then reads the device again.
-#include "link/frame/notify.h"
+#include "link/core/notify.h"
 #include "link/hart/hart_channel_record.h"
 #include "link/hart/hart_link.h"
 #include "link/hart/hart_steps.h"

@@ -1,6 +1,6 @@
 // Task 11: zero trim of one device (command 43), then its primary variable.
 #include "link/calibrator/protocol.h"
-#include "link/frame/notify.h"
+#include "link/core/notify.h"
 #include "link/hart/hart_link.h"
 #include "link/hart/hart_steps.h"
 #include "link/hart/hart_task_channel.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "link/frame/notify.h"
+#include "link/core/notify.h"
 #include "link/serial232/serial_link.h"
 #include "platform/platform.h"
 

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/serial232/serial_device.h"
+#include "orvel/serial_device.h"
 
 namespace orvel::serial {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
 #include "link/serial232/serial_link.h"
+#include "orvel/serial_device.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // purged, written with the write lasting as long as the device says the
 // bytes take on the line, and read from what it has queued.
 #include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
 #include "link/serial232/serial_link.h"
+#include "orvel/serial_device.h"
 #include "platform/platform.h"
 
 namespace orvel::serial {

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "archive/archive_store.h"
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 using namespace archive;
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "archive/pass_rule.h"
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 using namespace archive;
 

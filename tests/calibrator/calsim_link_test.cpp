@@ -14,9 +14,9 @@
 
 #include "link/api/library.h"
 #include "link/calibrator/calibrator_state.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
+#include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
 #include "platform/platform.h"
 #include "tests/support/host_window.h"
 

@@ -5,7 +5,7 @@
 #include "link/calibrator/calibrator_steps.h"
 #include "link/calibrator/channel_convert.h"
 #include "link/calibrator/channel_module.h"
-#include "link/frame/tasks.h"
+#include "link/core/tasks.h"
 #include "tests/calibrator/sim_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "link/calibrator/external_module.h"
-#include "link/frame/scheduler.h"
+#include "link/core/scheduler.h"
 #include "tests/calibrator/sim_fixture.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "link/api/library.h"
 #include "link/calibrator/calibrator_state.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
+#include "orvel/orvel_api.h"
+#include "orvel/serial_device.h"
+#include "orvel/tdev.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
 #include "tests/support/host_window.h"

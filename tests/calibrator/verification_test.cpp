@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/readiness.h"
-#include "link/frame/tasks.h"
+#include "link/core/tasks.h"
 #include "tests/calibrator/sim_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "link/frame/hart_block.h"
+#include "link/core/hart_block.h"
 
 using namespace orvel;
 

@@ -3,7 +3,7 @@
 // on. A field that moves fails the build of this file, and so the test run.
 #include <cstddef>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 static_assert(sizeof(void*) == 4, "this check is meant for a 32-bit target");
 

@@ -12,8 +12,8 @@
 #include "link/calibrator/protocol.h"
 #include "link/calibrator/protocol_errors.h"
 #include "link/calibrator/reply_retry.h"
-#include "link/frame/notify.h"
-#include "link/frame/scheduler.h"
+#include "link/core/notify.h"
+#include "link/core/scheduler.h"
 #include "link/serial232/serial232.h"
 #include "reply_frames.h"
 

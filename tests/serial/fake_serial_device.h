@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/serial232/serial_device.h"
+#include "orvel/serial_device.h"
 
 class FakeSerialDevice {
   public:

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
+#include "orvel/serial_device.h"
 #include "platform/platform.h"
 
 class SerialTest : public ::testing::Test {

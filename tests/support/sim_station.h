@@ -14,14 +14,14 @@
 
 #include "link/api/library.h"
 #include "link/calibrator/calibrator_state.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
+#include "orvel/orvel_api.h"
+#include "orvel/serial_device.h"
+#include "orvel/tdev.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
 #include "tests/support/host_window.h"
-#include "view_frame.h"
+#include "view_base.h"
 
 namespace testsupport {
 
@@ -59,7 +59,7 @@ class SimStation {
     sim::Bench& Bench() { return *bench_; }
 
     // The view that gets every notification, or none.
-    void SetView(arm::TViewFrame* view) { view_ = view; }
+    void SetView(arm::ViewBase* view) { view_ = view; }
     // Sees every notification before the view does.
     void SetObserver(std::function<void(const host::HostMessage&)> observer) {
         observer_ = std::move(observer);
@@ -101,7 +101,7 @@ class SimStation {
   private:
     std::unique_ptr<sim::Bench> bench_;
     HostWindow window_;
-    arm::TViewFrame* view_ = nullptr;
+    arm::ViewBase* view_ = nullptr;
     std::function<void(const host::HostMessage&)> observer_;
     std::array<int, 256> messages_{};
     std::array<int, 256> notices_{};

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <memory>
 
-#include "frame_mode_6_graph.h"
+#include "graph_view.h"
 #include "link/api/library.h"
 #include "link/calibrator/calibrator_state.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
+#include "orvel/orvel_api.h"
+#include "orvel/serial_device.h"
+#include "orvel/tdev.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
 #include "tests/support/host_window.h"
@@ -71,7 +71,7 @@ void GraphSimTest::recordsARegulatedRunOfFourTransmitters() {
     }
 
     arm::SessionState session;
-    arm::TFrame_Mode_6_Graph view(
+    arm::GraphView view(
         {dev, [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); }, session});
     view.Timer1.stop();  // the virtual clock drives the sampling
     view.resize(1000, 600);

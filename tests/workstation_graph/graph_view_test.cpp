@@ -1,5 +1,7 @@
 // The measurement graph: sampling, time labels, gaps, quantity and channel
 // selection, the tool bar's arithmetic, print and export.
+#include "graph_view.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -15,14 +17,13 @@
 #include <cmath>
 #include <memory>
 
-#include "frame_mode_6_graph.h"
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "support/button_panel.h"
 #include "support/dialogs.h"
 #include "support/text_codec.h"
 #include "tests/support/artefact_main.h"
 
-using arm::TFrame_Mode_6_Graph;
+using arm::GraphView;
 
 namespace {
 
@@ -32,13 +33,13 @@ const float kNaN = std::nanf("");
 struct Bench {
     std::unique_ptr<orvel::TDev> dev = std::make_unique<orvel::TDev>();
     arm::SessionState session;
-    std::unique_ptr<TFrame_Mode_6_Graph> view;
+    std::unique_ptr<GraphView> view;
 
     Bench() {
         dev->connected = 1;
         dev->unitFactor = 1.0f;
         dev->channelDataValid = 1;
-        view = std::make_unique<TFrame_Mode_6_Graph>(
+        view = std::make_unique<GraphView>(
             arm::ViewContext{*dev, [](uint32_t, uint32_t*) { return 0; }, session});
         view->resize(1000, 600);
         view->Timer1.stop();  // the tests are the clock
@@ -85,7 +86,7 @@ QStringList ReadTable(const QString& path) {
     return ws::FromCp1251(file.readAll()).split(QStringLiteral("\r\n"));
 }
 
-double MaxDrawn(const TFrame_Mode_6_Graph& view, const QString& seriesName) {
+double MaxDrawn(const GraphView& view, const QString& seriesName) {
     double top = -1e30;
     for (QAbstractSeries* s : view.Chart()->chart()->series()) {
         auto* line = qobject_cast<QLineSeries*>(s);

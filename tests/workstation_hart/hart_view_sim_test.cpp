@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "frame_mode_2_hart.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
+#include "hart_view.h"
+#include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
 #include "sim/bench.h"
 #include "support/button_panel.h"
 #include "support/dialogs.h"
@@ -65,8 +65,8 @@ class Station : public testsupport::SimStation {
                                                const QString& detail) {
             events.push_back({operation, channel, serial, ok, detail});
         };
-        view_ = std::make_unique<arm::TFrame_Mode_2_HART>(
-            arm::ViewContext{Dev(), SetTaskFn(), session_}, nullptr);
+        view_ = std::make_unique<arm::HartView>(arm::ViewContext{Dev(), SetTaskFn(), session_},
+                                                nullptr);
         view_->resize(1000, 800);
         SetView(view_.get());
     }
@@ -74,10 +74,10 @@ class Station : public testsupport::SimStation {
     Station(const Station&) = delete;
     Station& operator=(const Station&) = delete;
 
-    arm::TFrame_Mode_2_HART& View() { return *view_; }
-    arm::TFrame_Mode_2_1_HART& Params() { return *view_->Frame_Mode_2_1_HART1; }
-    arm::TFrame_Mode_2_2_HART& Current() { return *view_->Frame_Mode_2_2_HART1; }
-    arm::TFrame_Mode_2_3_HART& Sensor() { return *view_->Frame_Mode_2_3_HART1; }
+    arm::HartView& View() { return *view_; }
+    arm::HartDevicePage& Params() { return *view_->devicePage; }
+    arm::CurrentOutputPage& Current() { return *view_->currentOutputPage; }
+    arm::SensorTrimPage& Sensor() { return *view_->sensorTrimPage; }
 
     bool Connect() {
         // One more pass after the channels are valid tells the view so.
@@ -101,7 +101,7 @@ class Station : public testsupport::SimStation {
 
   private:
     arm::SessionState session_;
-    std::unique_ptr<arm::TFrame_Mode_2_HART> view_;
+    std::unique_ptr<arm::HartView> view_;
 };
 
 // Answers the program's yes/no dialog for the time of a test.
@@ -141,7 +141,7 @@ class HartViewSimTest : public QObject {
 
 void HartViewSimTest::searchShowsTheChannelsAndTheFirstDevice() {
     Station station;
-    arm::TFrame_Mode_2_1_HART& p = station.Params();
+    arm::HartDevicePage& p = station.Params();
     // No measuring-channel module yet: nothing to search.
     p.pnHartSearchClick(true);
     QCOMPARE(Shown(), QStringLiteral("Нет подключенных устройств!"));
@@ -203,7 +203,7 @@ void HartViewSimTest::writeChangesTheTransmitterAndShowsIt() {
     Station station;
     QVERIFY(station.Connect());
     QVERIFY(station.Search());
-    arm::TFrame_Mode_2_1_HART& p = station.Params();
+    arm::HartDevicePage& p = station.Params();
     p.edDiapMin->setText(QStringLiteral("0"));
     p.edDiapMax->setText(QStringLiteral("400"));
     p.pnHartWrite->press();
@@ -228,7 +228,7 @@ void HartViewSimTest::writeRefusesValuesItCannotSend() {
     Station station;
     QVERIFY(station.Connect());
     QVERIFY(station.Search());
-    arm::TFrame_Mode_2_1_HART& p = station.Params();
+    arm::HartDevicePage& p = station.Params();
     struct Case {
         const char* lower;
         const char* upper;
@@ -267,7 +267,7 @@ void HartViewSimTest::zeroTrimAsksFirstAndReportsThePrimaryVariable() {
     Station station;
     QVERIFY(station.Connect());
     QVERIFY(station.Search());
-    arm::TFrame_Mode_2_1_HART& p = station.Params();
+    arm::HartDevicePage& p = station.Params();
     {
         Answer no(ws::kModalNo);
         p.pnSet_0->press();
@@ -290,7 +290,7 @@ void HartViewSimTest::currentTrimBringsTheDeviationsNearZero() {
     Station station;
     QVERIFY(station.Connect());
     QVERIFY(station.Search());
-    arm::TFrame_Mode_2_2_HART& c = station.Current();
+    arm::CurrentOutputPage& c = station.Current();
     // Channel 2's device sits at address 5: its loop current is fixed.
     c.pnCheck->press();
     QCOMPARE(Shown(), QStringLiteral("Операция невозможна. Прибор в канале 2 имеет адрес "
@@ -341,7 +341,7 @@ void HartViewSimTest::sensorTrimRemovesTheSpanError() {
     QVERIFY(station.Connect());
     QVERIFY(station.Search());
     station.View().Type_Click(station.View().StaticText_Sens);
-    arm::TFrame_Mode_2_3_HART& s = station.Sensor();
+    arm::SensorTrimPage& s = station.Sensor();
     s.pn_OnOff_Click(1);
     s.pn_OnOff_Click(3);
 

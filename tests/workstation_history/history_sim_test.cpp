@@ -11,10 +11,10 @@
 
 #include "archive/archive_recorder.h"
 #include "archive/run_snapshot.h"
-#include "frame_mode_9_history.h"
+#include "history_view.h"
 #include "host/readiness.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
+#include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
 #include "tests/support/sim_station.h"
 
 namespace {
@@ -94,7 +94,7 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
 
     orvel::TDev viewRecord{};
     arm::SessionState session;
-    arm::TFrame_Mode_9_History view({viewRecord, {}, session}, location, nullptr);
+    arm::HistoryView view({viewRecord, {}, session}, location, nullptr);
     view.resize(1200, 820);
     view.ShowView(true);
     view.ed_Serial->setText("T-4711");

@@ -2,6 +2,8 @@
 // is held up the window goes on working and shows that it is busy, the
 // answers arrive, only the newest search is shown, and a past run reaches
 // the protocol callback from the archive.
+#include "history_view.h"
+
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -9,8 +11,7 @@
 #include <atomic>
 
 #include "archive/archive_store.h"
-#include "frame_mode_9_history.h"
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void HistoryViewTest::initTestCase() {
 }
 
 void HistoryViewTest::readsDoNotHoldTheWindow() {
-    arm::TFrame_Mode_9_History view({record_, {}, session_}, location_, nullptr);
+    arm::HistoryView view({record_, {}, session_}, location_, nullptr);
     QSemaphore gate;
     QThread* readerThread = nullptr;
     view.Reader().beforeRead = [&] {
@@ -98,7 +99,7 @@ void HistoryViewTest::readsDoNotHoldTheWindow() {
 }
 
 void HistoryViewTest::onlyTheNewestSearchIsShown() {
-    arm::TFrame_Mode_9_History view({record_, {}, session_}, location_, nullptr);
+    arm::HistoryView view({record_, {}, session_}, location_, nullptr);
     QSemaphore gate;
     std::atomic<int> reads{0};
     view.Reader().beforeRead = [&] {
@@ -128,9 +129,8 @@ void HistoryViewTest::unusableArchiveIsReportedNotFatal() {
     QVERIFY(notAnArchive.open(QIODevice::WriteOnly));
     notAnArchive.write(QByteArray(4096, 'x'));
     notAnArchive.close();
-    arm::TFrame_Mode_9_History view({record_, {}, session_},
-                                    archive::ArchiveLocation::SQLiteFile(notAnArchive.fileName()),
-                                    nullptr);
+    arm::HistoryView view({record_, {}, session_},
+                          archive::ArchiveLocation::SQLiteFile(notAnArchive.fileName()), nullptr);
     view.Search();
     QTRY_VERIFY(!view.Busy());
     QCOMPARE(view.tbl_Runs->rowCount(), 0);
@@ -140,7 +140,7 @@ void HistoryViewTest::unusableArchiveIsReportedNotFatal() {
 }
 
 void HistoryViewTest::pastRunReachesTheProtocolCallback() {
-    arm::TFrame_Mode_9_History view({record_, {}, session_}, location_, nullptr);
+    arm::HistoryView view({record_, {}, session_}, location_, nullptr);
     QString asked;
     view.makeProtocol = [&](const archive::RunRecord& run) {
         asked = run.uid;

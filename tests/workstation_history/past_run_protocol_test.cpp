@@ -8,8 +8,8 @@
 #include <QtTest>
 
 #include "archive/archive_store.h"
-#include "calc_helper.h"
 #include "fods_reader.h"
+#include "spreadsheet_helper.h"
 #include "support/user_folders.h"
 
 class PastRunProtocolTest : public QObject {
@@ -70,8 +70,8 @@ void PastRunProtocolTest::storedRunIsPrintedAgain() {
     QVERIFY(QFileInfo(path).fileName().contains("77_1"));
     QVERIFY(answer.at(2).toString().contains(path));
 
-    report::CalcHelper helper(QStringLiteral(ARM_CALC));
-    QSignalSpy converted(&helper, &report::CalcHelper::finished);
+    report::SpreadsheetHelper helper(QStringLiteral(ARM_CALC));
+    QSignalSpy converted(&helper, &report::SpreadsheetHelper::finished);
     const QString flat = dir.filePath("protocol.fods");
     QVERIFY(helper.SubmitConvert(path, flat) && converted.wait(120000));
     const ReadSheet* sheet = nullptr;

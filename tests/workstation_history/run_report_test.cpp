@@ -9,7 +9,7 @@
 
 #include "archive/archive_store.h"
 #include "archive/run_snapshot.h"
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "pressure_units.h"
 #include "report_builder.h"
 #include "support/text_codec.h"
@@ -81,7 +81,7 @@ void RunReportTest::storedRunGivesTheSameProtocolAsItsRecord() {
         in->templatePath = dir.filePath("Протокол поверки.xls");
         in->reportsFolder = dir.path();
     }
-    report::TReportBuilder a(fromRecord), b(fromArchive);
+    report::ReportBuilder a(fromRecord), b(fromArchive);
     QCOMPARE(a.BuildReport(), 0);
     QCOMPARE(b.BuildReport(), 0);
     QCOMPARE(b.set().pairs(), a.set().pairs());

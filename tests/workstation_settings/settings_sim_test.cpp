@@ -7,14 +7,14 @@
 #include <functional>
 #include <memory>
 
-#include "frame_mode_7_setings_brask.h"
-#include "frame_mode_7_setings_orvel.h"
+#include "brask_settings_view.h"
 #include "link/api/library.h"
 #include "link/calibrator/calibrator_state.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
 #include "link/serial232/serial232.h"
-#include "link/serial232/serial_device.h"
+#include "orvel/orvel_api.h"
+#include "orvel/serial_device.h"
+#include "orvel/tdev.h"
+#include "orvel_settings_view.h"
 #include "platform/platform.h"
 #include "sim/bench.h"
 #include "support/button_panel.h"
@@ -55,7 +55,7 @@ class Station {
     }
     arm::ViewContext Context() { return {Dev(), SetTaskFn(), session_}; }
     sim::Bench& Bench() { return *bench_; }
-    void SetView(arm::TSettingsViewBase* view) { view_ = view; }
+    void SetView(arm::SettingsViewBase* view) { view_ = view; }
 
     // Runs the library's timer until `done` or `limitMs` of clock time.
     static bool RunUntil(const std::function<bool()>& done, uint32_t limitMs) {
@@ -82,7 +82,7 @@ class Station {
     std::unique_ptr<sim::Bench> bench_;
     arm::SessionState session_;
     testsupport::HostWindow window_;
-    arm::TSettingsViewBase* view_ = nullptr;
+    arm::SettingsViewBase* view_ = nullptr;
     int reads_ = 0;
 };
 
@@ -97,7 +97,7 @@ class SettingsSimTest : public QObject {
 
 void SettingsSimTest::braskWriteReachesCalibratorAndReadShowsIt() {
     Station station(sim::BenchConfig::Brask());
-    auto view = std::make_unique<arm::TFrame_Mode_7_Setings_Brask>(station.Context());
+    auto view = std::make_unique<arm::BraskSettingsView>(station.Context());
     station.SetView(view.get());
     QVERIFY(station.Connect(0));
     QCOMPARE(view->eb_I_sn->text(), QString::fromStdString(station.Bench().Unit().Config().serial));
@@ -131,7 +131,7 @@ void SettingsSimTest::braskWriteReachesCalibratorAndReadShowsIt() {
 
 void SettingsSimTest::orvelWriteReachesCalibratorAndReadShowsIt() {
     Station station(sim::BenchConfig::Orvel());
-    auto view = std::make_unique<arm::TFrame_Mode_7_Setings_Orvel>(station.Context());
+    auto view = std::make_unique<arm::OrvelSettingsView>(station.Context());
     station.SetView(view.get());
     QVERIFY(station.Connect(1));
     QCOMPARE(view->eb_Model->text(), QString::fromStdString(station.Bench().Unit().Config().model));

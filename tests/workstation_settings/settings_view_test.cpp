@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "frame_mode_7_setings_brask.h"
-#include "frame_mode_7_setings_orvel.h"
-#include "link/frame/tdev.h"
+#include "brask_settings_view.h"
+#include "orvel/tdev.h"
+#include "orvel_settings_view.h"
 #include "settings_texts.h"
 #include "support/button_panel.h"
 #include "support/dialogs.h"
@@ -19,8 +19,8 @@
 #include "support/text_codec.h"
 #include "tests/support/artefact_main.h"
 
-using arm::TFrame_Mode_7_Setings_Brask;
-using arm::TFrame_Mode_7_Setings_Orvel;
+using arm::BraskSettingsView;
+using arm::OrvelSettingsView;
 
 namespace {
 
@@ -159,7 +159,7 @@ void SettingsViewTest::braskReadShowsSettingsAndIdentity() {
     c.dev->storedSetpoint = 500.0f;
     c.dev->unitIndex = 1;  // MPa
     c.dev->unitFactor = 0.001f;
-    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
+    BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
 
     QCOMPARE(view.cbS_TypePress->currentText(), QStringLiteral("Избыточное"));
@@ -205,11 +205,11 @@ void SettingsViewTest::pastedCorridorIsReadAsTyped() {
     QFETCH(QString, pasted);
     QFETCH(float, corridor);
     Calibrator c(family);
-    std::unique_ptr<arm::TSettingsViewBase> view;
+    std::unique_ptr<arm::SettingsViewBase> view;
     if (family == 0)
-        view = std::make_unique<TFrame_Mode_7_Setings_Brask>(c.Context(), c.Links());
+        view = std::make_unique<BraskSettingsView>(c.Context(), c.Links());
     else
-        view = std::make_unique<TFrame_Mode_7_Setings_Orvel>(c.Context(), c.Links());
+        view = std::make_unique<OrvelSettingsView>(c.Context(), c.Links());
     c.ReadDone(*view);
     QVERIFY(!view->Panel_Set->isEnabled());
     QGuiApplication::clipboard()->setText(pasted);
@@ -234,14 +234,14 @@ void SettingsViewTest::braskModelText() {
     QFETCH(QString, text);
     Calibrator c(0);
     c.dev->model.brask.modelCode = code;
-    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
+    BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
     QCOMPARE(view.eb_I_cTulm->text(), text);
 }
 
 void SettingsViewTest::changingUnitDuringReadDoesNotEnableWrite() {
     Calibrator c(0);
-    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
+    BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
 
     view.Panel_Read->press();
@@ -259,7 +259,7 @@ void SettingsViewTest::changingUnitDuringReadDoesNotEnableWrite() {
 
 void SettingsViewTest::writeCopiesControlsClearsAndStartsTask() {
     Calibrator c(0);
-    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
+    BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
 
     view.cbS_TypePress->setCurrentIndex(view.cbS_TypePress->findText(QStringLiteral("Избыточное")));
@@ -276,7 +276,7 @@ void SettingsViewTest::writeCopiesControlsClearsAndStartsTask() {
     QCOMPARE(c.dev->unitIndex, 3);
     QCOMPARE(c.dev->decimals, 2);
     QCOMPARE(c.dev->averaging, 10);
-    QCOMPARE(c.dev->autoRange, TFrame_Mode_7_Setings_Brask::kAutoRangeOff);
+    QCOMPARE(c.dev->autoRange, BraskSettingsView::kAutoRangeOff);
     QCOMPARE(c.dev->readinessCorridor1, 0.25f);
     QCOMPARE(c.dev->readinessCorridor2, 0.05f);
     QCOMPARE(c.tasks, std::vector<uint32_t>{8});
@@ -301,7 +301,7 @@ void SettingsViewTest::writeKeepsFieldsWhoseListHasNoSelection() {
     c.dev->decimals = 4;
     c.dev->averaging = 7;
     c.dev->autoRange = 2;
-    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
+    BraskSettingsView view(c.Context(), c.Links());
     view.Panel_Read->press();
     c.dev->taskCode = 4;  // the read failed and the library measures again
     QTest::keyClicks(view.ebS_rdyPrc_1, QStringLiteral("0,3"));  // typed with the "," key
@@ -319,7 +319,7 @@ void SettingsViewTest::writeKeepsFieldsWhoseListHasNoSelection() {
 
 void SettingsViewTest::writeAndReadNeedAnEstablishedLink() {
     Calibrator c(0);
-    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
+    BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
     c.dev->linkState = 1;
     view.Panel_Read->press();
@@ -340,7 +340,7 @@ void SettingsViewTest::zeroAdjustmentOnlyWhileVenting() {
     for (const Case k :
          {Case{0, 0, false}, Case{1, 0, false}, Case{2, 0, true}, Case{2, 3, false}}) {
         Calibrator c(0);
-        TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
+        BraskSettingsView view(c.Context(), c.Links());
         c.dev->controllerMode = k.controllerMode;
         c.dev->pressureSource = k.source;
         view.OnLibraryEvent(2, 0, 0);
@@ -352,7 +352,7 @@ void SettingsViewTest::zeroAdjustmentOnlyWhileVenting() {
 
 void SettingsViewTest::zeroAdjustmentEndsAfterThirteenSeconds() {
     Calibrator c(0);
-    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
+    BraskSettingsView view(c.Context(), c.Links());
     c.dev->controllerMode = 2;
     view.OnLibraryEvent(2, 0, 0);
     view.Panel_ZeroKD->press();
@@ -382,7 +382,7 @@ void SettingsViewTest::braskWorkingRangeFollowsExternalModule() {
     c.dev->extLowerLimit = 0.0f;
     c.dev->extUpperLimit = 1000.0f;
     c.dev->extSerial = 4321;
-    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
+    BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
     QCOMPARE(view.eb_I_diap->text(), QStringLiteral("-100 . . .600 кПа"));
     QCOMPARE(view.edExtInfo->text(), QStringLiteral("0..1000 кПа   №4321"));
@@ -391,7 +391,7 @@ void SettingsViewTest::braskWorkingRangeFollowsExternalModule() {
 
     // Without an identified module the limits read from the calibrator stay.
     Calibrator plain(0);
-    TFrame_Mode_7_Setings_Brask other(plain.Context(), plain.Links());
+    BraskSettingsView other(plain.Context(), plain.Links());
     plain.ReadDone(other);
     QCOMPARE(other.eb_I_diap->text(), QStringLiteral("0 . . .250 кПа"));
 
@@ -399,14 +399,14 @@ void SettingsViewTest::braskWorkingRangeFollowsExternalModule() {
     Calibrator noCatalog(0);
     noCatalog.modelLoaded = false;
     noCatalog.dev->extIdentified = 1;
-    TFrame_Mode_7_Setings_Brask third(noCatalog.Context(), noCatalog.Links());
+    BraskSettingsView third(noCatalog.Context(), noCatalog.Links());
     noCatalog.ReadDone(third);
     QCOMPARE(noCatalog.dev->upperLimit, 250.0f);
 }
 
 void SettingsViewTest::braskOneSensorModelDisablesAutoRange() {
     Calibrator c(0);
-    TFrame_Mode_7_Setings_Brask view(c.Context(), c.Links());
+    BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
     QVERIFY(!view.cbS_DiapNo->isEnabled());
     c.model.sensorCount = 2;
@@ -432,13 +432,13 @@ void SettingsViewTest::pressureTypeListFromModelProperty() {
     QFETCH(QStringList, types);
     Calibrator brask(0);
     brask.model.vpCont = property;
-    TFrame_Mode_7_Setings_Brask b(brask.Context(), brask.Links());
+    BraskSettingsView b(brask.Context(), brask.Links());
     brask.ReadDone(b);
     QCOMPARE(Items(b.cbS_TypePress), types);
 
     Calibrator orvel(1);
     orvel.model.vpCont = property;
-    TFrame_Mode_7_Setings_Orvel o(orvel.Context(), orvel.Links());
+    OrvelSettingsView o(orvel.Context(), orvel.Links());
     orvel.ReadDone(o);
     QCOMPARE(Items(o.cbS_TypePress), types);
     // With the external module as the source every type is offered.
@@ -460,7 +460,7 @@ void SettingsViewTest::externalModuleLine() {
 void SettingsViewTest::orvelOneSensorWithExternalModule() {
     Calibrator c(1);
     c.dev->pressureSource = 3;
-    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
+    OrvelSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
     QCOMPARE(Items(view.cbS_Sensor),
              (QStringList{QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1"),
@@ -483,7 +483,7 @@ void SettingsViewTest::orvelOneSensorWithExternalModule() {
     two.model.sensorCount = 2;
     two.model.gauge2[0] = 60.0f;
     two.dev->pressureSource = 2;
-    TFrame_Mode_7_Setings_Orvel second(two.Context(), two.Links());
+    OrvelSettingsView second(two.Context(), two.Links());
     two.ReadDone(second);
     QCOMPARE(second.cbS_Sensor->count(), 4);
     QCOMPARE(second.cbS_Sensor->currentText(), QStringLiteral("Модуль №2"));
@@ -501,7 +501,7 @@ void SettingsViewTest::orvelSubRangesAndModuleTexts() {
     c.dev->pressureType = 2;
     c.dev->subRange = 2;
     c.dev->accuracyClass1 = 2;
-    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
+    OrvelSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
     QCOMPARE(Items(view.cbS_SubRange),
              (QStringList{QStringLiteral("Автовыбор"), QStringLiteral("-100...250 кПа"),
@@ -544,7 +544,7 @@ void SettingsViewTest::orvelAutoSensorResetsSubRange() {
     Calibrator c(1);
     c.dev->pressureSource = 1;
     c.dev->subRange = 1;
-    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
+    OrvelSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
     QVERIFY(view.cbS_SubRange->isEnabled());
     QCOMPARE(view.cbS_SubRange->currentIndex(), 1);
@@ -563,7 +563,7 @@ void SettingsViewTest::orvelReadDerivesRangeLimits() {
     Calibrator c(1);
     c.dev->pressureType = 1;
     c.dev->upperLimit = 6000.0f;
-    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
+    OrvelSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
     QCOMPARE(c.dev->upperLimit, 600.0f);
     QCOMPARE(c.dev->lowerLimit, -100.0f);
@@ -578,7 +578,7 @@ void SettingsViewTest::orvelReadDerivesRangeLimits() {
 
 void SettingsViewTest::orvelLostLinkEmptiesControls() {
     Calibrator c(1);
-    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
+    OrvelSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
     QVERIFY(!view.eb_I_sn->text().isEmpty());
     c.dev->linkState = 0;
@@ -596,7 +596,7 @@ void SettingsViewTest::orvelLostLinkEmptiesControls() {
 
 void SettingsViewTest::orvelZeroNeedsVentAndOwnSensor() {
     Calibrator c(1);
-    TFrame_Mode_7_Setings_Orvel view(c.Context(), c.Links());
+    OrvelSettingsView view(c.Context(), c.Links());
     view.OnLibraryEvent(2, 0, 0);
     QVERIFY(!Enabled(view.Panel_ZeroKD));
     c.dev->ventValve = 1;
@@ -614,7 +614,7 @@ void SettingsScreenshots::screenshots() {
     b.dev->extUpperLimit = 1000.0f;
     b.dev->extSerial = 1502;
     b.dev->controllerMode = 2;
-    TFrame_Mode_7_Setings_Brask brask(b.Context(), b.Links());
+    BraskSettingsView brask(b.Context(), b.Links());
     brask.resize(900, 420);
     brask.show();
     b.ReadDone(brask);
@@ -628,7 +628,7 @@ void SettingsScreenshots::screenshots() {
     o.model.abs2[0] = 160.0f;
     o.dev->pressureSource = 1;
     o.dev->subRange = 1;
-    TFrame_Mode_7_Setings_Orvel orvel(o.Context(), o.Links());
+    OrvelSettingsView orvel(o.Context(), o.Links());
     orvel.resize(900, 420);
     orvel.show();
     o.ReadDone(orvel);

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "shell_fixture.h"
 #include "test_registry.h"
 
@@ -14,7 +14,7 @@ class AccuracyTextTest : public QObject {
     Q_OBJECT
     FakeLibrary fake_;
     QTemporaryDir folder_;
-    std::unique_ptr<arm::TFormMain> form_;
+    std::unique_ptr<arm::MainWindow> form_;
     orvel::TDev* dev_ = nullptr;
 
     void Start() {

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "shell_fixture.h"
 #include "support/program_info.h"
 #include "test_registry.h"
@@ -95,7 +95,7 @@ class BindingTest : public QObject {
         arm::UseBuildVersion();
         QVERIFY(!form->BindingFailed());
         QCOMPARE(form->windowTitle(), caption);
-        QCOMPARE(form->Frame_Mode_1_Reg1->Frame_regul_brask1->isVisible(), regulation);
+        QCOMPARE(form->measurementView->regulationPanel->isVisible(), regulation);
         QCOMPARE(form->menuExtTulm->menuAction()->isVisible(), regulation);
         QCOMPARE(form->Context().isOrvel, family == 1);
         QVERIFY(form->Label_CurentState->text().startsWith("Нет связи"));

@@ -10,10 +10,10 @@
 #include <functional>
 #include <map>
 
-#include "form_main.h"
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
-#include "simulated_bench.h"
+#include "main_window.h"
+#include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
+#include "training_bench.h"
 #include "workstation_options.h"
 
 namespace {
@@ -40,11 +40,11 @@ class DisplayUnitsSimTest : public QObject {
     Q_OBJECT
     QTemporaryDir folder_;
     QTemporaryDir ports_;
-    std::map<QString, std::unique_ptr<arm::TFormMain>> forms_;
+    std::map<QString, std::unique_ptr<arm::MainWindow>> forms_;
     // The status line's range in kPa, per family, from the kPa row.
     std::map<QString, std::pair<double, double>> kpaRange_;
 
-    static bool PumpUntil(arm::TFormMain& form, const std::function<bool()>& done,
+    static bool PumpUntil(arm::MainWindow& form, const std::function<bool()>& done,
                           uint32_t limitMs) {
         for (uint32_t t = 0; t < limitMs; t += 100) {
             if (done()) return true;
@@ -56,7 +56,7 @@ class DisplayUnitsSimTest : public QObject {
 
     // One workstation per family, connected and away from zero pressure so
     // that an unconverted value shows.
-    arm::TFormMain* Form(const QString& family) {
+    arm::MainWindow* Form(const QString& family) {
         auto& form = forms_[family];
         if (form) return form.get();
         // The settings written at close stay in the test's folder.
@@ -71,7 +71,7 @@ class DisplayUnitsSimTest : public QObject {
         options.family = family == "orvel" ? ORVEL_FAMILY_ORVEL : ORVEL_FAMILY_BRASK;
         options.virtualClock = true;
         options.attachSimulator = arm::AttachSimulatedBench;
-        form = std::make_unique<arm::TFormMain>(options);
+        form = std::make_unique<arm::MainWindow>(options);
         if (form->BindingFailed()) return nullptr;
         form->show();
         if (!QTest::qWaitFor([&] { return form->StartUpDone(); }, 5000)) return nullptr;
@@ -115,14 +115,14 @@ class DisplayUnitsSimTest : public QObject {
     void readingsAreInTheChosenUnit() {
         QFETCH(QString, family);
         QFETCH(int, unit);
-        arm::TFormMain* form = Form(family);
+        arm::MainWindow* form = Form(family);
         QVERIFY(form);
         orvel::TDev* dev = form->Context().Dev();
-        arm::TSettingsViewBase* settings = nullptr;
+        arm::SettingsViewBase* settings = nullptr;
         if (family == "orvel")
-            settings = form->Frame_Mode_7_Setings_Orvel1;
+            settings = form->orvelSettingsView;
         else
-            settings = form->Frame_Mode_7_Setings_Brask1;
+            settings = form->braskSettingsView;
         form->SelectMode(6);
         QVERIFY(PumpUntil(
             *form, [&] { return settings->cbS_Unuts->count() == 8; }, 5000));
@@ -139,7 +139,7 @@ class DisplayUnitsSimTest : public QObject {
         const Unit& u = kUnits[unit];
         const double k = u.perKpa;
         const double step = std::pow(10.0, -dev->decimals);
-        arm::TFrame_Mode_1_Reg* view = form->Frame_Mode_1_Reg1;
+        arm::MeasurementView* view = form->measurementView;
 
         // The main reading: the pressure of the record in kPa, in this unit.
         QCOMPARE(view->Label_Press_Unit->text(), QString(u.name));

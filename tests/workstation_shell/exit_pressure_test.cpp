@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
+#include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
 #include "shell_fixture.h"
 #include "support/dialogs.h"
 #include "test_registry.h"
@@ -18,7 +18,7 @@ class ExitPressureTest : public QObject {
     Q_OBJECT
     FakeLibrary fake_;
     QTemporaryDir folder_;
-    std::unique_ptr<arm::TFormMain> form_;
+    std::unique_ptr<arm::MainWindow> form_;
     orvel::TDev* dev_ = nullptr;
     QStringList asked_;
 

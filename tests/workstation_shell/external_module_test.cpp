@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "com_port_menu.h"
-#include "link/frame/tdev.h"
 #include "look.h"
+#include "orvel/tdev.h"
 #include "shell_fixture.h"
 #include "test_registry.h"
 
@@ -41,7 +41,7 @@ class ExternalModuleTest : public QObject {
     QTemporaryDir folder_;
     QTemporaryDir ports_;
     PseudoTerminal com4_, com7_, later_;
-    std::unique_ptr<arm::TFormMain> form_;
+    std::unique_ptr<arm::MainWindow> form_;
     orvel::TDev* dev_ = nullptr;
 
     void Start(int family = 0) {
@@ -106,7 +106,7 @@ class ExternalModuleTest : public QObject {
 
         ModuleIdentified();
         fake_.Notify(5);
-        QCOMPARE(form_->Frame_Mode_1_Reg1->lab_gHi->text(), QString("1000"));
+        QCOMPARE(form_->measurementView->lab_gHi->text(), QString("1000"));
 
         form_->menuExtTulm_isOn->trigger();
         QCOMPARE(form_->menuExtTulm_isOn->text(), QString("ПОДКЛЮЧИТЬ"));
@@ -114,8 +114,8 @@ class ExternalModuleTest : public QObject {
         QCOMPARE(dev_->extIdentified, 0);
         QVERIFY(!DrawnInRed(form_->menuBar_, form_->menuExtTulm->menuAction()));
         // The gauges went back to the calibrator's sensor at once.
-        QCOMPARE(form_->Frame_Mode_1_Reg1->lab_gHi->text(), QString("600"));
-        QCOMPARE(form_->Frame_Mode_1_Reg1->lab_gMin->text(), QString("0"));
+        QCOMPARE(form_->measurementView->lab_gHi->text(), QString("600"));
+        QCOMPARE(form_->measurementView->lab_gMin->text(), QString("0"));
         QCOMPARE(fake_.Tasks().size(), tasks);
 
         // Without a calibrator the module cannot be switched on, but one
@@ -178,7 +178,7 @@ class ExternalModuleTest : public QObject {
         dev_->pressureSource = 3;
         ModuleIdentified();
         fake_.Notify(5);
-        arm::TFrame_Mode_1_Reg* view = form_->Frame_Mode_1_Reg1;
+        arm::MeasurementView* view = form_->measurementView;
         QVERIFY(view->gLow->isHidden());
         QVERIFY(!view->gHi->isHidden());
         QCOMPARE(view->gHi->Minimum(), -100);

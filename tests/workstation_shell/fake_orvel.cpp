@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "platform/platform.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <cmath>
 
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
+#include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
 #include "shell_fixture.h"
 #include "test_registry.h"
 
@@ -187,7 +187,7 @@ class LegibilityTest : public QObject {
         dev->decimals = 3;
         dev->referencePressureUnit = -1234.567f;
         fake_.Notify(ORVEL_MSG_PRESSURE);
-        QLabel* reading = form->Frame_Mode_1_Reg1->Label_P_etl;
+        QLabel* reading = form->measurementView->Label_P_etl;
         auto fontAt = [&](QSize size) {
             form->resize(size);
             QCoreApplication::processEvents();

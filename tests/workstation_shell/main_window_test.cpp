@@ -8,8 +8,8 @@
 #include "archive/archive_location.h"
 #include "archive/archive_store.h"
 #include "com_port_menu.h"
-#include "link/frame/tdev.h"
 #include "look.h"
+#include "orvel/tdev.h"
 #include "shell_fixture.h"
 #include "support/dialogs.h"
 #include "test_registry.h"
@@ -26,7 +26,7 @@ class MainWindowTest : public QObject {
     Q_OBJECT
     FakeLibrary fake_;
     QTemporaryDir folder_;
-    std::unique_ptr<arm::TFormMain> form_;
+    std::unique_ptr<arm::MainWindow> form_;
     orvel::TDev* dev_ = nullptr;
 
     void Start(int family = 0) {
@@ -46,23 +46,23 @@ class MainWindowTest : public QObject {
 
     void modePanelSelectsItsView() {
         Start();
-        QVERIFY(form_->Frame_Mode_1_Reg1->isVisible());
+        QVERIFY(form_->measurementView->isVisible());
         QTest::mouseClick(form_->modePanels[1], Qt::LeftButton);
-        QVERIFY(form_->Frame_Mode_2_HART1->isVisible());
-        QVERIFY(!form_->Frame_Mode_1_Reg1->isVisible());
+        QVERIFY(form_->hartView->isVisible());
+        QVERIFY(!form_->measurementView->isVisible());
         QCOMPARE(PanelColor(form_->modePanels[1]), arm::look::Light());
         QCOMPARE(PanelColor(form_->modePanels[0]), arm::look::Dark());
         // A click on the caption inside a panel acts on the panel.
         QTest::mouseClick(form_->modePanels[6]->captionLabel(), Qt::LeftButton);
-        QVERIFY(form_->Frame_Mode_7_Setings_Brask1->isVisible());
-        QVERIFY(!form_->Frame_Mode_2_HART1->isVisible());
+        QVERIFY(form_->braskSettingsView->isVisible());
+        QVERIFY(!form_->hartView->isVisible());
         // The other family's settings view does not exist.
-        QVERIFY(form_->Frame_Mode_7_Setings_Orvel1.isNull());
+        QVERIFY(form_->orvelSettingsView.isNull());
         // The archive's history comes after the settings.
         QCOMPARE(form_->modePanels[8]->captionLabel()->text(), QString("Архив"));
         QTest::mouseClick(form_->modePanels[8], Qt::LeftButton);
-        QVERIFY(form_->Frame_Mode_9_History1->isVisible());
-        QVERIFY(!form_->Frame_Mode_7_Setings_Brask1->isVisible());
+        QVERIFY(form_->historyView->isVisible());
+        QVERIFY(!form_->braskSettingsView->isVisible());
     }
 
     // The history's protocol button is offered: the main window prints a
@@ -81,7 +81,7 @@ class MainWindowTest : public QObject {
             QVERIFY(store.WriteRun(run));
         }
         QTest::mouseClick(form_->modePanels[8], Qt::LeftButton);
-        arm::TFrame_Mode_9_History* history = form_->Frame_Mode_9_History1;
+        arm::HistoryView* history = form_->historyView;
         QTRY_COMPARE(history->tbl_Runs->rowCount(), 1);
         QTRY_VERIFY(!history->Busy());
         QVERIFY(history->bt_Protocol->isEnabled());
@@ -262,7 +262,7 @@ class MainWindowTest : public QObject {
     // cannot be used.
     void controlsNeedingACalibratorWaitForOne() {
         Start();
-        auto* panel = form_->Frame_Mode_1_Reg1->Frame_regul_brask1;
+        auto* panel = form_->measurementView->regulationPanel;
         const auto usable = [panel] {
             QList<QWidget*> controls{panel->Edit_P_target, panel->Panel_SetOn_regul,
                                      panel->Panel_SetOff_regul};

@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "gauge_scale.h"
-#include "link/frame/tdev.h"
 #include "look.h"
+#include "orvel/tdev.h"
 #include "shell_fixture.h"
 #include "test_registry.h"
 
@@ -32,15 +32,15 @@ class MeasurementViewTest : public QObject {
     Q_OBJECT
     FakeLibrary fake_;
     QTemporaryDir folder_;
-    std::unique_ptr<arm::TFormMain> form_;
+    std::unique_ptr<arm::MainWindow> form_;
     orvel::TDev* dev_ = nullptr;
-    arm::TFrame_Mode_1_Reg* view_ = nullptr;
+    arm::MeasurementView* view_ = nullptr;
 
     void Start() {
         fake_.Reset();
         form_ = StartForm(TestOptions(folder_.path(), folder_.path(), nullptr));
         dev_ = form_->Context().Dev();
-        view_ = form_->Frame_Mode_1_Reg1;
+        view_ = form_->measurementView;
         dev_->connected = 1;
         dev_->linkState = 2;
         dev_->moduleFitted = 1;
@@ -168,19 +168,19 @@ class MeasurementViewTest : public QObject {
         fake_.Notify(0);
         QCOMPARE(view_->Label_PressMode->text(), QString("- нет связи -"));
         QVERIFY(view_->Label_P_atm->text().isEmpty());
-        QVERIFY(!view_->Frame_regul_brask1->Edit_P_target->isEnabled());
+        QVERIFY(!view_->regulationPanel->Edit_P_target->isEnabled());
     }
 
     void setpointTypedInMegapascalIsStoredInKilopascal() {
         Start();
         UseUnit(1, 0.001f, 3);
         fake_.Notify(2);
-        QLineEdit* edit = view_->Frame_regul_brask1->Edit_P_target;
+        QLineEdit* edit = view_->regulationPanel->Edit_P_target;
         QVERIFY(edit->isEnabled());
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
-        QVERIFY(view_->Frame_regul_brask1->Edited());
+        QVERIFY(view_->regulationPanel->Edited());
         // The Russian-layout key of "." gives the separator; a letter is
         // dropped.
         TypeText(edit, QString::fromUtf8("0ю5x"));
@@ -189,7 +189,7 @@ class MeasurementViewTest : public QObject {
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(dev_->setpoint, 500.0f);
         QCOMPARE(fake_.CountOf(5), before + 1);
-        QVERIFY(!view_->Frame_regul_brask1->Edited());
+        QVERIFY(!view_->regulationPanel->Edited());
         fake_.Notify(2);
         QCOMPARE(edit->text(), QString("0.500"));
     }
@@ -215,7 +215,7 @@ class MeasurementViewTest : public QObject {
         UseUnit(0, 1.0f, 3);
         dev_->setpoint = 7.0f;
         fake_.Notify(2);
-        QLineEdit* edit = view_->Frame_regul_brask1->Edit_P_target;
+        QLineEdit* edit = view_->regulationPanel->Edit_P_target;
         edit->setFocus();
         edit->selectAll();
         QGuiApplication::clipboard()->setText(pasted);
@@ -223,7 +223,7 @@ class MeasurementViewTest : public QObject {
             QTest::keyClick(edit, Qt::Key_Delete);
         else
             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-        QVERIFY(view_->Frame_regul_brask1->Edited());
+        QVERIFY(view_->regulationPanel->Edited());
         const QString shown = edit->text();
         fake_.Notify(2);
         QCOMPARE(edit->text(), shown);
@@ -231,14 +231,14 @@ class MeasurementViewTest : public QObject {
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(fake_.CountOf(ORVEL_TASK_MEASURE_SETPOINT), before + (applied ? 1 : 0));
         QCOMPARE(dev_->setpoint, setpoint);
-        QCOMPARE(view_->Frame_regul_brask1->Edited(), !applied);
+        QCOMPARE(view_->regulationPanel->Edited(), !applied);
     }
 
     void tabLeavesTheSetpointEdit() {
         Start();
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QLineEdit* edit = view_->Frame_regul_brask1->Edit_P_target;
+        QLineEdit* edit = view_->regulationPanel->Edit_P_target;
         // Somewhere for the focus to go.
         auto* next = new QLineEdit(view_);
         next->show();
@@ -254,19 +254,19 @@ class MeasurementViewTest : public QObject {
         UseUnit(0, 1.0f, 2);
         dev_->setpoint = 1.0f;
         fake_.Notify(2);
-        QLineEdit* edit = view_->Frame_regul_brask1->Edit_P_target;
+        QLineEdit* edit = view_->regulationPanel->Edit_P_target;
         QCOMPARE(edit->text(), QString("1.00"));
-        QTest::mouseClick(view_->Frame_regul_brask1->stepButtons[2], Qt::LeftButton);  // + 0.001
+        QTest::mouseClick(view_->regulationPanel->stepButtons[2], Qt::LeftButton);  // + 0.001
         QCOMPARE(edit->text(), QString("1.00"));
         QCOMPARE(dev_->setpoint, 1.0f);
-        QTest::mouseClick(view_->Frame_regul_brask1->stepButtons[0], Qt::LeftButton);  // + 0.100
+        QTest::mouseClick(view_->regulationPanel->stepButtons[0], Qt::LeftButton);  // + 0.100
         QCOMPARE(edit->text(), QString("1.10"));
         QCOMPARE(dev_->setpoint, 1.1f);
     }
 
     void regulationSwitchSetsTheControllerMode() {
         Start();
-        auto* panel = view_->Frame_regul_brask1;
+        auto* panel = view_->regulationPanel;
         QTest::mouseClick(panel->Panel_SetOn_regul, Qt::LeftButton);
         QCOMPARE(dev_->controllerMode, 1);
         QCOMPARE(dev_->regulationChanged, 1);
@@ -281,7 +281,7 @@ class MeasurementViewTest : public QObject {
     // no longer offers to stop a regulation that does not run.
     void regulationSwitchFollowsTheControllerMode() {
         Start();
-        auto* panel = view_->Frame_regul_brask1;
+        auto* panel = view_->regulationPanel;
         QTest::mouseClick(panel->Panel_SetOn_regul, Qt::LeftButton);
         QVERIFY(!panel->Panel_SetOff_regul->isHidden());
         dev_->controllerMode = 2;  // vented from the main window
@@ -303,7 +303,7 @@ class MeasurementViewTest : public QObject {
         dev_->lowerLimit = 0.0f;
         dev_->upperLimit = 600.0f;
         dev_->span = 600.0f;
-        auto* panel = view_->Frame_regul_brask1;
+        auto* panel = view_->regulationPanel;
         QLineEdit* edit = panel->Edit_P_target;
         edit->setFocus();
         edit->clear();

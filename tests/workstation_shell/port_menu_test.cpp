@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "com_port_menu.h"
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "port_list.h"
 #include "shell_fixture.h"
 #include "test_registry.h"

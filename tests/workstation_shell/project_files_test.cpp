@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "shell_fixture.h"
 #include "support/dialogs.h"
 #include "support/labeled_edit.h"
@@ -24,8 +24,8 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-QString Temperature(arm::TFormMain& form) {
-    return form.Frame_Mode_3_Param1->ed_Temp->text();
+QString Temperature(arm::MainWindow& form) {
+    return form.setupView->ed_Temp->text();
 }
 }  // namespace
 
@@ -47,7 +47,7 @@ class ProjectFilesTest : public QObject {
             form->chooseProjectFile = [&](bool, const QString&, const QString&) { return chosen; };
             chosen = folder.filePath("first.aip");
             form->N_SaveProject_As->trigger();
-            form->Frame_Mode_3_Param1->ed_Temp->setText("19.5");
+            form->setupView->ed_Temp->setText("19.5");
             chosen = folder.filePath("second");
             form->N_SaveProject_As->trigger();
             QVERIFY(form->close());
@@ -76,7 +76,7 @@ class ProjectFilesTest : public QObject {
             form->N_SaveProject_As->trigger();
             QCOMPARE(form->Context().projectFileName, first);
 
-            form->Frame_Mode_3_Param1->ed_Temp->setText("19.5");
+            form->setupView->ed_Temp->setText("19.5");
             form->Context().projectChanged = true;
             chosen = folder.filePath("gone/second.aip");
             form->N_SaveProject_As->trigger();
@@ -113,9 +113,9 @@ class ProjectFilesTest : public QObject {
         QVERIFY(WriteAll(project, before));
         QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner));
         form->Context().projectFileName = project;
-        form->Frame_Mode_3_Param1->ed_Temp->setText("30");
+        form->setupView->ed_Temp->setText("30");
         form->Context().projectChanged = true;
-        QCOMPARE(form->Frame_Mode_3_Param1->LoadSaveProject(true), -1);
+        QCOMPARE(form->setupView->LoadSaveProject(true), -1);
         QVERIFY(form->Context().projectChanged);
         QCOMPARE(ReadAll(project), before);
         QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -126,7 +126,7 @@ class ProjectFilesTest : public QObject {
         auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
         const QString project = folder.filePath("job.aip");
         form->Context().projectFileName = project;
-        form->Frame_Mode_3_Param1->ed_Temp->setText("21.5");
+        form->setupView->ed_Temp->setText("21.5");
         form->Context().projectChanged = true;
         form->askSaveProject = [](const QString&) { return QMessageBox::Yes; };
         QVERIFY(form->close());

@@ -7,7 +7,7 @@
 #include <csignal>
 
 #include "com_port_menu.h"
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "program_settings.h"
 #include "project_file.h"
 #include "shell_fixture.h"
@@ -133,7 +133,7 @@ class SettingsProjectTest : public QObject {
     void projectSavedAndReopenedGivesTheSameControls() {
         QTemporaryDir folder;
         auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
-        auto* edit = new QLineEdit(form->Frame_Mode_3_Param1);
+        auto* edit = new QLineEdit(form->setupView);
         edit->setObjectName("ed_Temp");
         edit->setText("21.5");
         const QString project = folder.filePath("job");
@@ -217,7 +217,7 @@ class SettingsProjectTest : public QObject {
         QFETCH(QByteArray, content);
         QTemporaryDir folder;
         auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
-        auto* edit = new QLineEdit(form->Frame_Mode_3_Param1);
+        auto* edit = new QLineEdit(form->setupView);
         edit->setObjectName("ed_Temp");
         edit->setText("21.5");
         const QString good = folder.filePath("good.aip");

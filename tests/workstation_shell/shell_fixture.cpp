@@ -66,8 +66,8 @@ arm::WorkstationOptions TestOptions(const QString& folder, const QString& portsD
     return options;
 }
 
-std::unique_ptr<arm::TFormMain> StartForm(const arm::WorkstationOptions& options) {
-    auto form = std::make_unique<arm::TFormMain>(options);
+std::unique_ptr<arm::MainWindow> StartForm(const arm::WorkstationOptions& options) {
+    auto form = std::make_unique<arm::MainWindow>(options);
     if (!form->BindingFailed()) {
         form->show();
         if (!QTest::qWaitFor([&] { return form->StartUpDone(); }, 5000))

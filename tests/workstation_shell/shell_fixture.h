@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "form_main.h"
+#include "main_window.h"
 #include "workstation_options.h"
 
 namespace shelltest {
@@ -41,7 +41,7 @@ arm::WorkstationOptions TestOptions(const QString& folder, const QString& portsD
                                     int family = 0);
 
 // A main window whose deferred start-up has run.
-std::unique_ptr<arm::TFormMain> StartForm(const arm::WorkstationOptions& options);
+std::unique_ptr<arm::MainWindow> StartForm(const arm::WorkstationOptions& options);
 
 // A pseudo-terminal: the test holds the master; the slave is the "port".
 class PseudoTerminal {

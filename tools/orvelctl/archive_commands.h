@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "tools/orvelctl/options.h"
 
 namespace orvelctl {

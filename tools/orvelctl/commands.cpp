@@ -10,7 +10,7 @@
 #include "host/record_text.h"
 #include "tools/orvelctl/archive_commands.h"
 #include "tools/orvelctl/library_texts.h"
-#include "tools/orvelctl/simulated_bench.h"
+#include "tools/orvelctl/simulator.h"
 #include "tools/orvelctl/text_format.h"
 
 #if defined(ORVELCTL_WITH_PROTOCOL)

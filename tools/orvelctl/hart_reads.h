@@ -11,7 +11,7 @@
 #include <bitset>
 #include <vector>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace orvelctl {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/link_loader.h"
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "tools/orvelctl/options.h"
-#include "tools/orvelctl/simulated_bench.h"
+#include "tools/orvelctl/simulator.h"
 
 namespace orvelctl {
 

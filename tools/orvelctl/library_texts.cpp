@@ -1,6 +1,6 @@
 #include "tools/orvelctl/library_texts.h"
 
-#include "link/frame/orvel_api.h"
+#include "orvel/orvel_api.h"
 
 namespace orvelctl {
 

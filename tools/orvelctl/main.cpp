@@ -7,7 +7,7 @@
 #include "tools/orvelctl/commands.h"
 #include "tools/orvelctl/host.h"
 #include "tools/orvelctl/options.h"
-#include "tools/orvelctl/simulated_bench.h"
+#include "tools/orvelctl/simulator.h"
 
 int main(int argc, char** argv) {
     using namespace orvelctl;

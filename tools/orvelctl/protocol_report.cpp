@@ -6,13 +6,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "calc_helper.h"
 #include "commands.h"
 #include "module_texts.h"
 #include "pressure_units.h"
 #include "report_builder.h"
 #include "report_errors.h"
 #include "report_job.h"
+#include "spreadsheet_helper.h"
 #include "support/ini_file.h"
 #include "support/user_folders.h"
 
@@ -54,7 +54,7 @@ int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
     input.templatePath = QFileInfo(QString::fromStdString(templatePath)).absoluteFilePath();
     input.reportsFolder = ws::ReportsFolder();
     input.documentPairs = ProjectDocumentPairs(project);
-    report::TReportBuilder builder(std::move(input));
+    report::ReportBuilder builder(std::move(input));
     if (builder.BuildReport() != 0) {
         std::fprintf(stderr, "orvelctl: no protocol: no channel in the run\n");
         return kExitFailed;

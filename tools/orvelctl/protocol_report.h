@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace orvelctl {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "archive/pass_rule.h"
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace archive {
 

@@ -49,7 +49,7 @@ void ProtocolWriter::Fail(const QString& text) {
 ProtocolWriter::Start ProtocolWriter::Write(ReportInput input, bool writePdf) {
     if (pending_) return Start::Failed;
     const QString reportsFolder = input.reportsFolder;
-    TReportBuilder builder(std::move(input));
+    ReportBuilder builder(std::move(input));
     const int built = builder.BuildReport();
     if (built == -1) return Start::NoChannel;
     for (const QString& message : builder.set().messages())
@@ -67,8 +67,8 @@ ProtocolWriter::Start ProtocolWriter::Write(ReportInput input, bool writePdf) {
         return Start::Failed;
     }
     if (!helper_) {
-        helper_ = std::make_unique<CalcHelper>(program_);
-        connect(helper_.get(), &CalcHelper::finished, this,
+        helper_ = std::make_unique<SpreadsheetHelper>(program_);
+        connect(helper_.get(), &SpreadsheetHelper::finished, this,
                 [this](const HelperResult& result) { Answered(result); });
     }
     jobPath_ = NewJobPath();

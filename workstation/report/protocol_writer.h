@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "calc_helper.h"
 #include "report_input.h"
+#include "spreadsheet_helper.h"
 
 namespace report {
 
@@ -49,7 +49,7 @@ class ProtocolWriter : public QObject {
     void Fail(const QString& text);
 
     QString program_;
-    std::unique_ptr<CalcHelper> helper_;
+    std::unique_ptr<SpreadsheetHelper> helper_;
     QString jobPath_;  // the job file of the protocol being written
     bool pending_ = false;
 };

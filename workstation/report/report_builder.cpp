@@ -16,12 +16,12 @@ std::vector<std::pair<QString, QString>> OrderDocumentPairs(
     return pairs;
 }
 
-bool TReportBuilder::ChannelPassed(int channel) const {
+bool ReportBuilder::ChannelPassed(int channel) const {
     const ReportDevice& device = input_.devices[channel];
     return report::ChannelPassed(input_.rows, channel, device.allowedError, input_.analysisFactor);
 }
 
-int TReportBuilder::BuildReport() {
+int ReportBuilder::BuildReport() {
     set_.ClearAll();
     QStringList serials;
     for (const ReportDevice& device : input_.devices) {
@@ -92,7 +92,7 @@ int TReportBuilder::BuildReport() {
     return 0;
 }
 
-void TReportBuilder::AddDevicePairs(int n, const ReportDevice& device) {
+void ReportBuilder::AddDevicePairs(int n, const ReportDevice& device) {
     const bool dial = input_.dialGaugeMode;
     auto add = [&](const char* format, const QString& value) {
         set_.AddReplacePairN(QString::fromLatin1(format), n, value);
@@ -115,7 +115,7 @@ void TReportBuilder::AddDevicePairs(int n, const ReportDevice& device) {
     add("&D%d_VER_ID", QStringLiteral(" "));
 }
 
-void TReportBuilder::AddTables() {
+void ReportBuilder::AddTables() {
     const int decimals = input_.tableDecimals;
     const int rows =
         std::min<int>(static_cast<int>(input_.rows.size()), ReplacePairSet::kMaxValues);
@@ -154,7 +154,7 @@ void TReportBuilder::AddTables() {
     }
 }
 
-void TReportBuilder::AddResultPairs(int n, bool passed) {
+void ReportBuilder::AddResultPairs(int n, bool passed) {
     set_.AddReplacePairN(QStringLiteral("&D%d_SH_NUM"), n, input_.protocolNumber);
     set_.AddReplacePairN(
         QStringLiteral("&VR_D%d_TYPE_OF"), n,

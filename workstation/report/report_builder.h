@@ -9,9 +9,9 @@
 
 namespace report {
 
-class TReportBuilder {
+class ReportBuilder {
   public:
-    explicit TReportBuilder(ReportInput input) : input_(std::move(input)) {}
+    explicit ReportBuilder(ReportInput input) : input_(std::move(input)) {}
 
     // Fills the set (template and report path included: the report is
     // named after the serials in input.reportsFolder, with the template's

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "support/text_codec.h"
 
 namespace report {

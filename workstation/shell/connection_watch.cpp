@@ -1,6 +1,6 @@
 #include "connection_watch.h"
 
-#include "link/frame/orvel_api.h"
+#include "orvel/orvel_api.h"
 
 namespace arm {
 

@@ -1,6 +1,6 @@
 #include "exit_pressure.h"
 
-#include "link/frame/orvel_api.h"
+#include "orvel/orvel_api.h"
 #include "pressure_units.h"
 #include "support/number_format.h"
 

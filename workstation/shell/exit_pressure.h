@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace arm {
 

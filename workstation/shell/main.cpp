@@ -5,8 +5,8 @@
 #include <QTranslator>
 #include <cstdio>
 
-#include "form_main.h"
 #include "guarded_application.h"
+#include "main_window.h"
 #include "support/dialogs.h"
 #include "workstation_options.h"
 
@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "arm_brask: %s\n", error.toLocal8Bit().constData());
         return 2;
     }
-    arm::TFormMain form(options);
+    arm::MainWindow form(options);
     if (form.BindingFailed()) return 1;
     ws::CreateDialogs(&form);
     form.show();

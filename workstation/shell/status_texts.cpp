@@ -4,8 +4,8 @@
 
 #include "gauge_scale.h"
 #include "pressure_units.h"
-#include "record_text.h"
 #include "support/number_format.h"
+#include "support/record_qstring.h"
 
 namespace arm {
 

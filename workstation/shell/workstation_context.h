@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "link/frame/tdev.h"
 #include "link_binding.h"
+#include "orvel/tdev.h"
 #include "support/model_catalog.h"
 #include "support/view_context.h"
 

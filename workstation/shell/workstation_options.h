@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "link_binding.h"
-#include "simulated_bench.h"
+#include "training_bench.h"
 
 namespace arm {
 

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "host/readiness.h"
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace ws {
 

@@ -42,7 +42,7 @@
 // the operator had made the choice.
 //
 // Never stored nor restored, and neither is anything inside them:
-// amp_CD_DATE, Frame_Mode_2_1_HART1, lv_Steps, ed_Orvel_SN. Unnamed objects
+// amp_CD_DATE, devicePage, lv_Steps, ed_Orvel_SN. Unnamed objects
 // and the toolkit's own parts (names beginning with "qt_", such as a tab
 // widget's page stack or a scroll area's viewport) are not stored
 // themselves, but the controls inside them are.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "link/frame/orvel_api.h"
+#include "orvel/orvel_api.h"
 #include "pressure_units.h"
 #include "support/user_folders.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 
 namespace arm::run {
 

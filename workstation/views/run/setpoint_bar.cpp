@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "link/frame/tdev.h"
+#include "orvel/tdev.h"
 #include "run_rules.h"
 
 namespace arm {

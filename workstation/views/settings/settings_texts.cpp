@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
+#include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
 #include "support/model_catalog.h"
 #include "support/number_format.h"
 

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "link/frame/orvel_api.h"
-#include "link/frame/tdev.h"
+#include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
 #include "settings_texts.h"
 #include "support/button_panel.h"
 #include "support/dialogs.h"
@@ -47,9 +47,9 @@ ws::ButtonPanel* MakeButton(QWidget* parent, const char* panelName, const char* 
 
 }  // namespace
 
-TSettingsViewBase::TSettingsViewBase(const ViewContext& context, SettingsViewLinks links,
-                                     const QString& objectName, QWidget* parent)
-    : TViewFrame(context, objectName, parent), links_(std::move(links)) {
+SettingsViewBase::SettingsViewBase(const ViewContext& context, SettingsViewLinks links,
+                                   const QString& objectName, QWidget* parent)
+    : ViewBase(context, objectName, parent), links_(std::move(links)) {
     QPalette p = palette();
     p.setColor(QPalette::Window, ws::kViewColor);
     setPalette(p);
@@ -110,7 +110,7 @@ TSettingsViewBase::TSettingsViewBase(const ViewContext& context, SettingsViewLin
     column->addStretch(1);
 }
 
-QComboBox* TSettingsViewBase::MakeCombo(const char* name, const QStringList& items) {
+QComboBox* SettingsViewBase::MakeCombo(const char* name, const QStringList& items) {
     auto* combo = new QComboBox(this);
     combo->setObjectName(QString::fromLatin1(name));
     combo->addItems(items);
@@ -119,7 +119,7 @@ QComboBox* TSettingsViewBase::MakeCombo(const char* name, const QStringList& ite
     return combo;
 }
 
-QLineEdit* TSettingsViewBase::MakeEdit(const char* name, bool readOnly) {
+QLineEdit* SettingsViewBase::MakeEdit(const char* name, bool readOnly) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setReadOnly(readOnly);
@@ -131,17 +131,17 @@ QLineEdit* TSettingsViewBase::MakeEdit(const char* name, bool readOnly) {
     return edit;
 }
 
-void TSettingsViewBase::AddSetting(const QString& caption, QWidget* control) {
+void SettingsViewBase::AddSetting(const QString& caption, QWidget* control) {
     AddSetting(new QLabel(caption, this), control);
 }
 
-void TSettingsViewBase::AddSetting(QLabel* caption, QWidget* control) {
+void SettingsViewBase::AddSetting(QLabel* caption, QWidget* control) {
     const int row = settingsGrid_->rowCount();
     settingsGrid_->addWidget(caption, row, 0);
     settingsGrid_->addWidget(control, row, 1);
 }
 
-void TSettingsViewBase::AddInfo(const QString& caption, QWidget* control) {
+void SettingsViewBase::AddInfo(const QString& caption, QWidget* control) {
     const int row = infoGrid_->rowCount();
     auto* label = new QLabel(caption, this);
     label->setObjectName(control->objectName() + QStringLiteral("_caption"));
@@ -149,26 +149,26 @@ void TSettingsViewBase::AddInfo(const QString& caption, QWidget* control) {
     infoGrid_->addWidget(control, row, 1);
 }
 
-const ws::ModelInfo* TSettingsViewBase::Model() const {
+const ws::ModelInfo* SettingsViewBase::Model() const {
     return links_.modelInfo ? links_.modelInfo() : nullptr;
 }
 
-void TSettingsViewBase::ControlChanged() {
+void SettingsViewBase::ControlChanged() {
     if (IsFilling()) return;
     const bool taskRuns =
         dev_.taskCode == ORVEL_TASK_READ_SETTINGS || dev_.taskCode == ORVEL_TASK_WRITE_SETTINGS;
     if (dev_.connected != 0 && !taskRuns) ws::EnableTree(Panel_Set, true);
 }
 
-void TSettingsViewBase::SelectText(QComboBox* combo, const QString& text) {
+void SettingsViewBase::SelectText(QComboBox* combo, const QString& text) {
     combo->setCurrentIndex(combo->findText(text));
 }
 
-void TSettingsViewBase::SelectIndex(QComboBox* combo, int index) {
+void SettingsViewBase::SelectIndex(QComboBox* combo, int index) {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
-void TSettingsViewBase::ShowCommonSettings() {
+void SettingsViewBase::ShowCommonSettings() {
     SelectIndex(cbS_Unuts, dev_.unitIndex);
     SelectIndex(cbS_cDigits, dev_.decimals);
     SelectIndex(cbS_cAvatge, dev_.averaging - 1);
@@ -177,7 +177,7 @@ void TSettingsViewBase::ShowCommonSettings() {
     eb_I_date->setText(ws::FieldText(dev_.productionDate, sizeof dev_.productionDate));
 }
 
-void TSettingsViewBase::CopyCommonControls(bool noneMeansZero) {
+void SettingsViewBase::CopyCommonControls(bool noneMeansZero) {
     if (const int type = PressureTypeCode(cbS_TypePress->currentText()); type >= 0)
         dev_.pressureType = type;
     // A list with nothing selected (the view was emptied by a read that
@@ -191,7 +191,7 @@ void TSettingsViewBase::CopyCommonControls(bool noneMeansZero) {
     dev_.readinessCorridor1 = ws::EditToFloat(ebS_rdyPrc_1);
 }
 
-void TSettingsViewBase::Panel_SetClick() {
+void SettingsViewBase::Panel_SetClick() {
     if (dev_.linkState != ORVEL_LINK_ESTABLISHED) return;
     CopyControlsToDev();
     {
@@ -204,7 +204,7 @@ void TSettingsViewBase::Panel_SetClick() {
     if (links_.restartGraph) links_.restartGraph();
 }
 
-void TSettingsViewBase::Panel_ReadClick() {
+void SettingsViewBase::Panel_ReadClick() {
     if (dev_.linkState != ORVEL_LINK_ESTABLISHED) return;
     StartTask(ORVEL_TASK_READ_SETTINGS);
     ws::EnableTree(Panel_Read, false);
@@ -213,14 +213,14 @@ void TSettingsViewBase::Panel_ReadClick() {
     ws::ClearInputs(this);
 }
 
-void TSettingsViewBase::Panel_ZeroKDClick() {
+void SettingsViewBase::Panel_ZeroKDClick() {
     if (ZeroClickIgnored()) return;
     ws::EnableTree(Panel_ZeroKD, false);
     Timer_ZeroKD.start();
     StartTask(ORVEL_TASK_ZERO_ADJUST);
 }
 
-void TSettingsViewBase::Timer_ZeroKDTimer() {
+void SettingsViewBase::Timer_ZeroKDTimer() {
     ws::EnableTree(Panel_ZeroKD, true);
     Timer_ZeroKD.stop();
     // The calibrator does not report the end of its zero adjustment; the
@@ -228,14 +228,14 @@ void TSettingsViewBase::Timer_ZeroKDTimer() {
     ws::ShowMessageText(QStringLiteral("Подстройка нуля завершена."), false);
 }
 
-void TSettingsViewBase::ApplyZeroRule() {
+void SettingsViewBase::ApplyZeroRule() {
     const bool available = ZeroAllowedByDevice() && !Timer_ZeroKD.isActive() &&
                            dev_.pressureSource != ORVEL_SOURCE_EXTERNAL_MODULE;
     ws::EnableTree(Panel_ZeroKD, available);
     lab_SetZeroMsg->setVisible(!available);
 }
 
-void TSettingsViewBase::RefreshExtLine() {
+void SettingsViewBase::RefreshExtLine() {
     edExtInfo->setText(ExternalModuleLine(dev_));
     if (dev_.extIdentified != 0) DeriveRangeLimits(dev_, Model());
 }

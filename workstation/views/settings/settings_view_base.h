@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "view_frame.h"
+#include "view_base.h"
 
 class QComboBox;
 class QGridLayout;
@@ -44,7 +44,7 @@ struct SettingsViewLinks {
     std::function<void(int)> sensorChoiceChanged;
 };
 
-class TSettingsViewBase : public TViewFrame {
+class SettingsViewBase : public ViewBase {
     Q_OBJECT
   public:
     static constexpr int kZeroAdjustMs = 13000;
@@ -72,8 +72,8 @@ class TSettingsViewBase : public TViewFrame {
     QTimer Timer_ZeroKD;
 
   protected:
-    TSettingsViewBase(const ViewContext& context, SettingsViewLinks links,
-                      const QString& objectName, QWidget* parent);
+    SettingsViewBase(const ViewContext& context, SettingsViewLinks links, const QString& objectName,
+                     QWidget* parent);
 
     // Family parts.
     virtual void CopyControlsToDev() = 0;
@@ -102,13 +102,13 @@ class TSettingsViewBase : public TViewFrame {
     // Fills controls without counting as the operator's change.
     class Filling {
       public:
-        explicit Filling(TSettingsViewBase& view) : view_(view) { ++view_.filling_; }
+        explicit Filling(SettingsViewBase& view) : view_(view) { ++view_.filling_; }
         ~Filling() { --view_.filling_; }
         Filling(const Filling&) = delete;
         Filling& operator=(const Filling&) = delete;
 
       private:
-        TSettingsViewBase& view_;
+        SettingsViewBase& view_;
     };
     bool IsFilling() const { return filling_ > 0; }
     // Selects the text in a combo box, or nothing when it is not listed.

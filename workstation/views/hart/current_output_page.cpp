@@ -1,0 +1,231 @@
+#include "current_output_page.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "hart_rules.h"
+#include "hart_texts.h"
+#include "hart_widgets.h"
+#include "orvel/tdev.h"
+#include "support/button_panel.h"
+#include "support/dialogs.h"
+#include "support/number_format.h"
+#include "support/text_codec.h"
+#include "support/widget_tree.h"
+
+namespace arm {
+
+namespace {
+
+QString LibraryText(const char* text) {
+    return text ? ws::FromCp1251(QByteArray(text)) : QString();
+}
+
+}  // namespace
+
+CurrentOutputPage::CurrentOutputPage(const ViewContext& context, QWidget* parent)
+    : ViewBase(context, QStringLiteral("Frame_Mode_2_2_HART1"), parent) {
+    lab_InfoCh = hart::MakeLabel(this, "lab_InfoCh", QString(), hart::kInfoColor, true);
+    lab_InfoDo = hart::MakeLabel(this, "lab_InfoDo", QString(), hart::kInfoColor, true);
+    pnCheck = hart::MakeButton(this, "pnCheck", QStringLiteral("Проверить"), 160);
+    pnTune = hart::MakeButton(this, "pnTune", QStringLiteral("Подстроить"), 160);
+    pnCheckStop = hart::MakeButton(this, "pnCheckStop", QStringLiteral("СТОП"), 160);
+    pnCheckStop->setColors(QColor(200, 0, 0), Qt::white);
+    pnCheckStop->hide();
+    ws::EnableTree(pnCheck, false);
+    ws::EnableTree(pnTune, false);
+    connect(pnCheck, &ws::ButtonPanel::pressed, this, [this] { pnCheckClick(); });
+    connect(pnTune, &ws::ButtonPanel::pressed, this, [this] { pnTuneClick(); });
+    connect(pnCheckStop, &ws::ButtonPanel::pressed, this, [this] { pnCheckStopClick(); });
+
+    auto* grid = new QGridLayout;
+    grid->setSpacing(3);
+    auto* title =
+        hart::MakeLabel(this, "StaticText1", QStringLiteral("Отклонение, %"), Qt::black, true);
+    grid->addWidget(title, 0, 0, 1, 5, Qt::AlignHCenter);
+    grid->addWidget(
+        hart::MakeCell(this, QStringLiteral("Panel_Ch"), QStringLiteral("Канал"), ws::kViewColor),
+        1, 0);
+    grid->addWidget(
+        hart::MakeCell(this, QStringLiteral("Panel_On"), QStringLiteral("Вкл."), ws::kViewColor), 1,
+        1);
+    const char* points[3] = {"Panel_4mA", "Panel_12mA", "Panel_20mA"};
+    const QString captions[3] = {QStringLiteral("4 мА"), QStringLiteral("12 мА"),
+                                 QStringLiteral("20 мА")};
+    for (int c = 0; c < 3; ++c) {
+        pointPanels[c] =
+            hart::MakeCell(this, QString::fromLatin1(points[c]), captions[c], ws::kViewColor);
+        grid->addWidget(pointPanels[c], 1, 2 + c);
+    }
+    for (int r = 0; r < 4; ++r) {
+        grid->addWidget(hart::MakeCell(this, QStringLiteral("Panel_Ch%1").arg(r + 1),
+                                       QString::number(r + 1), ws::kViewColor),
+                        2 + r, 0);
+        pn_OnOff[r] =
+            hart::MakeButton(this, QByteArray("pn_OnOff_" + QByteArray::number(r + 1)).constData(),
+                             QString(), 80, 26);
+        pn_OnOff[r]->setProperty("tag", r);
+        connect(pn_OnOff[r], &ws::ButtonPanel::pressed, this, [this, r] { OnOff_Ch_Click(r); });
+        grid->addWidget(pn_OnOff[r], 2 + r, 1);
+        for (int c = 0; c < 3; ++c) {
+            cells[r][c] = hart::MakeCell(this, QStringLiteral("pn_r%1_c%2").arg(r).arg(c),
+                                         QString(), hart::kCellColor);
+            grid->addWidget(cells[r][c], 2 + r, 2 + c);
+        }
+    }
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(pnCheck);
+    buttons->addWidget(pnTune);
+    buttons->addWidget(pnCheckStop);
+    buttons->addStretch(1);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(24);
+    row->addLayout(grid);
+    row->addLayout(buttons);
+    row->addStretch(1);
+    row->setAlignment(grid, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->addWidget(lab_InfoCh);
+    column->addWidget(lab_InfoDo);
+    column->addLayout(row);
+    column->addStretch(1);
+    setVisible(true);
+    RefreshCurrentView();
+}
+
+void CurrentOutputPage::ShowButtons(bool idle) {
+    pnCheck->setVisible(idle);
+    pnTune->setVisible(idle);
+    pnCheckStop->setVisible(!idle);
+}
+
+int CurrentOutputPage::ValidateCurrentStart() {
+    std::array<hart::ChannelState, 4> channels;
+    for (int i = 0; i < 4; ++i) {
+        channels[i] = {dev_.hart[i].present != 0, dev_.hart[i].pollingAddress,
+                       dev_.currentCheck[i].included != 0};
+    }
+    const hart::CurrentStartVerdict verdict =
+        hart::ValidateCurrentStart(dev_.healthyChannels, channels);
+    if (verdict.code != 0) ws::ShowMessageText(hart::CurrentStartText(verdict));
+    return verdict.code;
+}
+
+void CurrentOutputPage::StartCurrentTask(OrvelTask task) {
+    if (ValidateCurrentStart() != 0) return;
+    ShowButtons(false);
+    if (StartTask(task) != 0 || task != ORVEL_TASK_HART_CURRENT_TRIM) return;
+    for (int i = 0; i < 4; ++i) {
+        if (dev_.hart[i].present != 0 && dev_.currentCheck[i].included != 0)
+            trims_[i].Start(hart::OperationCurrentTrim(), task, i,
+                            QString::number(dev_.hart[i].deviceId));
+    }
+}
+
+void CurrentOutputPage::pnCheckClick() {
+    StartCurrentTask(ORVEL_TASK_HART_CURRENT_CHECK);
+}
+
+void CurrentOutputPage::pnTuneClick() {
+    StartCurrentTask(ORVEL_TASK_HART_CURRENT_TRIM);
+}
+
+void CurrentOutputPage::pnCheckStopClick() {
+    ShowButtons(true);
+    lab_InfoCh->clear();
+    lab_InfoDo->clear();
+    StartTask(ORVEL_TASK_HART_LEAVE_FIXED);
+}
+
+void CurrentOutputPage::OnOff_Ch_Click(int channel) {
+    if (channel < 0 || channel > 3) return;
+    int32_t& included = dev_.currentCheck[channel].included;
+    included = included != 0 ? 0 : 1;
+    pn_OnOff[channel]->setCaption(included != 0 ? QStringLiteral("Да") : QStringLiteral("нет"));
+    RefreshCurrentView();
+}
+
+void CurrentOutputPage::RefreshCurrentView() {
+    bool anyIncluded = false;
+    for (int r = 0; r < 4; ++r) {
+        const orvel::THartCurrentCheck& check = dev_.currentCheck[r];
+        const bool present = dev_.hart[r].present != 0;
+        for (int c = 0; c < 3; ++c)
+            cells[r][c]->setText(check.included != 0 ? ws::FormatValue(check.deviation[c], 3)
+                                                     : QString());
+        ws::EnableTree(pn_OnOff[r], present);
+        pn_OnOff[r]->setCaption(!present              ? QString()
+                                : check.included != 0 ? QStringLiteral("Да")
+                                                      : QStringLiteral("нет"));
+        anyIncluded = anyIncluded || (present && check.included != 0);
+    }
+    const int t = dev_.taskCode;
+    const bool canStart = t == ORVEL_TASK_MEASURE && anyIncluded;
+    ws::EnableTree(pnCheck, canStart);
+    ws::EnableTree(pnTune, canStart);
+    if (t != ORVEL_TASK_HART_CURRENT_CHECK && t != ORVEL_TASK_HART_CURRENT_TRIM) {
+        for (QLabel* panel : pointPanels) hart::SetCellColor(panel, ws::kViewColor);
+        return;
+    }
+    const QString state = LibraryText(dev_.stateText);
+    lab_InfoCh->setText(LibraryText(dev_.channelText));
+    lab_InfoDo->setText(state);
+    for (int p = 0; p < 3; ++p)
+        hart::SetCellColor(pointPanels[p],
+                           p == dev_.hartPointIndex ? hart::kActivePointColor : ws::kViewColor);
+    lab_InfoCh->setVisible(!state.contains(QStringLiteral("Измерение")));
+}
+
+void CurrentOutputPage::WatchTrim() {
+    const int t = dev_.taskCode;
+    for (hart::OperationWatch& trim : trims_) {
+        if (!trim.Active()) continue;
+        if (dev_.errorCode != 0) trim.NoteError(LibraryText(dev_.errorText));
+        const bool done =
+            t == ORVEL_TASK_HART_CURRENT_TRIM && dev_.noticeCode == ORVEL_NOTICE_HART_DONE;
+        if (!done && t == ORVEL_TASK_HART_CURRENT_TRIM) continue;
+        // The errors of the task may come from other channels (leaving the
+        // fixed current addresses every usable channel): the trim of this
+        // device went through when the check after it measured it.
+        const orvel::THartCurrentCheck& check = dev_.currentCheck[trim.Channel()];
+        bool measured = done;
+        for (float d : check.deviation) measured = measured && std::isfinite(d);
+        trim.Finish(session_.events, measured,
+                    done ? QStringLiteral("отклонения после подстройки, %: %1 %2 %3")
+                               .arg(ws::FormatValue(check.deviation[0], 3),
+                                    ws::FormatValue(check.deviation[1], 3),
+                                    ws::FormatValue(check.deviation[2], 3))
+                         : QStringLiteral("подстройка прервана"));
+    }
+}
+
+void CurrentOutputPage::OnLibraryEvent(int, int, intptr_t) {
+    RefreshCurrentView();
+    const int t = dev_.taskCode;
+    const int notice = dev_.noticeCode;
+    if (t == ORVEL_TASK_MEASURE) {
+        ShowButtons(true);
+        lab_InfoCh->clear();
+        lab_InfoDo->clear();
+    }
+    const bool noticeNew = notice != lastNotice_ || t != lastTask_;
+    lastNotice_ = notice;
+    lastTask_ = t;
+    if (noticeNew && notice == ORVEL_NOTICE_HART_DONE) {
+        if (t == ORVEL_TASK_HART_CURRENT_CHECK)
+            ws::ShowMessageText(QStringLiteral("Проверка завершена"));
+        else if (t == ORVEL_TASK_HART_CURRENT_TRIM)
+            ws::ShowMessageText(QStringLiteral("Подстройка завершена"));
+    }
+    WatchTrim();
+}
+
+}  // namespace arm

@@ -1,0 +1,499 @@
+#include "device_page.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "hart_texts.h"
+#include "hart_widgets.h"
+#include "orvel/tdev.h"
+#include "support/button_panel.h"
+#include "support/device_utils.h"
+#include "support/dialogs.h"
+#include "support/number_format.h"
+#include "support/number_keys.h"
+#include "support/text_codec.h"
+#include "support/widget_tree.h"
+
+namespace arm {
+
+namespace {
+
+const QColor kConnectedColor(0, 160, 0);
+const QColor kWarningColor(200, 0, 0);
+
+QString LibraryText(const char* text) {
+    return text ? ws::FromCp1251(QByteArray(text)) : QString();
+}
+
+std::optional<double> EditNumber(const QLineEdit* edit) {
+    return ws::ParseDecimal(edit->text());
+}
+
+bool SameFloat(float a, float b) {
+    return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(b));
+}
+
+}  // namespace
+
+HartDevicePage::HartDevicePage(const ViewContext& context, QWidget* parent)
+    : ViewBase(context, QStringLiteral("Frame_Mode_2_1_HART1"), parent) {
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        pnCh[i] = hart::MakeButton(this, QByteArray("pnCh" + n).constData(), QString::number(i + 1),
+                                   44, 34);
+        pnCh[i]->setProperty("tag", i + 1);
+        lb_state[i] = hart::MakeLabel(this, QByteArray("lb_state_" + n).constData(),
+                                      QStringLiteral("поиск xx%..."));
+        lb_state_On[i] = hart::MakeLabel(this, QByteArray("lb_state_On_" + n).constData(),
+                                         QStringLiteral("Подключен"), kConnectedColor, true);
+        lab_BadAdr[i] = hart::MakeLabel(this, QByteArray("lab_BadAdr_" + n).constData(),
+                                        QStringLiteral("!"), kWarningColor, true);
+        for (QLabel* label : {lb_state[i], lb_state_On[i], lab_BadAdr[i]}) label->hide();
+        connect(pnCh[i], &ws::ButtonPanel::pressed, this, [this, i] { Sel_Ch_Click(i); });
+    }
+
+    edDevName = hart::MakeReadOnlyEdit(this, "edDevName");
+    cbAdr = new QComboBox(this);
+    cbAdr->setObjectName(QStringLiteral("cbAdr"));
+    for (int a = 0; a <= 63; ++a) cbAdr->addItem(QString::number(a));
+    edSensDiap = hart::MakeReadOnlyEdit(this, "edSensDiap");
+    edSensSpan = hart::MakeReadOnlyEdit(this, "edSensSpan");
+    edDiapMin = new QLineEdit(this);
+    edDiapMin->setObjectName(QStringLiteral("edDiapMin"));
+    edDiapMax = new QLineEdit(this);
+    edDiapMax->setObjectName(QStringLiteral("edDiapMax"));
+    cdUnits = new QComboBox(this);
+    cdUnits->setObjectName(QStringLiteral("cdUnits"));
+    cdUnits->addItems(hart::UnitNames());
+    edSN = hart::MakeReadOnlyEdit(this, "edSN");
+    edDate = hart::MakeReadOnlyEdit(this, "edDate");
+    edDempf = new QLineEdit(this);
+    edDempf->setObjectName(QStringLiteral("edDempf"));
+    cbFn = new QComboBox(this);
+    cbFn->setObjectName(QStringLiteral("cbFn"));
+    cbFn->addItems(hart::TransferNames());
+    for (QLineEdit* edit : {edDiapMin, edDiapMax, edDempf})
+        ws::InstallNumberKeyFilter(edit, ws::NumberEntry::SignToggle);
+
+    pnHartSearch = hart::MakeButton(this, "pnHartSearch", QStringLiteral("Начать поиск "), 200);
+    pnHartStopSearch =
+        hart::MakeButton(this, "pnHartStopSearch", QStringLiteral("Остановить поиск"), 200);
+    pnHartStopSearch->setColors(QColor(200, 0, 0), Qt::white);
+    pnHartStopSearch->hide();
+    pnSet_0 = hart::MakeButton(this, "pnSet_0", QStringLiteral("Уст. '0'"), 200);
+    pnHartWrite = hart::MakeButton(this, "pnHartWrite", QStringLiteral("Записать"), 200);
+    pnRepair = hart::MakeButton(this, "pnRepair", QStringLiteral("Восст. зав. параметров"), 200);
+    pnHartReset = hart::MakeButton(this, "pnHartReset",
+                                   QStringLiteral("Перезагрузить \nустройство"), 200, 44);
+    for (ws::ButtonPanel* b :
+         {pnHartSearch, pnHartStopSearch, pnSet_0, pnHartWrite, pnRepair, pnHartReset})
+        ws::EnableTree(b, false);
+    for (ws::ButtonPanel* b : pnCh) ws::EnableTree(b, false);
+    connect(pnHartSearch, &ws::ButtonPanel::pressed, this, [this] { pnHartSearchClick(true); });
+    connect(pnHartStopSearch, &ws::ButtonPanel::pressed, this,
+            [this] { pnHartSearchClick(false); });
+    connect(pnSet_0, &ws::ButtonPanel::pressed, this, [this] { pnSet_0Click(); });
+    connect(pnHartWrite, &ws::ButtonPanel::pressed, this, [this] { pnHartWriteClick(); });
+    connect(pnRepair, &ws::ButtonPanel::pressed, this, [this] { btn_Recovery(); });
+    connect(pnHartReset, &ws::ButtonPanel::pressed, this, [this] { pnHartResetClick(); });
+
+    lb_Rec =
+        hart::MakeLabel(this, "lb_Rec", QStringLiteral("+++++++++++++"), hart::kInfoColor, true);
+    lb_Rec->hide();
+    lab_AttantionAdr = hart::MakeLabel(
+        this, "lab_AttantionAdr",
+        QStringLiteral("ВНИМАНИЕ!  У некоторых приборов отключен токовый выход  (адрес не 0)"),
+        kWarningColor, true);
+    lab_Attantion_I =
+        hart::MakeLabel(this, "lab_Attantion_I",
+                        QStringLiteral("ВНИМАНИЕ!  У некоторых приборов токовый выход  не 4-20 мА"),
+                        kWarningColor, true);
+    lab_AttantionAdr->hide();
+    lab_Attantion_I->hide();
+
+    BuildLayout();
+    ClearHartDevice();
+    ColourChannelButtons();
+    setVisible(true);
+}
+
+void HartDevicePage::BuildLayout() {
+    auto* channels = new QGridLayout;
+    channels->setHorizontalSpacing(8);
+    channels->setVerticalSpacing(6);
+    for (int i = 0; i < 4; ++i) {
+        channels->addWidget(pnCh[i], i, 0);
+        // The progress text and "Подключен" share one place.
+        channels->addWidget(lb_state[i], i, 1);
+        channels->addWidget(lb_state_On[i], i, 1);
+        channels->addWidget(lab_BadAdr[i], i, 2);
+    }
+    channels->setColumnMinimumWidth(1, 110);
+    channels->setColumnMinimumWidth(2, 12);
+    channels->setRowMinimumHeight(4, 12);
+    channels->addWidget(pnHartSearch, 5, 0, 1, 3);
+    channels->addWidget(pnHartStopSearch, 5, 0, 1, 3);
+    channels->setRowStretch(6, 1);
+
+    auto* params = new QGridLayout;
+    params->setHorizontalSpacing(0);
+    params->setVerticalSpacing(2);
+    int row = 0;
+    auto addRow = [&](const char* name, const QString& caption, QWidget* control) {
+        QLineEdit* head = hart::MakeReadOnlyEdit(this, name, caption);
+        head->setMinimumWidth(196);
+        QPalette p = head->palette();
+        p.setColor(QPalette::Base, hart::kCellColor);
+        head->setPalette(p);
+        params->addWidget(head, row, 0);
+        params->addWidget(control, row, 1);
+        ++row;
+    };
+    addRow("edCapDevName", QStringLiteral(" Тип прибора"), edDevName);
+    addRow("edCapAdr", QStringLiteral(" Адрес опроса"), cbAdr);
+    addRow("edCapSensDiap", QStringLiteral(" Диапазон сенсора"), edSensDiap);
+    addRow("edCapSensSpan", QStringLiteral(" Мин. диапазон"), edSensSpan);
+    addRow("edCapDiapMin", QStringLiteral(" Диапазон P мин."), edDiapMin);
+    addRow("edCapDiapMax", QStringLiteral(" Диапазон P макс."), edDiapMax);
+    addRow("edCapUnits", QStringLiteral(" Единицы диапазона"), cdUnits);
+    addRow("edCapSN", QStringLiteral(" Серийный №"), edSN);
+    addRow("edCapDate", QStringLiteral(" Дата производства"), edDate);
+    addRow("edCapDempf", QStringLiteral(" Вpемя демпф., cек. "), edDempf);
+    addRow("edCapFn", QStringLiteral(" Функция преобразования"), cbFn);
+    params->setColumnMinimumWidth(1, 220);
+
+    auto* operations = new QVBoxLayout;
+    operations->setSpacing(8);
+    for (ws::ButtonPanel* b : {pnSet_0, pnHartWrite, pnRepair, pnHartReset})
+        operations->addWidget(b);
+    operations->addWidget(lb_Rec);
+    operations->addStretch(1);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(24);
+    top->addLayout(channels);
+    top->addLayout(params);
+    top->addLayout(operations);
+    top->addStretch(1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 4);
+    column->addLayout(top);
+    // The two warnings share one place; at most one is shown.
+    auto* warnings = new QGridLayout;
+    warnings->addWidget(lab_AttantionAdr, 0, 0);
+    warnings->addWidget(lab_Attantion_I, 0, 0);
+    warnings->setRowMinimumHeight(0, 22);
+    column->addLayout(warnings);
+}
+
+QString HartDevicePage::SerialOf(int channel) const {
+    if (channel < 0 || channel > 3) return {};
+    return QString::number(dev_.hart[channel].deviceId);
+}
+
+void HartDevicePage::ColourChannelButtons() {
+    for (int i = 0; i < 4; ++i) {
+        if (i == selected_)
+            pnCh[i]->setColors(Qt::white, Qt::black);
+        else
+            pnCh[i]->setColors(ws::kButtonColor, Qt::white);
+    }
+}
+
+void HartDevicePage::ShowHartDevice(const orvel::THartDev& b) {
+    edDevName->setText(ws::FieldText(b.modelName, sizeof b.modelName));
+    cbAdr->setCurrentIndex(b.pollingAddress <= 63 ? b.pollingAddress : -1);
+    edSensDiap->setText(ws::FormatValue(b.lowerSensorLimit, 3) + QStringLiteral("...") +
+                        ws::FormatValue(b.upperSensorLimit, 3));
+    edSensSpan->setText(ws::FormatValue(b.minimumSpan, 3));
+    edDiapMin->setText(ws::FormatValue(b.lowerRangeValue, 3));
+    edDiapMax->setText(ws::FormatValue(b.upperRangeValue, 3));
+    cdUnits->setCurrentIndex(hart::UnitIndexOfCode(b.rangeUnits));
+    edSN->setText(QString::number(b.deviceId));
+    edDate->setText(QString::fromStdString(hart::DateText(b.day, b.month, b.year)));
+    edDempf->setText(ws::FormatValue(b.damping, 3));
+    cbFn->setCurrentIndex(hart::TransferIndexOfCode(b.transferFunction));
+}
+
+void HartDevicePage::ClearHartDevice() {
+    for (QLineEdit* e :
+         {edDevName, edSensDiap, edSensSpan, edDiapMin, edDiapMax, edSN, edDate, edDempf})
+        e->clear();
+    for (QComboBox* c : {cbAdr, cdUnits, cbFn}) c->setCurrentIndex(-1);
+}
+
+bool HartDevicePage::StoreWriteRequest() {
+    if (selected_ < 0) return false;
+    hart::WriteForm form;
+    form.addressIndex = cbAdr->currentIndex();
+    form.lower = EditNumber(edDiapMin);
+    form.upper = EditNumber(edDiapMax);
+    form.damping = EditNumber(edDempf);
+    form.unitsIndex = cdUnits->currentIndex();
+    form.transferIndex = cbFn->currentIndex();
+    const hart::WriteProblem problem = hart::CheckWriteForm(form);
+    if (problem != hart::WriteProblem::None) {
+        ws::ShowMessageText(hart::WriteProblemText(problem));
+        return false;
+    }
+    const orvel::THartDev& block = dev_.hart[selected_];
+    request_ = hart::MakeWriteRequest(form, block.pollingAddress, block.rangeUnits);
+    dev_.hartReqAddress = request_.address;
+    dev_.hartReqLower = request_.lower;
+    dev_.hartReqUpper = request_.upper;
+    dev_.hartReqDamping = request_.damping;
+    dev_.hartReqTransfer = request_.transfer;
+    dev_.hartReqUnits = request_.units;
+    return true;
+}
+
+void HartDevicePage::pnHartSearchClick(bool start) {
+    ClearHartDevice();
+    selected_ = -1;
+    StartStopSearch(start);
+}
+
+void HartDevicePage::StartStopSearch(bool start) {
+    for (int i = 0; i < 4; ++i) {
+        lb_state_On[i]->hide();
+        lb_state[i]->hide();
+        lab_BadAdr[i]->hide();
+        ws::EnableTree(pnCh[i], false);
+    }
+    lab_AttantionAdr->hide();
+    lab_Attantion_I->hide();
+    ColourChannelButtons();
+    // Without the measuring-channel module there is nothing to search. The
+    // count of usable channels is no guide here: the module's channel states
+    // are read by the search itself, so before the first search the count is
+    // 0 and would refuse every search; the search ends at once when no
+    // channel is usable.
+    if (dev_.moduleFitted == 0) {
+        ws::ShowMessageText(hart::NoDevicesText());
+        return;
+    }
+    // A measurement pass replaces the search.
+    StartTask(start ? ORVEL_TASK_HART_SEARCH : ORVEL_TASK_MEASURE);
+    pnHartSearch->setVisible(!start);
+    pnHartStopSearch->setVisible(start);
+}
+
+void HartDevicePage::Sel_Ch_Click(int channel) {
+    if (channel < 0 || channel > 3) return;
+    selected_ = channel;
+    ShowHartDevice(dev_.hart[channel]);
+    ColourChannelButtons();
+}
+
+void HartDevicePage::pnSet_0Click() {
+    if (selected_ < 0) return;
+    if (ws::AskYesNo(hart::AskZeroTrimText(selected_ + 1)) != ws::kModalYes) return;
+    ws::EnableTree(pnSet_0, false);
+    taskChannel_ = selected_;
+    if (StartTask(ORVEL_TASK_HART_ZERO_TRIM, reinterpret_cast<uint32_t*>(&taskChannel_)) == 0)
+        operation_.Start(hart::OperationZeroTrim(), ORVEL_TASK_HART_ZERO_TRIM, selected_,
+                         SerialOf(selected_));
+}
+
+void HartDevicePage::pnHartResetClick() {
+    if (selected_ < 0) return;
+    if (ws::AskYesNo(hart::AskResetText(selected_ + 1)) != ws::kModalYes) return;
+    ws::EnableTree(pnHartReset, false);
+    taskChannel_ = selected_;
+    if (StartTask(ORVEL_TASK_HART_RESET, reinterpret_cast<uint32_t*>(&taskChannel_)) == 0)
+        operation_.Start(hart::OperationReset(), ORVEL_TASK_HART_RESET, selected_,
+                         SerialOf(selected_));
+}
+
+void HartDevicePage::pnHartWriteClick() {
+    if (selected_ < 0) return;
+    if (!StoreWriteRequest()) return;
+    const int channel = selected_;
+    const QString serial = SerialOf(channel);
+    ClearHartDevice();
+    ws::EnableTree(pnHartWrite, false);
+    ws::EnableTree(pnRepair, false);
+    dev_.hartChannel = channel;
+    if (StartTask(ORVEL_TASK_HART_WRITE_ALL) == 0)
+        operation_.Start(hart::OperationWrite(), ORVEL_TASK_HART_WRITE_ALL, channel, serial);
+}
+
+void HartDevicePage::btn_Recovery() {
+    if (selected_ < 0) return;
+    if (ws::AskYesNo(hart::AskRecoveryText(selected_ + 1)) != ws::kModalYes) return;
+    const int channel = selected_;
+    const QString serial = SerialOf(channel);
+    ClearHartDevice();
+    ws::EnableTree(pnHartWrite, false);
+    ws::EnableTree(pnRepair, false);
+    dev_.hartChannel = channel;
+    if (StartTask(ORVEL_TASK_HART_RECOVERY) == 0)
+        operation_.Start(hart::OperationRecovery(), ORVEL_TASK_HART_RECOVERY, channel, serial);
+}
+
+void HartDevicePage::UpdateSearchState() {
+    for (int i = 0; i < 4; ++i) {
+        const orvel::THartDev& b = dev_.hart[i];
+        if (b.present == 0) continue;
+        lb_state[i]->hide();
+        lb_state_On[i]->show();
+        ws::EnableTree(pnCh[i], true);
+        lab_BadAdr[i]->setVisible(
+            hart::NeedsAttention({true, b.pollingAddress, static_cast<int>(b.outputType)}));
+    }
+    const int ch = dev_.hartChannel;
+    if (ch >= 0 && ch <= 3 && dev_.hart[ch].present == 0) {
+        lb_state[ch]->setText(QStringLiteral("поиск ") + QString::number(dev_.probeAddress) +
+                              QStringLiteral(" ..."));
+        lb_state[ch]->show();
+    }
+    if (dev_.noticeCode == ORVEL_NOTICE_HART_DEVICE_FOUND && ch >= 0 && ch <= 3) {
+        lb_state[ch]->setText(QStringLiteral("чтение") + ws::ProgressDots(dev_, 6));
+        lb_state_On[ch]->hide();
+        lb_state[ch]->show();
+    } else if (dev_.noticeCode == ORVEL_NOTICE_HART_PARAMS_WRITTEN) {
+        ShowEndOfSearch();
+    }
+}
+
+void HartDevicePage::ShowEndOfSearch() {
+    std::array<hart::FoundDevice, 4> found;
+    for (int i = 0; i < 4; ++i) {
+        const orvel::THartDev& b = dev_.hart[i];
+        found[i] = {b.present != 0, b.pollingAddress, static_cast<int>(b.outputType)};
+    }
+    const hart::EndOfSearch end = hart::ScanEndOfSearch(found);
+    for (int i = 0; i < end.channelsShown; ++i) {
+        if (found[i].present) ws::EnableTree(pnCh[i], true);
+        lb_state_On[i]->setVisible(found[i].present);
+        lb_state[i]->hide();
+    }
+    lab_AttantionAdr->setVisible(end.warning == hart::SearchWarning::Address);
+    lab_Attantion_I->setVisible(end.warning == hart::SearchWarning::Output);
+    pnHartSearch->show();
+    pnHartStopSearch->hide();
+}
+
+bool HartDevicePage::WriteTookEffect() const {
+    const int ch = operation_.Channel();
+    if (ch < 0 || ch > 3) return false;
+    const orvel::THartDev& b = dev_.hart[ch];
+    const int address = request_.address > 200 ? 0 : request_.address;
+    return b.pollingAddress == address && SameFloat(b.lowerRangeValue, request_.lower) &&
+           SameFloat(b.upperRangeValue, request_.upper) && b.rangeUnits == request_.units &&
+           SameFloat(b.damping, request_.damping) && b.transferFunction == request_.transfer;
+}
+
+void HartDevicePage::WatchOperation(int kind) {
+    if (!operation_.Active()) return;
+    if (dev_.errorCode != 0) operation_.NoteError(LibraryText(dev_.errorText));
+    const int t = dev_.taskCode;
+    const int notice = dev_.noticeCode;
+    switch (operation_.Task()) {
+        case ORVEL_TASK_HART_ZERO_TRIM:
+            if (notice == ORVEL_NOTICE_HART_ZERO_TRIM_FAILED) {
+                operation_.Finish(session_.events, false);
+                return;
+            }
+            if (kind == ORVEL_MSG_HART_ZERO_TRIM_DONE) {
+                const orvel::THartVariable& pv = dev_.hart[operation_.Channel()].variables[0];
+                operation_.Finish(
+                    session_.events, true,
+                    ws::FormatValue(pv.value, 4) + QLatin1Char(' ') + LibraryText(pv.unitText));
+                return;
+            }
+            break;
+        case ORVEL_TASK_HART_WRITE_ALL:
+            if (t == ORVEL_TASK_HART_WRITE_ALL && notice == ORVEL_NOTICE_HART_PARAMS_WRITTEN) {
+                const bool took = WriteTookEffect();
+                operation_.Finish(
+                    session_.events, took && !operation_.HadErrors(),
+                    QStringLiteral("%1..%2, адрес %3")
+                        .arg(ws::FormatValue(request_.lower, 3), ws::FormatValue(request_.upper, 3))
+                        .arg(request_.address));
+                return;
+            }
+            break;
+        case ORVEL_TASK_HART_RECOVERY:
+            if (notice == ORVEL_NOTICE_HART_RECOVERY_IMPOSSIBLE) {
+                operation_.Finish(session_.events, false);
+                return;
+            }
+            if (t == ORVEL_TASK_HART_RECOVERY && notice == ORVEL_NOTICE_HART_INFO_READ) {
+                operation_.Finish(session_.events, !operation_.HadErrors());
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    // Every task ends in the measurement loop. A reset has no end notice of
+    // its own; any other operation that gets here did not complete.
+    if (t != operation_.Task())
+        operation_.Finish(
+            session_.events, operation_.Task() == ORVEL_TASK_HART_RESET && !operation_.HadErrors(),
+            operation_.Task() == ORVEL_TASK_HART_RESET ? QString()
+                                                       : QStringLiteral("операция прервана"));
+}
+
+void HartDevicePage::OnLibraryEvent(int kind, int, intptr_t) {
+    const int t = dev_.taskCode;
+    const int notice = dev_.noticeCode;
+    const bool hartReady = dev_.inputMode == ORVEL_INPUT_CURRENT;
+    ws::EnableTree(pnHartSearch, dev_.channelDataValid != 0 && hartReady);
+    const bool idle = t == ORVEL_TASK_MEASURE && selected_ >= 0 && hartReady;
+    for (ws::ButtonPanel* b : {pnSet_0, pnHartReset, pnHartWrite, pnRepair})
+        ws::EnableTree(b, idle);
+
+    if (t == ORVEL_TASK_HART_SEARCH) {
+        UpdateSearchState();
+        if (kind == ORVEL_MSG_HART_SEARCH_DONE && dev_.firstHartChannel >= 0 &&
+            dev_.firstHartChannel <= 3)
+            ShowHartDevice(dev_.hart[dev_.firstHartChannel]);
+    }
+    if (t == ORVEL_TASK_HART_WRITE_ALL) {
+        lb_Rec->setText(QStringLiteral("запись ") + ws::ProgressDots(dev_, 12));
+        lb_Rec->show();
+        if (notice == ORVEL_NOTICE_HART_PARAMS_WRITTEN) {
+            UpdateSearchState();
+            if (selected_ >= 0) ShowHartDevice(dev_.hart[selected_]);
+        }
+    } else if (t == ORVEL_TASK_HART_RECOVERY) {
+        lb_Rec->setText(QStringLiteral("восстановление ") + ws::ProgressDots(dev_, 12));
+        lb_Rec->show();
+        if (notice == ORVEL_NOTICE_HART_INFO_READ && selected_ >= 0)
+            ShowHartDevice(dev_.hart[selected_]);
+    } else {
+        lb_Rec->hide();
+    }
+
+    // A notice stays in the record over several notifications; its dialog
+    // comes once, when it appears.
+    const bool noticeNew = notice != lastNotice_ || t != lastTask_;
+    lastNotice_ = notice;
+    lastTask_ = t;
+    if (noticeNew && notice == ORVEL_NOTICE_HART_ZERO_TRIM_FAILED)
+        ws::ShowMessageText(QStringLiteral("ОШИБКА подстройки нуля !"));
+    if (noticeNew && notice == ORVEL_NOTICE_HART_RECOVERY_IMPOSSIBLE)
+        ws::ShowMessageText(QStringLiteral("ОШИБКА восстановления !"));
+
+    if (kind == ORVEL_MSG_HART_SEARCH_DONE) {
+        ShowEndOfSearch();
+        if (dev_.firstHartChannel >= 0 && dev_.firstHartChannel <= 3)
+            Sel_Ch_Click(dev_.firstHartChannel);
+    }
+    if (kind == ORVEL_MSG_HART_ZERO_TRIM_DONE && selected_ >= 0) {
+        const orvel::THartVariable& pv = dev_.hart[selected_].variables[0];
+        ws::ShowMessageText(
+            hart::ZeroTrimDoneText(ws::FormatValue(pv.value, 4), LibraryText(pv.unitText)));
+    }
+    WatchOperation(kind);
+}
+
+}  // namespace arm

@@ -1,0 +1,238 @@
+#include "sensor_trim_page.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "hart_rules.h"
+#include "hart_texts.h"
+#include "hart_widgets.h"
+#include "orvel/tdev.h"
+#include "support/button_panel.h"
+#include "support/dialogs.h"
+#include "support/number_format.h"
+#include "support/number_keys.h"
+#include "support/text_codec.h"
+#include "support/widget_tree.h"
+
+namespace arm {
+
+namespace {
+
+QString LibraryText(const char* text) {
+    return text ? ws::FromCp1251(QByteArray(text)) : QString();
+}
+
+QLineEdit* MakeNumberEdit(QWidget* parent, const char* name, const QString& text) {
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setFixedWidth(110);
+    ws::InstallNumberKeyFilter(edit);
+    return edit;
+}
+
+}  // namespace
+
+SensorTrimPage::SensorTrimPage(const ViewContext& context, QWidget* parent)
+    : ViewBase(context, QStringLiteral("Frame_Mode_2_3_HART1"), parent) {
+    Label_ERROR_Input = hart::MakeLabel(this, "Label_ERROR_Input",
+                                        QStringLiteral("Включите вход !"), QColor(255, 0, 0), true);
+    Label_ERROR_Input->hide();
+    lab_InfoDo = hart::MakeLabel(this, "lab_InfoDo", QString(), hart::kInfoColor, true);
+    lab_InfoDo->hide();
+
+    auto* grid = new QGridLayout;
+    grid->setSpacing(3);
+    grid->addWidget(
+        hart::MakeLabel(this, "StaticText1", QStringLiteral("Отклонение, %"), Qt::black, true), 0,
+        0, 1, 4, Qt::AlignHCenter);
+    const QString heads[4] = {QStringLiteral("Канал"), QStringLiteral("Вкл."),
+                              QStringLiteral("P min"), QStringLiteral("P max")};
+    for (int c = 0; c < 4; ++c)
+        grid->addWidget(
+            hart::MakeCell(this, QStringLiteral("Panel_Head%1").arg(c), heads[c], ws::kViewColor),
+            1, c);
+    for (int r = 0; r < 4; ++r) {
+        grid->addWidget(hart::MakeCell(this, QStringLiteral("Panel_Ch%1").arg(r + 1),
+                                       QString::number(r + 1), ws::kViewColor),
+                        2 + r, 0);
+        pn_OnOff[r] =
+            hart::MakeButton(this, QByteArray("pn_OnOff_" + QByteArray::number(r + 1)).constData(),
+                             QString(), 80, 26);
+        pn_OnOff[r]->setProperty("tag", r);
+        connect(pn_OnOff[r], &ws::ButtonPanel::pressed, this, [this, r] { pn_OnOff_Click(r); });
+        grid->addWidget(pn_OnOff[r], 2 + r, 1);
+        for (int c = 0; c < 2; ++c) {
+            cells[r][c] = hart::MakeCell(this, QStringLiteral("pn_r%1_c%2").arg(r).arg(c),
+                                         QString(), hart::kCellColor);
+            grid->addWidget(cells[r][c], 2 + r, 2 + c);
+        }
+    }
+
+    ed_min = MakeNumberEdit(this, "ed_min", QStringLiteral("0"));
+    ed_max = MakeNumberEdit(this, "ed_max", QStringLiteral("100"));
+    ed_T = MakeNumberEdit(this, "ed_T", QStringLiteral("10"));
+    ed_Kor = MakeNumberEdit(this, "ed_Kor", QStringLiteral("0.05"));
+    auto* values = new QGridLayout;
+    values->setHorizontalSpacing(8);
+    values->addWidget(hart::MakeLabel(this, "StaticText5", QStringLiteral("P min, кПа:")), 0, 0);
+    values->addWidget(ed_min, 0, 1);
+    values->addWidget(hart::MakeLabel(this, "StaticText6", QStringLiteral("P max, кПа:")), 1, 0);
+    values->addWidget(ed_max, 1, 1);
+    values->addWidget(
+        hart::MakeLabel(this, "StaticText2", QStringLiteral("Параметры"), Qt::black, true), 2, 0, 1,
+        2);
+    values->addWidget(hart::MakeLabel(this, "StaticText4", QStringLiteral("Время готовности, сек")),
+                      3, 0);
+    values->addWidget(ed_T, 3, 1);
+    values->addWidget(hart::MakeLabel(this, "StaticText3", QStringLiteral("Коридор, % ")), 4, 0);
+    values->addWidget(ed_Kor, 4, 1);
+
+    pnTune = hart::MakeButton(this, "pnTune", QStringLiteral("Подстроить сенсор"), 180);
+    pnCheckStop = hart::MakeButton(this, "pnCheckStop", QStringLiteral("СТОП"), 180);
+    pnCheckStop->setColors(QColor(200, 0, 0), Qt::white);
+    pnCheckStop->hide();
+    ws::EnableTree(pnTune, false);
+    connect(pnTune, &ws::ButtonPanel::pressed, this, [this] { pnTuneClick(); });
+    connect(pnCheckStop, &ws::ButtonPanel::pressed, this, [this] { pnCheckStopClick(); });
+    values->setVerticalSpacing(6);
+    values->setRowMinimumHeight(5, 8);
+    values->addWidget(pnTune, 6, 0, 1, 2);
+    values->addWidget(pnCheckStop, 6, 0, 1, 2);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(24);
+    row->addLayout(grid);
+    row->addLayout(values);
+    row->addStretch(1);
+    row->setAlignment(grid, Qt::AlignTop);
+    row->setAlignment(values, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->addWidget(Label_ERROR_Input);
+    column->addWidget(lab_InfoDo);
+    column->addLayout(row);
+    column->addStretch(1);
+    setVisible(true);
+    RefreshSensorView();
+}
+
+void SensorTrimPage::ShowButtons(bool idle) {
+    pnTune->setVisible(idle);
+    pnCheckStop->setVisible(!idle);
+}
+
+void SensorTrimPage::ShowChannelLimits(int channel) {
+    if (channel < 0 || channel > 3) return;
+    ed_min->setText(ws::FormatValue(dev_.dut[channel].lowerLimitKpa, 3));
+    ed_max->setText(ws::FormatValue(dev_.dut[channel].upperLimitKpa, 3));
+}
+
+void SensorTrimPage::pnTuneClick() {
+    ShowButtons(false);
+    lab_InfoDo->clear();
+    lab_InfoDo->show();
+    const float pmin = ws::EditToFloat(ed_min);
+    const float pmax = ws::EditToFloat(ed_max);
+    const float corridor = ws::EditToFloat(ed_Kor);
+    dev_.trimPmin = pmin;
+    dev_.trimPmax = pmax;
+    dev_.trimHoldTime = hart::HoldSeconds(ws::EditToFloat(ed_T));
+    dev_.trimCorridor = corridor;
+
+    // Pmin = Pmax or a corridor of 0 would leave the trim waiting for ever.
+    hart::TrimProblem problem = hart::CheckTrimRequest(pmin, pmax, corridor);
+    for (int i = 0; i < 4; ++i) {
+        const bool included = pn_OnOff[i]->caption() == QStringLiteral("Да");
+        dev_.sensorTrimIncluded[i] = included ? 1 : 0;
+        if (problem != hart::TrimProblem::None || !included || dev_.hart[i].present == 0) continue;
+        problem = hart::CheckTrimAgainstChannel(dev_.dut[i].lowerLimitKpa,
+                                                dev_.dut[i].upperLimitKpa, pmin, pmax);
+    }
+    if (problem != hart::TrimProblem::None) {
+        ws::ShowMessageText(hart::TrimProblemText(problem));
+        ShowButtons(true);
+        return;
+    }
+    for (auto& row : cells)
+        for (QLabel* cell : row) cell->clear();
+    if (StartTask(ORVEL_TASK_HART_SENSOR_TRIM) != 0) return;
+    for (int i = 0; i < 4; ++i) {
+        if (dev_.sensorTrimIncluded[i] != 0 && dev_.hart[i].present != 0)
+            trims_[i].Start(hart::OperationSensorTrim(), ORVEL_TASK_HART_SENSOR_TRIM, i,
+                            QString::number(dev_.hart[i].deviceId));
+    }
+}
+
+void SensorTrimPage::pnCheckStopClick() {
+    ShowButtons(true);
+    lab_InfoDo->clear();
+    // A measurement pass replaces the trim.
+    StartTask(ORVEL_TASK_MEASURE);
+}
+
+void SensorTrimPage::pn_OnOff_Click(int channel) {
+    if (channel < 0 || channel > 3) return;
+    int32_t& included = dev_.currentCheck[channel].included;
+    included = included != 0 ? 0 : 1;
+    pn_OnOff[channel]->setCaption(included != 0 ? QStringLiteral("Да") : QStringLiteral("нет"));
+    if (included != 0) ShowChannelLimits(channel);
+    RefreshSensorView();
+}
+
+void SensorTrimPage::RefreshSensorView() {
+    Label_ERROR_Input->setVisible(dev_.family == ORVEL_FAMILY_ORVEL && dev_.inputValve == 0 &&
+                                  dev_.pressureSource != ORVEL_SOURCE_EXTERNAL_MODULE);
+    const int t = dev_.taskCode;
+    const int point = dev_.hartPointIndex - 1;
+    if (t == ORVEL_TASK_HART_SENSOR_TRIM && point >= 0 && point <= 1) {
+        for (int r = 0; r < 4; ++r)
+            cells[r][point]->setText(dev_.sensorTrimIncluded[r] != 0
+                                         ? ws::FormatValue(dev_.channels[r].deviation, 3)
+                                         : QString());
+    }
+    if (t == ORVEL_TASK_MEASURE) {
+        ShowButtons(true);
+        lab_InfoDo->clear();
+    }
+    bool anyIncluded = false;
+    for (int r = 0; r < 4; ++r) {
+        const bool present = dev_.hart[r].present != 0;
+        const bool included = dev_.currentCheck[r].included != 0;
+        ws::EnableTree(pn_OnOff[r], present);
+        pn_OnOff[r]->setCaption(!present   ? QString()
+                                : included ? QStringLiteral("Да")
+                                           : QStringLiteral("нет"));
+        anyIncluded = anyIncluded || (present && included);
+    }
+    ws::EnableTree(pnTune, t == ORVEL_TASK_MEASURE && anyIncluded);
+    if (t == ORVEL_TASK_HART_SENSOR_TRIM) lab_InfoDo->setText(LibraryText(dev_.stateText));
+}
+
+void SensorTrimPage::WatchTrim(int kind) {
+    const int t = dev_.taskCode;
+    for (hart::OperationWatch& trim : trims_) {
+        if (!trim.Active()) continue;
+        if (dev_.errorCode != 0) trim.NoteError(LibraryText(dev_.errorText));
+        const bool done = kind == ORVEL_MSG_HART_SENSOR_TRIM_DONE;
+        if (!done && t == ORVEL_TASK_HART_SENSOR_TRIM) continue;
+        const QLabel* const* row = cells[trim.Channel()].data();
+        trim.Finish(session_.events, done && !trim.HadErrors(),
+                    done ? QStringLiteral("приведённая погрешность, %: P min %1, P max %2")
+                               .arg(row[0]->text(), row[1]->text())
+                         : QStringLiteral("подстройка прервана"));
+    }
+}
+
+void SensorTrimPage::OnLibraryEvent(int kind, int, intptr_t) {
+    RefreshSensorView();
+    if (kind == ORVEL_MSG_HART_SEARCH_DONE) ShowChannelLimits(dev_.firstHartChannel);
+    if (kind == ORVEL_MSG_HART_SENSOR_TRIM_DONE)
+        ws::ShowMessageText(QStringLiteral("Подстройка завершена"));
+    WatchTrim(kind);
+}
+
+}  // namespace arm

@@ -1,0 +1,56 @@
+// "Сенсор": trims the included transmitters' pressure sensors at two
+// pressures Pmin and Pmax. The library brings the calibrator to each
+// pressure (an Orvel asks the operator), waits until it is stable and writes
+// the reference pressure into every included device; the grid shows each
+// channel's reduced error at the two points as the trim goes.
+#ifndef ARM_VIEWS_HART_SENSOR_TRIM_PAGE_H
+#define ARM_VIEWS_HART_SENSOR_TRIM_PAGE_H
+
+#include <array>
+
+#include "hart_operation.h"
+#include "view_base.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace ws {
+class ButtonPanel;
+}
+
+namespace arm {
+
+class SensorTrimPage : public ViewBase {
+    Q_OBJECT
+  public:
+    SensorTrimPage(const ViewContext& context, QWidget* parent);
+
+    void OnLibraryEvent(int kind, int detail, intptr_t value) override;
+
+    void pnTuneClick();
+    void pnCheckStopClick();
+    void pn_OnOff_Click(int channel);  // 0..3
+    void RefreshSensorView();
+
+    QLabel* Label_ERROR_Input;
+    QLabel* lab_InfoDo;
+    std::array<ws::ButtonPanel*, 4> pn_OnOff{};
+    std::array<std::array<QLabel*, 2>, 4> cells{};  // pn_r<r>_c<c>
+    QLineEdit* ed_min;
+    QLineEdit* ed_max;
+    QLineEdit* ed_T;
+    QLineEdit* ed_Kor;
+    ws::ButtonPanel* pnTune;
+    ws::ButtonPanel* pnCheckStop;
+
+  private:
+    void ShowButtons(bool idle);
+    void ShowChannelLimits(int channel);
+    void WatchTrim(int kind);
+
+    std::array<hart::OperationWatch, 4> trims_;
+};
+
+}  // namespace arm
+
+#endif
