@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "link/calibrator/connection.h"
 #include "link/calibrator/statistics.h"
-#include "link/core/hart_block.h"
 
 namespace orvel {
 
@@ -21,8 +21,7 @@ void InitDevRecord() {
     dev.size = sizeof(TDev);
     dev.signature = "TDev";
 
-    for (float& signal : dev.channelSignal) signal = kNaN;
-    dev.referencePressure = kNaN;
+    ResetToNoCalibrator(dev);
     for (uint8_t& status : dev.channelStatus) status = 1;
 
     dev.unitFactor = 1.0f;
@@ -36,16 +35,7 @@ void InitDevRecord() {
     // The pressure's rate is the speed the workstation shows from the first
     // pass on, before a host sets a readiness window of its own.
     dev.pressureStats.capacity = kPressureSpeedWindow;
-    for (TChannel& channel : dev.channels) {
-        StatClear(channel.statA);
-        StatClear(channel.statB);
-    }
 
-    ResetHartBlocks(dev);
-    for (THartCurrentCheck& check : dev.currentCheck) {
-        for (float& v : check.measured) v = kNaN;
-        for (float& v : check.deviation) v = kNaN;
-    }
     for (TRelayRecord& relay : dev.relays) {
         relay.relay1OnPressure = relay.relay1OffPressure = kNaN;
         relay.relay2OnPressure = relay.relay2OffPressure = kNaN;

@@ -64,6 +64,20 @@ bool ParseIdentification(const uint8_t* bytes, int* type) {
 
 }  // namespace
 
+void ResetToNoCalibrator(TDev& dev) {
+    for (float& signal : dev.channelSignal) signal = kNaN;
+    dev.referencePressure = kNaN;
+    for (TChannel& channel : dev.channels) {
+        StatClear(channel.statA);
+        StatClear(channel.statB);
+    }
+    ResetHartBlocks(dev);
+    for (THartCurrentCheck& check : dev.currentCheck) {
+        for (float& v : check.measured) v = kNaN;
+        for (float& v : check.deviation) v = kNaN;
+    }
+}
+
 bool TypeMatchesFamily(int type) {
     const CalibratorState& state = Calibrator();
     if (state.familyOrvel) return type == kTypeOrvel1 || type == kTypeOrvel2;
@@ -191,17 +205,11 @@ int32_t Connect_NotFound() {
     CloseOtherPorts(-1);
     dev.connected = 0;
     dev.linkState = ORVEL_LINK_NONE;
-    ForgetValues(dev);
+    ResetToNoCalibrator(dev);
+    dev.setpoint = kNaN;
+    // The search starts over from nothing: the pressure window loses its
+    // settings too, unlike a measurement pass's link reset below.
     StatClear(dev.pressureStats);
-    for (TChannel& channel : dev.channels) {
-        StatClear(channel.statA);
-        StatClear(channel.statB);
-    }
-    ResetHartBlocks(dev);
-    for (THartCurrentCheck& check : dev.currentCheck) {
-        for (float& v : check.measured) v = kNaN;
-        for (float& v : check.deviation) v = kNaN;
-    }
     NotifyHost(kMsgChange, 0, 0);
     ScheduleStep(Pairs().connection.fail, 20);
     return 0;

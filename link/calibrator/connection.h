@@ -9,7 +9,16 @@
 
 #include <cstdint>
 
+#include "orvel/tdev.h"
+
 namespace orvel {
+
+// The record as no calibrator leaves it: no channel values and no pressure
+// (NaN), empty channel statistics, the HART device blocks empty and valid,
+// no current-check results. Start-up sets it, and so does every failed
+// search or lost link, so that a host never shows a vanished calibrator's
+// last values as measurements.
+void ResetToNoCalibrator(TDev& dev);
 
 int32_t Connect_2_AllTxRqType();
 int32_t Connect_2_AllRxRqType();

@@ -2,6 +2,7 @@
 // and what a lost link leaves behind.
 #include <cmath>
 
+#include "link/core/hart_block.h"
 #include "tests/calibrator/sim_fixture.h"
 
 namespace {
@@ -70,6 +71,33 @@ TEST_F(SimTest, AMissingChosenPortIsRetriedAfterTheFailure) {
     EXPECT_GE(ticks[2] - ticks[1], 20u);
     EXPECT_LE(ticks[2] - ticks[1], 40u);
     EXPECT_EQ(dev().connected, 0);
+}
+
+// A failed search leaves the calibrator's part of the record as start-up
+// does, whatever an earlier connection left there.
+TEST_F(SimTest, AFailedSearchLeavesNoCalibratorValuesBehind) {
+    orvel::TDev& d = dev();
+    d.channelSignal[2] = 12.0f;
+    d.referencePressure = 100.0f;
+    d.setpoint = 50.0f;
+    d.channels[1].statB.count = 3;
+    d.pressureStats.capacity = 7;
+    d.hart[1].present = 1;
+    d.hart[1].size = 0;
+    d.currentCheck[2].measured[1] = 12.0f;
+    d.currentCheck[3].deviation[0] = 0.1f;
+    d.comPort = 5;  // nothing attached there
+    Task(3);
+    Run(200);
+    EXPECT_TRUE(std::isnan(d.channelSignal[2]));
+    EXPECT_TRUE(std::isnan(d.referencePressure));
+    EXPECT_TRUE(std::isnan(d.setpoint));
+    EXPECT_EQ(d.channels[1].statB.count, 0);
+    EXPECT_EQ(d.pressureStats.capacity, 0);
+    EXPECT_EQ(d.hart[1].present, 0);
+    EXPECT_TRUE(orvel::HartBlockValid(&d.hart[1]));
+    EXPECT_TRUE(std::isnan(d.currentCheck[2].measured[1]));
+    EXPECT_TRUE(std::isnan(d.currentCheck[3].deviation[0]));
 }
 
 TEST_F(SimTest, OfTwoCalibratorsTheLowerPortIsTaken) {
