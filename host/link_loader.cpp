@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "orvel/library_loader.h"
 #include "orvel/tdev.h"
-#include "platform/library_loader.h"
 
 namespace host {
 

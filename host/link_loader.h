@@ -11,7 +11,6 @@
 
 #include "orvel/orvel_api.h"
 #include "orvel/serial_device.h"
-#include "platform/platform.h"
 
 namespace orvel {
 struct TDev;

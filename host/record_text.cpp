@@ -1,6 +1,6 @@
 #include "host/record_text.h"
 
-#include "link/core/cp1251.h"
+#include "orvel/cp1251.h"
 
 namespace host {
 

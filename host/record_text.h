@@ -1,6 +1,7 @@
 // The texts of the shared record are Windows-1251; a host that prints or
 // fills them converts at this edge. The conversion is the library's own
-// (compiled into the host library), so both sides agree on every byte.
+// (orvel/cp1251.h, linked into the host library), so both sides agree on
+// every byte.
 #ifndef ORVEL_HOST_RECORD_TEXT_H
 #define ORVEL_HOST_RECORD_TEXT_H
 

@@ -1,7 +1,7 @@
 // dlopen-based library loading for hosts.
 #include <dlfcn.h>
 
-#include "platform/library_loader.h"
+#include "orvel/library_loader.h"
 
 namespace {
 const char* g_lastError = "";

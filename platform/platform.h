@@ -17,6 +17,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "orvel/orvel_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -76,17 +78,10 @@ ORVEL_EXPORT int PlatClockIsVirtual(void);
 ORVEL_EXPORT void PlatAdvanceClock(uint32_t ms);
 
 /* ---- host window ------------------------------------------------------
- * The counterpart of an HWND with its window procedure: the host owns the
- * object and stores its address in the shared record; the library sends
- * messages to it synchronously. */
-
-typedef struct PlatWindow PlatWindow;
-typedef intptr_t (*PlatWindowProc)(PlatWindow* window, uint32_t message, uintptr_t wparam,
-                                   intptr_t lparam);
-struct PlatWindow {
-    PlatWindowProc proc;
-    void* context; /* the host's own object */
-};
+ * The counterpart of an HWND with its window procedure (PlatWindow, part of
+ * the public contract in orvel/orvel_api.h): the host owns the object and
+ * stores its address in the shared record; the library sends messages to it
+ * synchronously. */
 
 /* WM_USER */
 #define PLAT_WM_USER 0x0400u

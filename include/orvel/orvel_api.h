@@ -51,6 +51,18 @@ typedef enum OrvelTask {
  * high word. The call is synchronous, from inside a library step. */
 #define ORVEL_HOST_MESSAGE (0x0400u + 1u)
 
+/* The host window (the counterpart of an HWND with its window procedure):
+ * the host owns the object and stores its address in the record's
+ * hostWindow; the library calls `proc` with the window, the message and its
+ * parameters, and the host finds its own object in `context`. */
+typedef struct PlatWindow PlatWindow;
+typedef intptr_t (*PlatWindowProc)(PlatWindow* window, uint32_t message, uintptr_t wparam,
+                                   intptr_t lparam);
+struct PlatWindow {
+    PlatWindowProc proc;
+    void* context; /* the host's own object */
+};
+
 typedef enum OrvelMessageKind {
     ORVEL_MSG_CHANGE = 0,        /* anything to show; detail = notice or error code */
     ORVEL_MSG_CONNECTED = 1,     /* connection established; detail 1 */

@@ -1,20 +1,12 @@
-// Windows-1251, the code page of every text the library shares with its
-// host. Sources are UTF-8; texts are converted once, at the edge.
+// The library's fixed texts in Windows-1251. Sources are UTF-8; texts are
+// converted once, at the edge, with the conversion every host shares
+// (orvel/cp1251.h).
 #ifndef LINK_CORE_CP1251_H
 #define LINK_CORE_CP1251_H
 
-#include <cstddef>
+#include "orvel/cp1251.h"
 
 namespace orvel {
-
-// Converts UTF-8 into CP1251, writing at most size-1 bytes and a terminator
-// (nothing when size is 0). Characters the code page lacks, and malformed
-// UTF-8, become '?'. Returns the number of bytes written, terminator excluded.
-size_t Utf8ToCp1251(const char* utf8, char* out, size_t size);
-
-// Converts CP1251 into UTF-8 the same way (a CP1251 byte takes at most three
-// UTF-8 bytes; a character that does not fit is left out whole).
-size_t Cp1251ToUtf8(const char* cp1251, char* out, size_t size);
 
 // The CP1251 form of one of the library's fixed texts, converted on first
 // use and kept for the life of the library (pointers into the shared record

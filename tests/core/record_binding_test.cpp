@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "orvel/library_loader.h"
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
-#include "platform/library_loader.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 /*
  * Loading the link library at run time (LoadLibraryA, GetProcAddress,
- * FreeLibrary). Used by hosts, never by the library itself.
+ * FreeLibrary). Used by hosts, never by the library itself; the static
+ * library orvel_library_loader (platform/) implements it for this system.
  */
 #ifndef ORVEL_LIBRARY_LOADER_H
 #define ORVEL_LIBRARY_LOADER_H
