@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/readiness.h"
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
 #include "run_view.h"
@@ -67,7 +68,7 @@ void SetUpRun(orvel::TDev& dev) {
     dev.rangeBase = 0;
     dev.rangeSpan = 600;
     dev.sensorUpperLimit = 600;
-    ws::ApplyReadinessSettings(dev);
+    host::ApplyReadinessSettings(dev);
 }
 
 QColor ErrorColour(QTreeWidgetItem* item, int channel) {

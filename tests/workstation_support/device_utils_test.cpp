@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 
+#include "host/readiness.h"
+
 class DeviceUtilsTest : public QObject {
     Q_OBJECT
   private slots:
@@ -36,7 +38,7 @@ void DeviceUtilsTest::readinessSettingsReachPressureAndEnabledChannels() {
     dev->channels[1].statA.capacity = 9;
     dev->pressureStats.count = 3;  // data of the window is not touched
 
-    ws::ApplyReadinessSettings(*dev);
+    host::ApplyReadinessSettings(*dev);
 
     // Worked out by hand:
     //   steady limit             S x K x 0.01        = 600 x 0.05 x 0.01       = 0.3
@@ -73,17 +75,17 @@ void DeviceUtilsTest::readinessWindowsStayWithinTheRing() {
     dev->readyTime = 600;  // ten minutes of readiness: more samples than the ring has
     dev->averaging = 1000;
     dev->dut[3].enabled = 1;
-    ws::ApplyReadinessSettings(*dev);
+    host::ApplyReadinessSettings(*dev);
     QCOMPARE(dev->pressureStats.capacity, orvel::kStatMaxCapacity);
     QCOMPARE(dev->pressureStats.holdTime, 600000);
     QCOMPARE(dev->channels[3].statA.capacity, orvel::kStatMaxCapacity);
     dev->readyTime = -3;
     dev->averaging = -1;
-    ws::ApplyReadinessSettings(*dev);
+    host::ApplyReadinessSettings(*dev);
     QCOMPARE(dev->pressureStats.capacity, 0);
     QCOMPARE(dev->channels[3].statA.capacity, 0);
     dev->readyTime = 3000000;  // milliseconds beyond int32
-    ws::ApplyReadinessSettings(*dev);
+    host::ApplyReadinessSettings(*dev);
     QCOMPARE(dev->pressureStats.holdTime, std::numeric_limits<int32_t>::max());
 }
 

@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "support/button_panel.h"
+#include "support/control_numbers.h"
 #include "support/labeled_edit.h"
-#include "support/number_format.h"
 #include "support/number_keys.h"
 #include "support/widget_tree.h"
 #include "type_text.h"

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include "host/readiness.h"
 #include "orvel/tdev.h"
 
 namespace ws {
@@ -17,9 +16,6 @@ QString FormatDisplayValue(const orvel::TDev& dev, float value);
 // row of 30 full stops (empty when that is not positive).
 QString ProgressDots(int n, int counter);
 QString ProgressDots(const orvel::TDev& dev, int n);
-
-// The readiness set-up of the statistics windows, shared by every host.
-using host::ApplyReadinessSettings;
 
 }  // namespace ws
 

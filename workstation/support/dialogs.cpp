@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "button_panel.h"
-#include "number_format.h"
+#include "control_numbers.h"
 #include "number_keys.h"
 
 namespace ws {

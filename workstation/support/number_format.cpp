@@ -1,7 +1,5 @@
 #include "number_format.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
@@ -9,8 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-
-#include "labeled_edit.h"
 
 namespace ws {
 
@@ -86,19 +82,6 @@ std::optional<double> ParseDecimal(const QString& text) {
     const double value = strict.toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
-}
-
-float EditToFloat(const QLineEdit* edit) {
-    return edit != nullptr ? TextToFloat(edit->text()) : 0.0f;
-}
-
-float ControlToFloat(const QObject* control) {
-    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
-        return TextToFloat(edit->text());
-    if (const auto* label = qobject_cast<const QLabel*>(control)) return TextToFloat(label->text());
-    if (const auto* labeled = qobject_cast<const LabeledEdit*>(control))
-        return TextToFloat(labeled->text());
-    return 0.0f;
 }
 
 }  // namespace ws

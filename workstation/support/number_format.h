@@ -1,13 +1,11 @@
 // Numbers as the operator sees and types them. The decimal separator is "."
-// everywhere, whatever the system's regional settings say.
+// everywhere, whatever the system's regional settings say. Qt Core only
+// (the numbers of edits and labels: control_numbers.h).
 #ifndef WS_SUPPORT_NUMBER_FORMAT_H
 #define WS_SUPPORT_NUMBER_FORMAT_H
 
 #include <QString>
 #include <optional>
-
-class QObject;
-class QLineEdit;
 
 namespace ws {
 
@@ -33,12 +31,6 @@ float TextToFloat(const QString& text);
 // as separator and an optional exponent; no value for anything else, group
 // separators, "nan" and "inf" included.
 std::optional<double> ParseDecimal(const QString& text);
-
-// TextToFloat of the edit's text; 0 for none.
-float EditToFloat(const QLineEdit* edit);
-// TextToFloat of the text of an edit, a label or a labelled edit; 0 for any
-// other object and for none.
-float ControlToFloat(const QObject* control);
 
 }  // namespace ws
 

@@ -11,6 +11,7 @@
 #include "hart_widgets.h"
 #include "orvel/tdev.h"
 #include "support/button_panel.h"
+#include "support/control_numbers.h"
 #include "support/dialogs.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"

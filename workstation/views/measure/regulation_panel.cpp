@@ -8,6 +8,7 @@
 #include "look.h"
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
+#include "support/control_numbers.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
 #include "support/widget_tree.h"

@@ -13,6 +13,7 @@
 #include "orvel/tdev.h"
 #include "settings_texts.h"
 #include "support/button_panel.h"
+#include "support/control_numbers.h"
 #include "support/dialogs.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"

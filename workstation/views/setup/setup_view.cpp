@@ -25,11 +25,13 @@
 #include "device_fields.h"
 #include "device_grid.h"
 #include "device_project.h"
+#include "host/readiness.h"
 #include "look.h"
 #include "orvel/tdev.h"
 #include "parameter_check.h"
 #include "point_list.h"
 #include "support/button_panel.h"
+#include "support/control_numbers.h"
 #include "support/device_utils.h"
 #include "support/dialogs.h"
 #include "support/form_state.h"
@@ -505,7 +507,7 @@ void SetupView::ApplyToDevice() {
     d.analysisFactor = ws::TextToFloat(amp_CD_VRCOEFF->text());
     d.strictMode = cbHardMode->isChecked() ? 1 : 0;
     d.tableDecimals = std::max(cb_cDigits->currentIndex(), 0);
-    ws::ApplyReadinessSettings(d);
+    host::ApplyReadinessSettings(d);
 
     for (int j = 0; j < kChannels; ++j) deviceGrid->ApplyChannel(j);
 
@@ -558,7 +560,7 @@ void SetupView::OnGridEdited(int channel) {
     // The point list shows kPa, as its column says, whatever the unit.
     if (parametersValid_ || CheckParameters(dev_).rangeCode == kRangeOk)
         pointList->SetRange(dev_.rangeBase + dev_.rangeSpan, dev_.rangeBase);
-    ws::ApplyReadinessSettings(dev_);
+    host::ApplyReadinessSettings(dev_);
     MarkChanged();
 }
 
@@ -598,7 +600,7 @@ void SetupView::OnLibraryEvent(int kind, int detail, intptr_t) {
     }
     if (kind == ORVEL_MSG_SETTINGS_READ) {
         RefreshFromDevice();
-        ws::ApplyReadinessSettings(dev_);
+        host::ApplyReadinessSettings(dev_);
     }
     if (kind == ORVEL_MSG_HART_SEARCH_DONE) OnHartInformation();
     if (kind == ORVEL_MSG_HART_INFO_READ && dev_.hartChannel >= 0 && dev_.hartChannel < kChannels)
@@ -632,7 +634,7 @@ void SetupView::OnHartInformation() {
     if (found)
         for (int i = 0; i < kChannels; ++i) deviceGrid->ShowChannel(i, ORVEL_MSG_HART_SEARCH_DONE);
     ValidateParameters();
-    ws::ApplyReadinessSettings(dev_);
+    host::ApplyReadinessSettings(dev_);
     if (found) MarkChanged();
 }
 
