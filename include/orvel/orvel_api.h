@@ -133,6 +133,13 @@ typedef enum OrvelControllerMode { /* TDev::controllerMode (Brask) */
                                    ORVEL_CONTROLLER_VENT = 2
 } OrvelControllerMode;
 
+/* TDev::runMode: what ORVEL_TASK_VERIFY runs. A calibration is a
+ * verification with the job's isCalibration set. */
+typedef enum OrvelRunMode { ORVEL_RUN_VERIFICATION = 0, ORVEL_RUN_RELAY_CHECK = 1 } OrvelRunMode;
+
+/* TStat::secondsLeft when it counts no seconds: the value is not steady. */
+typedef enum OrvelCountdown { ORVEL_COUNTDOWN_NOT_STEADY = -2 } OrvelCountdown;
+
 typedef enum OrvelLinkState { /* TDev::linkState */
                               ORVEL_LINK_NONE = 0,
                               ORVEL_LINK_CONNECTING =

@@ -60,7 +60,7 @@ struct TStat {
     float rate;                             // 1857 change per second
     uint32_t steadySince;                   // 1861
     uint32_t holdUntil;                     // 1865 0 when not counting
-    int32_t secondsLeft;                    // 1869 -2 when not counting
+    int32_t secondsLeft;                    // 1869 ORVEL_COUNTDOWN_NOT_STEADY when not counting
 };
 
 // Measuring channel i (3764 bytes at 2048 + 3764 * i).
@@ -364,7 +364,7 @@ struct TDev {
     // ---- verification run flags (20456..20471) --------------------------
     int32_t dialGaugeMode;  // 20456
     int32_t acceptRequest;  // 20460
-    int32_t runMode;        // 20464 0 verification, 1 relay check
+    int32_t runMode;        // 20464 OrvelRunMode: 0 verification, 1 relay check
     uint8_t reserved20468[4];
 
     // ---- verification job block (20472..21699) --------------------------

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "orvel/orvel_api.h"
 #include "platform/platform.h"
 
 namespace orvel {
@@ -100,7 +101,7 @@ int StatAdd(TStat& b, float v) {
         b.stable = 0;
         b.steady = 0;
         b.steadySince = 0;
-        b.secondsLeft = -2;
+        b.secondsLeft = ORVEL_COUNTDOWN_NOT_STEADY;
         return 0;
     }
 
@@ -110,7 +111,7 @@ int StatAdd(TStat& b, float v) {
     if (!steadyNow) {
         b.holdUntil = 0;
         b.steadySince = 0;
-        b.secondsLeft = -2;
+        b.secondsLeft = ORVEL_COUNTDOWN_NOT_STEADY;
         b.holdElapsed = 0;
     } else if (!steadyBefore) {
         b.steadySince = now;
@@ -144,7 +145,7 @@ void StatResetChannels(TDev& dev) {
     for (TChannel& channel : dev.channels) {
         StatReset(channel.statA);
         StatReset(channel.statB);
-        channel.statA.secondsLeft = -2;
+        channel.statA.secondsLeft = ORVEL_COUNTDOWN_NOT_STEADY;
     }
 }
 

@@ -21,7 +21,6 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int32_t kReferenceWindow = 3;
 constexpr int32_t kChannelWindow = 5;
-constexpr int32_t kRelayCheckMode = 1;
 
 const StepNames kNames{
     {VerifyStart, "VerifyStart"},
@@ -180,7 +179,7 @@ int32_t VerifyStart() {
     if (IsBrask()) dev.controllerMode = ORVEL_CONTROLLER_REGULATE;
     dev.pointIndex = 0;
     VerifySetPoint(0);
-    if (dev.runMode == kRelayCheckMode) {
+    if (dev.runMode == ORVEL_RUN_RELAY_CHECK) {
         StartStep(CheckRelay);
         return 0;
     }

@@ -8,6 +8,7 @@
 
 #include "host/readiness.h"
 #include "host/record_text.h"
+#include "orvel/orvel_api.h"
 #include "tools/orvelctl/archive_commands.h"
 #include "tools/orvelctl/library_texts.h"
 #include "tools/orvelctl/simulator.h"
@@ -53,7 +54,8 @@ int LinkLost() {
 void OrvelValves(orvel::TDev& dev, int input, int vent) {
     dev.inputValve = input;
     dev.ventValve = vent;
-    dev.controllerMode = dev.controllerMode != 0 ? 0 : 1;
+    dev.controllerMode = dev.controllerMode != ORVEL_CONTROLLER_MEASURE ? ORVEL_CONTROLLER_MEASURE
+                                                                        : ORVEL_CONTROLLER_REGULATE;
 }
 
 // A channel with a transmitter on it: the module's data are valid and the
@@ -186,7 +188,7 @@ int RunSetpoint(Host& host, const Options& options) {
     }
     const float wanted = static_cast<float>(options.setpoint);
     dev.setpoint = wanted;
-    dev.controllerMode = 1;
+    dev.controllerMode = ORVEL_CONTROLLER_REGULATE;
     dev.regulationChanged = 1;
     host.Task(ORVEL_TASK_MEASURE_SETPOINT);
     if (!Passes(host, 2, 10000) || dev.connected == 0) return LinkLost();
@@ -212,7 +214,7 @@ int RunVent(Host& host, const Options& options) {
             return kExitFailed;
         }
     } else {
-        dev.controllerMode = 2;
+        dev.controllerMode = ORVEL_CONTROLLER_VENT;
         host.Task(ORVEL_TASK_CONTROL);
         if (!Passes(host, 2, 10000) || dev.connected == 0) return LinkLost();
     }
@@ -300,14 +302,14 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
         dut.outputLow = static_cast<float>(options.outputLow);
         dut.outputHigh = static_cast<float>(options.outputHigh);
         dut.kpaFactor = 1.0f;
-        dut.signalType = 1;
+        dut.signalType = ORVEL_SIGNAL_20_4_MA;
     }
     dev.readyTime = options.readyTime;
     dev.readyCorridor = static_cast<float>(options.readyCorridor);
     dev.analysisFactor = 0.7f;
     dev.strictMode = options.strict ? 1 : 0;
     dev.dialGaugeMode = 0;
-    dev.runMode = 0;
+    dev.runMode = ORVEL_RUN_VERIFICATION;
     dev.rangeBase = low;
     dev.rangeSpan = high - low;
     dev.sensorUpperLimit = dev.upperLimit;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "orvel/orvel_api.h"
 #include "tools/orvelctl/commands.h"
 #include "tools/orvelctl/hart_reads.h"
 #include "tools/orvelctl/hart_task.h"
@@ -376,14 +377,15 @@ int RunHartSensorTrim(Host& host, const Options& options) {
     dev.trimPmax = static_cast<float>(options.trimPmax);
     dev.trimCorridor = static_cast<float>(options.trimCorridor);
     dev.trimHoldTime = options.trimHold;
-    if (options.family == 1) OpenInputValve(host);
+    if (options.family == ORVEL_FAMILY_ORVEL) OpenInputValve(host);
     // The reference pressure while the trim points are written: the writes
     // run between measurement passes, so it stands still meanwhile.
     float written[3] = {NAN, NAN, NAN};
     float followed = NAN;
     HartTaskWatch watch;
     watch.eachSlice = [&] {
-        if (host.Simulator() != nullptr && options.family == 1 && dev.setpoint != followed) {
+        if (host.Simulator() != nullptr && options.family == ORVEL_FAMILY_ORVEL &&
+            dev.setpoint != followed) {
             followed = dev.setpoint;
             host.Simulator()->FollowSetpoint(followed);
         }

@@ -22,7 +22,8 @@ HartOutcome RunHartTask(Host& host, OrvelTask code, int32_t* arg, uint32_t limit
         if (kind == ORVEL_MSG_CHANGE) {
             const int error = dev.errorCode;
             if (error >= ORVEL_ERROR_HART_DEVICE_REFUSED && error <= ORVEL_ERROR_LAST &&
-                (detail == error || (error == ORVEL_ERROR_HART_DEVICE_REFUSED && detail == 0))) {
+                (detail == error ||
+                 (error == ORVEL_ERROR_HART_DEVICE_REFUSED && detail == ORVEL_NOTICE_NONE))) {
                 const std::string text = Utf8(dev.errorText);
                 const std::string key = std::to_string(error) + text;
                 if (key != lastError) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "orvel/orvel_api.h"
 #include "sim/bench_config.h"
 
 namespace orvelctl {
@@ -164,7 +165,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         } else if (arg == "--family") {
             if (!value(&v) || (v != "brask" && v != "orvel"))
                 return fail("--family needs brask or orvel");
-            o->family = v == "orvel" ? 1 : 0;
+            o->family = v == "orvel" ? ORVEL_FAMILY_ORVEL : ORVEL_FAMILY_BRASK;
         } else if (arg == "--timeout") {
             if (!value(&v) || !ToDouble(v, &o->timeoutSeconds) || o->timeoutSeconds <= 0) {
                 return fail("--timeout needs a number of seconds");
@@ -333,7 +334,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     if ((!o->simulatorEvents.empty() || !o->simulatorFaults.empty()) && o->simulate.empty())
         return fail("--sim-at and --sim-fault need --simulate");
     if (!CheckHartArguments(*o, error)) return false;
-    if (o->family < 0) o->family = o->simulate == "orvel" ? 1 : 0;
+    if (o->family < 0) o->family = o->simulate == "orvel" ? ORVEL_FAMILY_ORVEL : ORVEL_FAMILY_BRASK;
     return true;
 }
 

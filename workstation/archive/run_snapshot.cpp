@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "archive/pass_rule.h"
+#include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
 
 namespace archive {
@@ -64,8 +65,9 @@ RunJob Job(const orvel::TDev& dev) {
     job.rangeSpan = Value(dev.rangeSpan);
     job.family = dev.family;
     job.calibratorSerial = Text(dev.serialNumber);
-    job.calibratorModel =
-        dev.family == 1 ? Text(dev.model.modelText) : QString::number(dev.model.brask.modelCode);
+    job.calibratorModel = dev.family == ORVEL_FAMILY_ORVEL
+                              ? Text(dev.model.modelText)
+                              : QString::number(dev.model.brask.modelCode);
     job.externalSerial = dev.extIdentified != 0 ? dev.extSerial : 0;
     job.calibratorSettings = CalibratorSettings(dev);
     job.relay1Selected = dev.relay1Selected != 0;
@@ -106,7 +108,7 @@ RunDevice Device(const orvel::TDeviceUnderTest& dut, int channel) {
 RunRecord SnapshotRun(const orvel::TDev& dev, const SnapshotContext& context) {
     RunRecord run;
     run.uid = NewRecordUid();
-    const bool relayCheck = dev.runMode == 1;
+    const bool relayCheck = dev.runMode == ORVEL_RUN_RELAY_CHECK;
     run.kind = relayCheck          ? RunKind::RelayCheck
                : dev.isCalibration ? RunKind::Calibration
                                    : RunKind::Verification;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "orvel/orvel_api.h"
+
 namespace report {
 
 QString ReportFileName(bool isCalibration, const QStringList& serials, const QString& extension) {
@@ -46,7 +48,7 @@ static long long WholePart(double x) {
 
 QString SignalText(const ReportDevice& device, bool dialGaugeMode) {
     if (dialGaugeMode) return QStringLiteral("---");
-    if (device.signalType == 4) {
+    if (device.signalType == ORVEL_SIGNAL_VOLTAGE) {
         return QStringLiteral("%1...%2 %3")
             .arg(QString::number(device.outputLow, 'f', 2),
                  QString::number(device.outputHigh, 'f', 2), device.outputUnit);

@@ -364,7 +364,8 @@ void GraphView::ClearAllSeries() {
 }
 
 void GraphView::SetSignalCaption(int signalType) {
-    pn_sw_I->setCaption(signalType == 4 ? QStringLiteral("Напряжение") : QStringLiteral("Ток"));
+    pn_sw_I->setCaption(signalType == ORVEL_SIGNAL_VOLTAGE ? QStringLiteral("Напряжение")
+                                                           : QStringLiteral("Ток"));
 }
 
 void GraphView::HideChannelSeries() {

@@ -133,7 +133,7 @@ MeasurementView::MeasurementView(const ViewContext& context, QWidget* parent)
 
 void MeasurementView::ShowRegulationPanel() {
     const orvel::TDev* dev = &dev_;
-    regulationPanel->setVisible(dev && dev->family == 0);
+    regulationPanel->setVisible(dev && dev->family == ORVEL_FAMILY_BRASK);
 }
 
 void MeasurementView::ShowSetpointText(const QString& text) {

@@ -180,7 +180,7 @@ void RegulationPanel::SetOnOff_regulClick(bool on) {
     Panel_SetOn_regul->setVisible(!on);
     Panel_SetOff_regul->setVisible(on);
     dev->regulationChanged = 1;
-    dev->controllerMode = on ? 1 : 0;
+    dev->controllerMode = on ? ORVEL_CONTROLLER_REGULATE : ORVEL_CONTROLLER_MEASURE;
     context_.setTask(ORVEL_TASK_MEASURE_SETPOINT, nullptr);
 }
 

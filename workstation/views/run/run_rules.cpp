@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
 
 namespace arm::run {
@@ -23,7 +24,7 @@ QString CountdownText(int secondsLeft) {
     switch (secondsLeft) {
         case -3:
             return QStringLiteral("?");
-        case -2:
+        case ORVEL_COUNTDOWN_NOT_STEADY:
             return QStringLiteral("не стаб.");
         case -1:
         case 0:

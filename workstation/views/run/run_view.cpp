@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "look.h"
+#include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
 #include "pressure_units.h"
 #include "protocol_writer.h"
@@ -248,7 +249,7 @@ RunView::RunView(const ViewContext& context, QWidget* parent)
     showError = [this](const QString& caption, const QString& text) {
         QMessageBox::critical(this, caption, text);
     };
-    pm_mode_CheckClick(dev_.runMode == 1);
+    pm_mode_CheckClick(dev_.runMode == ORVEL_RUN_RELAY_CHECK);
     UpdateDeleteButtons();
 }
 
@@ -360,8 +361,8 @@ void RunView::ShowView(bool show) {
 }
 
 void RunView::PrepareView() {
-    Panel_Pov_Relay->setVisible(dev_.runMode == 1);
-    Panel_Pov_Meas->setVisible(dev_.runMode != 1);
+    Panel_Pov_Relay->setVisible(dev_.runMode == ORVEL_RUN_RELAY_CHECK);
+    Panel_Pov_Meas->setVisible(dev_.runMode != ORVEL_RUN_RELAY_CHECK);
     int type = -1;
     for (const auto& d : dev_.dut) {
         if (d.enabled) {
@@ -369,7 +370,7 @@ void RunView::PrepareView() {
             break;
         }
     }
-    ShowSignalType(type < 0 ? 0 : type);
+    ShowSignalType(type < 0 ? ORVEL_SIGNAL_4_20_MA : type);
     if (dev_.settingsRead) ShowUnitCaptions();
     // What takes the place of the two spreadsheet programs here: the
     // helper and an office installation.
@@ -388,14 +389,15 @@ void RunView::ShowUnitCaptions() {
 }
 
 void RunView::ShowSignalType(int type) {
-    if (type >= 0 && type <= 3)
+    if (type >= ORVEL_SIGNAL_4_20_MA && type <= ORVEL_SIGNAL_5_0_MA)
         labSignalCaption->setText("Ток, мА");
-    else if (type == 4)
+    else if (type == ORVEL_SIGNAL_VOLTAGE)
         labSignalCaption->setText("U, В");
     else
         labSignalCaption->setText(QString());
     for (int c = 0; c < 4; ++c) {
-        edHand[c]->setVisible(dev_.dut[c].enabled && (type == 5 || dev_.dialGaugeMode));
+        edHand[c]->setVisible(dev_.dut[c].enabled &&
+                              (type == ORVEL_SIGNAL_DIAL_GAUGE || dev_.dialGaugeMode));
     }
 }
 
@@ -405,7 +407,7 @@ void RunView::cbHandInputClick() {
 }
 
 void RunView::pm_mode_CheckClick(bool relayMode) {
-    dev_.runMode = relayMode ? 1 : 0;
+    dev_.runMode = relayMode ? ORVEL_RUN_RELAY_CHECK : ORVEL_RUN_VERIFICATION;
     Panel_Pov_Relay->setVisible(relayMode);
     Panel_Pov_Meas->setVisible(!relayMode);
     pm_mode_Relay->setColors(relayMode ? kGreen : look::Dark(), Qt::white);
@@ -431,7 +433,7 @@ void RunView::StartStop(bool start) {
     const int points =
         session_.setup.copyPointsToDevice ? session_.setup.copyPointsToDevice() : dev_.pointCount;
     dev_.pointCount = points;
-    if (points <= 0 && dev_.runMode != 1) {
+    if (points <= 0 && dev_.runMode != ORVEL_RUN_RELAY_CHECK) {
         ws::ShowMessageText("Нет точек поверки!");
         SetSetupEnabled(true);
         cbHandInput->setEnabled(true);
@@ -442,7 +444,7 @@ void RunView::StartStop(bool start) {
     lvRes->clear();
     dev_.pointIndex = 0;
     std::fill(std::begin(dev_.results), std::end(dev_.results), orvel::ResultRow{});
-    progressMax_ = dev_.runMode == 1
+    progressMax_ = dev_.runMode == ORVEL_RUN_RELAY_CHECK
                        ? 3 * ((dev_.relay1Selected ? 1 : 0) + (dev_.relay2Selected ? 1 : 0))
                        : points;
     ProgressBar1->setRange(0, std::max(progressMax_, 1));
@@ -488,7 +490,8 @@ void RunView::UpdateStartPermission() {
     lab_Hint->clear();
     bool allowed = session_.setup.parametersValid ? session_.setup.parametersValid() : true;
     if (!allowed) lab_Hint->setText("* Проверьте параметры поверки!");
-    if (dev_.runMode == 1 && !dev_.relay1Selected && !dev_.relay2Selected) allowed = false;
+    if (dev_.runMode == ORVEL_RUN_RELAY_CHECK && !dev_.relay1Selected && !dev_.relay2Selected)
+        allowed = false;
     bool anyChannel = false;
     for (const auto& d : dev_.dut) anyChannel = anyChannel || d.enabled;
     if (!anyChannel) {
