@@ -12,9 +12,12 @@ tools/check-format.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# Warnings are errors in every build made here (a developer's own
+# `cmake --preset ...` keeps them as warnings: the presets switch it off).
+werror=-DORVEL_WERROR=ON
 
 echo "== build and test (default preset)"
-cmake --preset default
+cmake --preset default "$werror"
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
@@ -24,12 +27,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A sanitizer's abort must end a Qt test at once: QTest's crash handler would
 # otherwise attach a debugger for a stack dump, which can hang in CI.
 export QTEST_DISABLE_STACK_DUMP=1
-cmake --preset asan
+cmake --preset asan "$werror"
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
 echo "== fuzz the parsers briefly"
-cmake --preset fuzz
+cmake --preset fuzz "$werror"
 cmake --build --preset fuzz -j "$jobs"
 seconds=${ORVEL_FUZZ_SECONDS:-20}
 # A short random run is a smoke test, not a verdict: a finding is printed
