@@ -6,7 +6,7 @@
 
 #include "tools/orvelctl/commands.h"
 
-#if ORVELCTL_WITH_ARCHIVE
+#if defined(ORVELCTL_WITH_ARCHIVE)
 #include <QCoreApplication>
 #include <QFile>
 
@@ -17,7 +17,7 @@
 
 namespace orvelctl {
 
-#if ORVELCTL_WITH_ARCHIVE
+#if defined(ORVELCTL_WITH_ARCHIVE)
 
 struct ArchiveRuntime::Application {
     QCoreApplication app;
