@@ -1,8 +1,8 @@
-#include "link/core/cp1251.h"
-
 #include <cstring>
 #include <string>
 #include <unordered_map>
+
+#include "link/core/cp1251.h"
 
 namespace orvel {
 
