@@ -67,7 +67,9 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
         archive::ArchiveLocation::SQLiteFile(dir.filePath("archive.sqlite"));
     archive::ArchiveRecorder recorder(location, dir.filePath("queue.json"));
     QVERIFY(recorder.Start());
-    const QDateTime first = QDateTime::currentDateTime().addDays(-400);
+    // At noon, so that the last run, two hours after the fourth, falls on
+    // the same day whenever the test runs (from 22:00 on it fell on the next).
+    const QDateTime first(QDate::currentDate().addDays(-400), QTime(12, 0));
     QDateTime ended;
     for (int run = 0; run < kRuns; ++run) {
         station.Bench().Device(0)->SetErrors(kZero[run], kSpan[run]);
