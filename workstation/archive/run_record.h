@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "orvel/orvel_api.h"
+
 namespace archive {
 
 enum class RunKind : int { Verification = 0, Calibration = 1, RelayCheck = 2 };
@@ -33,7 +35,7 @@ struct RunJob {
     double rangeBase = 0;  // kPa
     double rangeSpan = 0;  // kPa
     // The calibrator and its external reference module.
-    int family = 0;  // 0 Brask, 1 Orvel
+    int family = ORVEL_FAMILY_BRASK;
     QString calibratorSerial;
     QString calibratorModel;
     int externalSerial = 0;  // 0: no external module in use
@@ -66,7 +68,7 @@ struct RunDevice {
     QString unit;
     double outputLow = 0, outputHigh = 0;
     QString outputUnit;
-    int signalType = 0;
+    int signalType = ORVEL_SIGNAL_4_20_MA;
     double kpaFactor = 1;
     bool passed = false;
 };

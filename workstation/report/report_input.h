@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "orvel/orvel_api.h"
+
 namespace orvel {
 struct TDev;
 }
@@ -21,7 +23,7 @@ constexpr int kChannels = 4;
 struct ReportDevice {
     bool enabled = false;
     QString name, model, serial, inventory, owner, unit, outputUnit, methodDocument;
-    int signalType = 0;
+    int signalType = ORVEL_SIGNAL_4_20_MA;
     double allowedError = 0, lowerLimit = 0, upperLimit = 0, outputLow = 0, outputHigh = 0;
 };
 

@@ -12,9 +12,9 @@ namespace arm {
 namespace {
 bool ParseFamily(const QString& text, int* family) {
     if (text == "brask")
-        *family = 0;
+        *family = ORVEL_FAMILY_BRASK;
     else if (text == "orvel")
-        *family = 1;
+        *family = ORVEL_FAMILY_ORVEL;
     else
         return false;
     return true;
@@ -64,7 +64,7 @@ bool ApplyCommandLine(const QStringList& arguments, WorkstationOptions& options,
         const bool hasValue = i + 1 < arguments.size();
         if (arg == "--simulate" && hasValue) {
             options.simulate = arguments[++i];
-            int family = 0;
+            int family = ORVEL_FAMILY_BRASK;
             if (!ParseFamily(options.simulate, &family)) {
                 if (error) *error = "--simulate takes brask or orvel";
                 return false;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "link_binding.h"
+#include "orvel/orvel_api.h"
 #include "training_bench.h"
 
 namespace arm {
@@ -20,9 +21,9 @@ struct WorkstationOptions {
     // Folder of the settings file and the default project.
     QString programFolder;
     LibraryLocation library;
-    // The family written into the record: 0 Brask (the delivered
-    // configuration), 1 Orvel.
-    int family = 0;
+    // The family written into the record: Brask (the delivered
+    // configuration) or Orvel.
+    int family = ORVEL_FAMILY_BRASK;
     // The folder the library looks in for COMn entries (`--ports-dir`);
     // empty leaves the library's own choice (DefaultPortsDir()).
     QString portsDir;
