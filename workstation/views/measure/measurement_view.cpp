@@ -166,12 +166,12 @@ void MeasurementView::ShowPressure(const orvel::TDev& dev) {
         Label_P_etl->setFittedText(ws::FormatValue(dev.referencePressureUnit, dev.decimals));
 
     if (session_.isOrvel)
-        lab_SpeedEtl->setText(RecordText(dev.speedText));
+        lab_SpeedEtl->setText(ws::FieldText(dev.speedText));
     else
         lab_SpeedEtl->setText(
             ws::FormatValue(dev.pressureStats.rate * dev.unitFactor, dev.decimals));
 
-    const QString barometer = RecordText(dev.barometerText);
+    const QString barometer = ws::FieldText(dev.barometerText);
     gbBarom->setVisible(!barometer.contains("-1"));
     Label_P_atm->setText(barometer);
 
