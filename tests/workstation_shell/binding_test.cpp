@@ -36,7 +36,7 @@ class BindingTest : public QObject {
         QTemporaryDir folder;
 
         QStringList direct;
-        arm::LinkBinding binding;
+        host::LinkBinding binding;
         PlatWindow window{};
         const QByteArray path = library.toLocal8Bit();
         const int code = arm::BindLinkLibrary(
@@ -55,7 +55,7 @@ class BindingTest : public QObject {
 
     void fallbackLocationIsTriedSecond() {
         QStringList shown;
-        arm::LinkBinding binding;
+        host::LinkBinding binding;
         PlatWindow window{};
         QCOMPARE(
             arm::BindLinkLibrary(binding, &window, 1, {"/nonexistent/liborvel.so", FAKE_GOOD},
@@ -64,8 +64,8 @@ class BindingTest : public QObject {
         QVERIFY(shown.isEmpty());
         QCOMPARE(binding.dev->family, 1);
         QCOMPARE(binding.dev->hostWindow, &window);
-        QCOMPARE(arm::UnloadLinkLibrary(binding), 0);
-        QCOMPARE(arm::UnloadLinkLibrary(binding), -1);
+        QCOMPARE(host::UnloadLinkLibrary(binding), 0);
+        QCOMPARE(host::UnloadLinkLibrary(binding), -1);
     }
 
     // The caption carries the program's file version cut to two parts;

@@ -2,7 +2,7 @@
 
 namespace arm {
 
-HostEventPump::HostEventPump(const LinkBinding& binding, QObject* parent)
+HostEventPump::HostEventPump(const host::LinkBinding& binding, QObject* parent)
     : QObject(parent), dispatch_(binding.dispatch) {
     if (!binding.eventFd || !dispatch_) return;
     const int fd = binding.eventFd();

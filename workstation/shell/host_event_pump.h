@@ -15,7 +15,7 @@ namespace arm {
 class HostEventPump : public QObject {
     Q_OBJECT
   public:
-    HostEventPump(const LinkBinding& binding, QObject* parent);
+    HostEventPump(const host::LinkBinding& binding, QObject* parent);
     ~HostEventPump() override;
 
     // Stops watching (before the library that owns the descriptor goes).

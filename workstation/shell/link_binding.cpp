@@ -13,16 +13,16 @@ namespace {
 #endif
 }  // namespace
 
-LibraryLocation DefaultLibraryLocation(const std::string& programFolder) {
-    return {programFolder + "/" + LinkLibraryFileName(), ORVEL_LIBRARY_FALLBACK};
+host::LibraryLocation DefaultLibraryLocation(const std::string& programFolder) {
+    return {programFolder + "/" + host::LinkLibraryFileName(), ORVEL_LIBRARY_FALLBACK};
 }
 
 std::string SignatureErrorText(const std::string& signature) {
     return "Singature of struct TDev incorrect !  (" + signature + ")";
 }
 
-int BindLinkLibrary(LinkBinding& binding, PlatWindow* mainWindow, int family,
-                    const LibraryLocation& location, const BindingMessageSink& sink) {
+int BindLinkLibrary(host::LinkBinding& binding, PlatWindow* mainWindow, int family,
+                    const host::LibraryLocation& location, const BindingMessageSink& sink) {
     host::BindFailure failure;
     const int result = host::BindLinkLibrary(binding, mainWindow, family, location, &failure);
     std::string text;

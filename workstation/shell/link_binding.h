@@ -10,12 +10,8 @@
 
 namespace arm {
 
-using host::LibraryLocation;
-using host::LinkBinding;
-using host::LinkLibraryFileName;
-
 // The library beside the program, with the installed copy as fallback.
-LibraryLocation DefaultLibraryLocation(const std::string& programFolder);
+host::LibraryLocation DefaultLibraryLocation(const std::string& programFolder);
 
 // Receives the binding's error texts (UTF-8); the program shows them as error
 // boxes with a single OK button.
@@ -30,10 +26,8 @@ std::string SignatureErrorText(const std::string& signature);
 // Binds the library (host::BindLinkLibrary) and tells `sink` why when it
 // fails. Returns 0, or -1 (no library), -2 (no SetTask), -3 (size) or -4
 // (signature); a failed binding leaves nothing loaded.
-int BindLinkLibrary(LinkBinding& binding, PlatWindow* mainWindow, int family,
-                    const LibraryLocation& location, const BindingMessageSink& sink);
-
-using host::UnloadLinkLibrary;
+int BindLinkLibrary(host::LinkBinding& binding, PlatWindow* mainWindow, int family,
+                    const host::LibraryLocation& location, const BindingMessageSink& sink);
 
 }  // namespace arm
 

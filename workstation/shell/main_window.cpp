@@ -464,7 +464,7 @@ void MainWindow::ShutDownLink() {
     // Gives a write the library has on the line time to leave before the
     // port is closed by the unload.
     if (!virtualClock) QThread::msleep(kStopWaitMs);
-    UnloadLinkLibrary(context_.link);
+    host::UnloadLinkLibrary(context_.link);
     RetainBenchUntilExit(std::move(simulator_.bench));
 }
 

@@ -26,7 +26,7 @@ QString DefaultPortsDir();
 // The present ports, ordered by number, as the bound library lists and
 // resolves them; empty when the library offers no port list. A device the
 // library has attached in-process (the simulated bench) is always free.
-std::vector<ComPortInfo> ListComPorts(const LinkBinding& binding);
+std::vector<ComPortInfo> ListComPorts(const host::LinkBinding& binding);
 
 // Whether the terminal device at `path` can be had: it opens (without
 // becoming the controlling terminal and without waiting for carrier), its

@@ -128,7 +128,7 @@ bool PortIsFree(const QString& path) {
     return free;
 }
 
-std::vector<ComPortInfo> ListComPorts(const LinkBinding& binding) {
+std::vector<ComPortInfo> ListComPorts(const host::LinkBinding& binding) {
     std::vector<ComPortInfo> list;
     if (!binding.listPorts || !binding.resolvePort) return list;
     int numbers[kMaxPorts];

@@ -19,7 +19,7 @@ namespace arm {
 // the shared record) and the session state the views share.
 class WorkstationContext : public SessionState {
   public:
-    LinkBinding link;
+    host::LinkBinding link;
 
     orvel::TDev* Dev() const { return link.dev; }
     bool Bound() const { return link.dev != nullptr; }

@@ -20,7 +20,7 @@ class WorkstationContext;
 struct WorkstationOptions {
     // Folder of the settings file and the default project.
     QString programFolder;
-    LibraryLocation library;
+    host::LibraryLocation library;
     // The family written into the record: Brask (the delivered
     // configuration) or Orvel.
     int family = ORVEL_FAMILY_BRASK;
