@@ -669,12 +669,8 @@ void MainWindow::ProcessDllMsg(int kind, int detail, intptr_t value) {
         const bool external = dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE;
         for (ws::ButtonPanel* panel :
              {pn_Mode_8_VENT_ON, pn_Mode_8_VENT_OFF, pn_Mode_8_INPUT_ON, pn_Mode_8_INPUT_OFF}) {
+            // Disabled, the caption turns silver (the button panel's look).
             ws::EnableTree(panel, !external);
-            QPalette p = panel->captionLabel()->palette();
-            const bool lime = panel == pn_Mode_8_VENT_OFF || panel == pn_Mode_8_INPUT_OFF;
-            const QColor text = lime ? QColor(Qt::black) : QColor(Qt::white);
-            p.setColor(QPalette::WindowText, external ? look::Silver() : text);
-            panel->captionLabel()->setPalette(p);
         }
         if (external && dev->connected != 0) {
             pn_Mode_8_VENT_ON->show();

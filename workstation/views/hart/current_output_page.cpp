@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
+#include "channel_rows.h"
 #include "hart_rules.h"
 #include "hart_texts.h"
 #include "hart_widgets.h"
@@ -43,39 +45,16 @@ CurrentOutputPage::CurrentOutputPage(const ViewContext& context, QWidget* parent
 
     auto* grid = new QGridLayout;
     grid->setSpacing(3);
-    auto* title =
-        hart::MakeLabel(this, "StaticText1", QStringLiteral("Отклонение, %"), Qt::black, true);
-    grid->addWidget(title, 0, 0, 1, 5, Qt::AlignHCenter);
-    grid->addWidget(
-        hart::MakeCell(this, QStringLiteral("Panel_Ch"), QStringLiteral("Канал"), ws::kViewColor),
-        1, 0);
-    grid->addWidget(
-        hart::MakeCell(this, QStringLiteral("Panel_On"), QStringLiteral("Вкл."), ws::kViewColor), 1,
-        1);
-    const char* points[3] = {"Panel_4mA", "Panel_12mA", "Panel_20mA"};
-    const QString captions[3] = {QStringLiteral("4 мА"), QStringLiteral("12 мА"),
-                                 QStringLiteral("20 мА")};
-    for (int c = 0; c < 3; ++c) {
-        pointPanels[c] =
-            hart::MakeCell(this, QString::fromLatin1(points[c]), captions[c], ws::kViewColor);
-        grid->addWidget(pointPanels[c], 1, 2 + c);
-    }
-    for (int r = 0; r < 4; ++r) {
-        grid->addWidget(hart::MakeCell(this, QStringLiteral("Panel_Ch%1").arg(r + 1),
-                                       QString::number(r + 1), ws::kViewColor),
-                        2 + r, 0);
-        pn_OnOff[r] =
-            hart::MakeButton(this, QByteArray("pn_OnOff_" + QByteArray::number(r + 1)).constData(),
-                             QString(), 80, 26);
-        pn_OnOff[r]->setProperty("tag", r);
-        connect(pn_OnOff[r], &ws::ButtonPanel::pressed, this, [this, r] { OnOff_Ch_Click(r); });
-        grid->addWidget(pn_OnOff[r], 2 + r, 1);
-        for (int c = 0; c < 3; ++c) {
-            cells[r][c] = hart::MakeCell(this, QStringLiteral("pn_r%1_c%2").arg(r).arg(c),
-                                         QString(), hart::kCellColor);
-            grid->addWidget(cells[r][c], 2 + r, 2 + c);
-        }
-    }
+    const std::vector<QLabel*> heads =
+        hart::AddColumnHeads(this, grid,
+                             {{"Panel_Ch", QStringLiteral("Канал")},
+                              {"Panel_On", QStringLiteral("Вкл.")},
+                              {"Panel_4mA", QStringLiteral("4 мА")},
+                              {"Panel_12mA", QStringLiteral("12 мА")},
+                              {"Panel_20mA", QStringLiteral("20 мА")}});
+    std::copy(heads.begin() + 2, heads.end(), pointPanels.begin());
+    hart::AddChannelRows(this, grid, pn_OnOff, cells,
+                         [this](int channel) { OnOff_Ch_Click(channel); });
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
@@ -147,26 +126,18 @@ void CurrentOutputPage::pnCheckStopClick() {
 
 void CurrentOutputPage::OnOff_Ch_Click(int channel) {
     if (channel < 0 || channel > 3) return;
-    int32_t& included = dev_.currentCheck[channel].included;
-    included = included != 0 ? 0 : 1;
-    pn_OnOff[channel]->setCaption(included != 0 ? QStringLiteral("Да") : QStringLiteral("нет"));
+    hart::ToggleChannel(dev_, channel);
     RefreshCurrentView();
 }
 
 void CurrentOutputPage::RefreshCurrentView() {
-    bool anyIncluded = false;
     for (int r = 0; r < 4; ++r) {
         const orvel::THartCurrentCheck& check = dev_.currentCheck[r];
-        const bool present = dev_.hart[r].present != 0;
         for (int c = 0; c < 3; ++c)
             cells[r][c]->setText(check.included != 0 ? ws::FormatValue(check.deviation[c], 3)
                                                      : QString());
-        ws::EnableTree(pn_OnOff[r], present);
-        pn_OnOff[r]->setCaption(!present              ? QString()
-                                : check.included != 0 ? QStringLiteral("Да")
-                                                      : QStringLiteral("нет"));
-        anyIncluded = anyIncluded || (present && check.included != 0);
     }
+    const bool anyIncluded = hart::ShowChannelToggles(pn_OnOff, dev_);
     const int t = dev_.taskCode;
     const bool canStart = t == ORVEL_TASK_MEASURE && anyIncluded;
     ws::EnableTree(pnCheck, canStart);

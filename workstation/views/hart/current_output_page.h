@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "channel_rows.h"
 #include "hart_operation.h"
 #include "view_base.h"
 
@@ -40,8 +41,8 @@ class CurrentOutputPage : public ViewBase {
     ws::ButtonPanel* pnTune;
     ws::ButtonPanel* pnCheckStop;
     std::array<QLabel*, 3> pointPanels{};  // Panel_4mA, Panel_12mA, Panel_20mA
-    std::array<ws::ButtonPanel*, 4> pn_OnOff{};
-    std::array<std::array<QLabel*, 3>, 4> cells{};  // pn_r<r>_c<c>
+    hart::ChannelToggles pn_OnOff{};
+    hart::DeviationCells<3> cells{};  // pn_r<r>_c<c>
 
   private:
     void StartCurrentTask(OrvelTask task);

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "hart_texts.h"
 #include "hart_widgets.h"
@@ -37,6 +39,61 @@ std::optional<double> EditNumber(const QLineEdit* edit) {
 bool SameFloat(float a, float b) {
     return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(b));
 }
+
+// How a task learns its channel: zero trim and reset read it through the
+// task's argument, the write and the recovery from the record's HART
+// channel field.
+enum class ChannelPassing { TaskArgument, RecordField };
+
+// The operations that change the selected transmitter. Each greys its
+// button until the library's next pass in the measurement loop; the write
+// and the recovery also empty the parameter column until the device is
+// read again and grey both of their buttons.
+struct OperationRow {
+    HartDevicePage::DeviceOperation operation;
+    OrvelTask task;
+    QString (*name)();  // as the session's archive records it
+    // The question the operator answers first; none for the write, whose
+    // values the operator has just typed.
+    QString (*question)(int channelNumber) = nullptr;
+    // Before the start: false when the operation cannot run (the write's
+    // check of its values, with a message).
+    bool (HartDevicePage::*prepare)() = nullptr;
+    ws::ButtonPanel* HartDevicePage::*button;
+    bool rewritesParameters = false;
+    ChannelPassing channel;
+};
+
+using DeviceOperation = HartDevicePage::DeviceOperation;
+
+const OperationRow kOperations[] = {
+    {.operation = DeviceOperation::ZeroTrim,
+     .task = ORVEL_TASK_HART_ZERO_TRIM,
+     .name = hart::OperationZeroTrim,
+     .question = hart::AskZeroTrimText,
+     .button = &HartDevicePage::pnSet_0,
+     .channel = ChannelPassing::TaskArgument},
+    {.operation = DeviceOperation::Write,
+     .task = ORVEL_TASK_HART_WRITE_ALL,
+     .name = hart::OperationWrite,
+     .prepare = &HartDevicePage::StoreWriteRequest,
+     .button = &HartDevicePage::pnHartWrite,
+     .rewritesParameters = true,
+     .channel = ChannelPassing::RecordField},
+    {.operation = DeviceOperation::Recovery,
+     .task = ORVEL_TASK_HART_RECOVERY,
+     .name = hart::OperationRecovery,
+     .question = hart::AskRecoveryText,
+     .button = &HartDevicePage::pnRepair,
+     .rewritesParameters = true,
+     .channel = ChannelPassing::RecordField},
+    {.operation = DeviceOperation::Reset,
+     .task = ORVEL_TASK_HART_RESET,
+     .name = hart::OperationReset,
+     .question = hart::AskResetText,
+     .button = &HartDevicePage::pnHartReset,
+     .channel = ChannelPassing::TaskArgument},
+};
 
 }  // namespace
 
@@ -97,10 +154,9 @@ HartDevicePage::HartDevicePage(const ViewContext& context, QWidget* parent)
     connect(pnHartSearch, &ws::ButtonPanel::pressed, this, [this] { pnHartSearchClick(true); });
     connect(pnHartStopSearch, &ws::ButtonPanel::pressed, this,
             [this] { pnHartSearchClick(false); });
-    connect(pnSet_0, &ws::ButtonPanel::pressed, this, [this] { pnSet_0Click(); });
-    connect(pnHartWrite, &ws::ButtonPanel::pressed, this, [this] { pnHartWriteClick(); });
-    connect(pnRepair, &ws::ButtonPanel::pressed, this, [this] { btn_Recovery(); });
-    connect(pnHartReset, &ws::ButtonPanel::pressed, this, [this] { pnHartResetClick(); });
+    for (const OperationRow& row : kOperations)
+        connect(this->*row.button, &ws::ButtonPanel::pressed, this,
+                [this, operation = row.operation] { RunOperation(operation); });
 
     lb_Rec =
         hart::MakeLabel(this, "lb_Rec", QStringLiteral("+++++++++++++"), hart::kInfoColor, true);
@@ -291,50 +347,30 @@ void HartDevicePage::Sel_Ch_Click(int channel) {
     ColourChannelButtons();
 }
 
-void HartDevicePage::pnSet_0Click() {
-    if (selected_ < 0) return;
-    if (ws::AskYesNo(hart::AskZeroTrimText(selected_ + 1)) != ws::kModalYes) return;
-    ws::EnableTree(pnSet_0, false);
-    taskChannel_ = selected_;
-    if (StartTask(ORVEL_TASK_HART_ZERO_TRIM, reinterpret_cast<uint32_t*>(&taskChannel_)) == 0)
-        operation_.Start(hart::OperationZeroTrim(), ORVEL_TASK_HART_ZERO_TRIM, selected_,
-                         SerialOf(selected_));
-}
-
-void HartDevicePage::pnHartResetClick() {
-    if (selected_ < 0) return;
-    if (ws::AskYesNo(hart::AskResetText(selected_ + 1)) != ws::kModalYes) return;
-    ws::EnableTree(pnHartReset, false);
-    taskChannel_ = selected_;
-    if (StartTask(ORVEL_TASK_HART_RESET, reinterpret_cast<uint32_t*>(&taskChannel_)) == 0)
-        operation_.Start(hart::OperationReset(), ORVEL_TASK_HART_RESET, selected_,
-                         SerialOf(selected_));
-}
-
-void HartDevicePage::pnHartWriteClick() {
-    if (selected_ < 0) return;
-    if (!StoreWriteRequest()) return;
+void HartDevicePage::RunOperation(DeviceOperation operation) {
+    const OperationRow* row = std::find_if(
+        std::begin(kOperations), std::end(kOperations),
+        [operation](const OperationRow& candidate) { return candidate.operation == operation; });
+    if (row == std::end(kOperations) || selected_ < 0) return;
     const int channel = selected_;
-    const QString serial = SerialOf(channel);
-    ClearHartDevice();
-    ws::EnableTree(pnHartWrite, false);
-    ws::EnableTree(pnRepair, false);
-    dev_.hartChannel = channel;
-    if (StartTask(ORVEL_TASK_HART_WRITE_ALL) == 0)
-        operation_.Start(hart::OperationWrite(), ORVEL_TASK_HART_WRITE_ALL, channel, serial);
-}
-
-void HartDevicePage::btn_Recovery() {
-    if (selected_ < 0) return;
-    if (ws::AskYesNo(hart::AskRecoveryText(selected_ + 1)) != ws::kModalYes) return;
-    const int channel = selected_;
-    const QString serial = SerialOf(channel);
-    ClearHartDevice();
-    ws::EnableTree(pnHartWrite, false);
-    ws::EnableTree(pnRepair, false);
-    dev_.hartChannel = channel;
-    if (StartTask(ORVEL_TASK_HART_RECOVERY) == 0)
-        operation_.Start(hart::OperationRecovery(), ORVEL_TASK_HART_RECOVERY, channel, serial);
+    if (row->question != nullptr && ws::AskYesNo(row->question(channel + 1)) != ws::kModalYes)
+        return;
+    if (row->prepare != nullptr && !(this->*row->prepare)()) return;
+    if (row->rewritesParameters) {
+        ClearHartDevice();
+        ws::EnableTree(pnHartWrite, false);
+        ws::EnableTree(pnRepair, false);
+    }
+    ws::EnableTree(this->*row->button, false);
+    uint32_t* argument = nullptr;
+    if (row->channel == ChannelPassing::TaskArgument) {
+        taskChannel_ = channel;
+        argument = reinterpret_cast<uint32_t*>(&taskChannel_);
+    } else {
+        dev_.hartChannel = channel;
+    }
+    if (StartTask(row->task, argument) == 0)
+        operation_.Start(row->name(), row->task, channel, SerialOf(channel));
 }
 
 void HartDevicePage::UpdateSearchState() {

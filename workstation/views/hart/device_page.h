@@ -38,13 +38,15 @@ class HartDevicePage : public ViewBase {
 
     void OnLibraryEvent(int kind, int detail, intptr_t value) override;
 
+    // The operations that change the selected channel's transmitter.
+    enum class DeviceOperation { ZeroTrim, Write, Recovery, Reset };
+
     // Operator actions (mouse down on the buttons and their captions).
     void pnHartSearchClick(bool start);
     void Sel_Ch_Click(int channel);  // 0..3
-    void pnSet_0Click();
-    void pnHartResetClick();
-    void pnHartWriteClick();
-    void btn_Recovery();
+    // Asks, checks, greys the buttons, hands the library the channel and
+    // starts the operation, then follows it to its end.
+    void RunOperation(DeviceOperation operation);
 
     void ShowHartDevice(const orvel::THartDev& block);
     void ClearHartDevice();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "channel_rows.h"
 #include "hart_rules.h"
 #include "hart_texts.h"
 #include "hart_widgets.h"
@@ -45,31 +46,13 @@ SensorTrimPage::SensorTrimPage(const ViewContext& context, QWidget* parent)
 
     auto* grid = new QGridLayout;
     grid->setSpacing(3);
-    grid->addWidget(
-        hart::MakeLabel(this, "StaticText1", QStringLiteral("Отклонение, %"), Qt::black, true), 0,
-        0, 1, 4, Qt::AlignHCenter);
-    const QString heads[4] = {QStringLiteral("Канал"), QStringLiteral("Вкл."),
-                              QStringLiteral("P min"), QStringLiteral("P max")};
-    for (int c = 0; c < 4; ++c)
-        grid->addWidget(
-            hart::MakeCell(this, QStringLiteral("Panel_Head%1").arg(c), heads[c], ws::kViewColor),
-            1, c);
-    for (int r = 0; r < 4; ++r) {
-        grid->addWidget(hart::MakeCell(this, QStringLiteral("Panel_Ch%1").arg(r + 1),
-                                       QString::number(r + 1), ws::kViewColor),
-                        2 + r, 0);
-        pn_OnOff[r] =
-            hart::MakeButton(this, QByteArray("pn_OnOff_" + QByteArray::number(r + 1)).constData(),
-                             QString(), 80, 26);
-        pn_OnOff[r]->setProperty("tag", r);
-        connect(pn_OnOff[r], &ws::ButtonPanel::pressed, this, [this, r] { pn_OnOff_Click(r); });
-        grid->addWidget(pn_OnOff[r], 2 + r, 1);
-        for (int c = 0; c < 2; ++c) {
-            cells[r][c] = hart::MakeCell(this, QStringLiteral("pn_r%1_c%2").arg(r).arg(c),
-                                         QString(), hart::kCellColor);
-            grid->addWidget(cells[r][c], 2 + r, 2 + c);
-        }
-    }
+    hart::AddColumnHeads(this, grid,
+                         {{"Panel_Head0", QStringLiteral("Канал")},
+                          {"Panel_Head1", QStringLiteral("Вкл.")},
+                          {"Panel_Head2", QStringLiteral("P min")},
+                          {"Panel_Head3", QStringLiteral("P max")}});
+    hart::AddChannelRows(this, grid, pn_OnOff, cells,
+                         [this](int channel) { pn_OnOff_Click(channel); });
 
     ed_min = MakeNumberEdit(this, "ed_min", QStringLiteral("0"));
     ed_max = MakeNumberEdit(this, "ed_max", QStringLiteral("100"));
@@ -176,10 +159,7 @@ void SensorTrimPage::pnCheckStopClick() {
 
 void SensorTrimPage::pn_OnOff_Click(int channel) {
     if (channel < 0 || channel > 3) return;
-    int32_t& included = dev_.currentCheck[channel].included;
-    included = included != 0 ? 0 : 1;
-    pn_OnOff[channel]->setCaption(included != 0 ? QStringLiteral("Да") : QStringLiteral("нет"));
-    if (included != 0) ShowChannelLimits(channel);
+    if (hart::ToggleChannel(dev_, channel)) ShowChannelLimits(channel);
     RefreshSensorView();
 }
 
@@ -198,16 +178,7 @@ void SensorTrimPage::RefreshSensorView() {
         ShowButtons(true);
         lab_InfoDo->clear();
     }
-    bool anyIncluded = false;
-    for (int r = 0; r < 4; ++r) {
-        const bool present = dev_.hart[r].present != 0;
-        const bool included = dev_.currentCheck[r].included != 0;
-        ws::EnableTree(pn_OnOff[r], present);
-        pn_OnOff[r]->setCaption(!present   ? QString()
-                                : included ? QStringLiteral("Да")
-                                           : QStringLiteral("нет"));
-        anyIncluded = anyIncluded || (present && included);
-    }
+    const bool anyIncluded = hart::ShowChannelToggles(pn_OnOff, dev_);
     ws::EnableTree(pnTune, t == ORVEL_TASK_MEASURE && anyIncluded);
     if (t == ORVEL_TASK_HART_SENSOR_TRIM) lab_InfoDo->setText(LibraryText(dev_.stateText));
 }

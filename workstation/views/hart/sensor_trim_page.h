@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "channel_rows.h"
 #include "hart_operation.h"
 #include "view_base.h"
 
@@ -34,8 +35,8 @@ class SensorTrimPage : public ViewBase {
 
     QLabel* Label_ERROR_Input;
     QLabel* lab_InfoDo;
-    std::array<ws::ButtonPanel*, 4> pn_OnOff{};
-    std::array<std::array<QLabel*, 2>, 4> cells{};  // pn_r<r>_c<c>
+    hart::ChannelToggles pn_OnOff{};
+    hart::DeviationCells<2> cells{};  // pn_r<r>_c<c>
     QLineEdit* ed_min;
     QLineEdit* ed_max;
     QLineEdit* ed_T;

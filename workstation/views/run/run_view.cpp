@@ -41,7 +41,6 @@ const QColor kLime(0, 255, 0);        // 65280
 const QColor kYellow(255, 255, 0);    // 0xFFFF
 const QColor kHoldGreen(0, 120, 0);   // 0x9F00, deepened
 const QColor kNotHeldRed(206, 0, 0);  // 206
-const QColor kSilver(192, 192, 192);  // 12632256
 const QColor kPanel(255, 255, 255);   // value panels
 constexpr int kRowListColumns = 14;
 
@@ -478,7 +477,6 @@ void RunView::RefreshButtons() {
     pm_mode_Check->setEnabled(!running_);
     pm_mode_Relay->setEnabled(!running_);
     pn_ToExcell->setEnabled(!writer_->busy());
-    pn_ToExcell->setColors(look::Dark(), writer_->busy() ? kSilver : Qt::white);
     Label_wait->setVisible(writer_->busy());
     UpdateStartPermission();
     UpdateDeleteButtons();
@@ -502,10 +500,9 @@ void RunView::UpdateStartPermission() {
 void RunView::UpdateDeleteButtons() {
     const bool one = lvRes->selectedItems().size() == 1 && !writer_->busy();
     const bool any = lvRes->topLevelItemCount() > 0 && !writer_->busy();
+    // Disabled, their captions turn silver (the button panel's look).
     pn_Del_1->setEnabled(one);
-    pn_Del_1->setColors(look::Dark(), one ? Qt::white : kSilver);
     pn_Del_All->setEnabled(any);
-    pn_Del_All->setColors(look::Dark(), any ? Qt::white : kSilver);
 }
 
 void RunView::OnLibraryEvent(int kind, int detail, intptr_t value) {

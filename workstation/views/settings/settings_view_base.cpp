@@ -35,13 +35,6 @@ ws::ButtonPanel* MakeButton(QWidget* parent, const char* panelName, const char* 
     panel->setObjectName(QString::fromLatin1(panelName));
     panel->captionLabel()->setObjectName(QString::fromLatin1(labelName));
     panel->setFixedSize(160, 32);
-    // A disabled button must look disabled: grey caption on the dark panel.
-    for (QWidget* w :
-         {static_cast<QWidget*>(panel), static_cast<QWidget*>(panel->captionLabel())}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 155, 170));
-        w->setPalette(p);
-    }
     return panel;
 }
 
