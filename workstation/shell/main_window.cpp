@@ -728,7 +728,7 @@ void MainWindow::pn_Mode_1_RegMouseDown(int tag) {
 }
 
 void MainWindow::SensorChoiceChanged(int) {
-    runView->cbHandInputClick();
+    runView->ApplyHandReferenceChoice();
 }
 
 // ---- ports -----------------------------------------------------------------------

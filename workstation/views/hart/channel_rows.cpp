@@ -27,7 +27,8 @@ std::vector<QLabel*> AddColumnHeads(QWidget* page, QGridLayout* grid,
 }
 
 ws::ButtonPanel* AddChannelRow(QWidget* page, QGridLayout* grid, int channel,
-                               std::span<QLabel*> cells, const std::function<void(int)>& toggled) {
+                               std::span<QLabel*> deviationCells,
+                               const std::function<void(int)>& toggled) {
     const int row = 2 + channel;
     grid->addWidget(MakeCell(page, QStringLiteral("Panel_Ch%1").arg(channel + 1),
                              QString::number(channel + 1), ws::kViewColor),
@@ -39,15 +40,15 @@ ws::ButtonPanel* AddChannelRow(QWidget* page, QGridLayout* grid, int channel,
     QObject::connect(toggle, &ws::ButtonPanel::pressed, page,
                      [toggled, channel] { toggled(channel); });
     grid->addWidget(toggle, row, 1);
-    for (std::size_t point = 0; point < cells.size(); ++point) {
-        cells[point] = MakeCell(page, QStringLiteral("pn_r%1_c%2").arg(channel).arg(point),
-                                QString(), kCellColor);
-        grid->addWidget(cells[point], row, 2 + static_cast<int>(point));
+    for (std::size_t point = 0; point < deviationCells.size(); ++point) {
+        deviationCells[point] = MakeCell(page, QStringLiteral("pn_r%1_c%2").arg(channel).arg(point),
+                                         QString(), kCellColor);
+        grid->addWidget(deviationCells[point], row, 2 + static_cast<int>(point));
     }
     return toggle;
 }
 
-bool ToggleChannel(orvel::TDev& dev, int channel) {
+bool SwitchInclusion(orvel::TDev& dev, int channel) {
     int32_t& included = dev.currentCheck[channel].included;
     included = included != 0 ? 0 : 1;
     return included != 0;

@@ -48,19 +48,21 @@ std::vector<QLabel*> AddColumnHeads(QWidget* page, QGridLayout* grid,
 // "Panel_Ch<n>", the toggle "pn_OnOff_<n>" (tag: the channel) and the cells
 // "pn_r<channel>_c<point>". A press on the toggle calls `toggled(channel)`.
 ws::ButtonPanel* AddChannelRow(QWidget* page, QGridLayout* grid, int channel,
-                               std::span<QLabel*> cells, const std::function<void(int)>& toggled);
+                               std::span<QLabel*> deviationCells,
+                               const std::function<void(int)>& toggled);
 
 template <std::size_t Points>
 void AddChannelRows(QWidget* page, QGridLayout* grid, ChannelToggles& toggles,
-                    DeviationCells<Points>& cells, const std::function<void(int)>& toggled) {
+                    DeviationCells<Points>& deviationCells,
+                    const std::function<void(int)>& toggled) {
     for (int channel = 0; channel < kChannelCount; ++channel)
-        toggles[static_cast<std::size_t>(channel)] =
-            AddChannelRow(page, grid, channel, cells[static_cast<std::size_t>(channel)], toggled);
+        toggles[static_cast<std::size_t>(channel)] = AddChannelRow(
+            page, grid, channel, deviationCells[static_cast<std::size_t>(channel)], toggled);
 }
 
 // Includes a left-out channel or leaves out an included one; returns whether
 // it is included now. `channel` is 0..3.
-bool ToggleChannel(orvel::TDev& dev, int channel);
+bool SwitchInclusion(orvel::TDev& dev, int channel);
 
 // Each toggle as its channel stands in the record: usable only with a found
 // device, then "Да" (included) or "нет", empty without a device. True when
