@@ -230,7 +230,7 @@ class LegibilityTest : public QObject {
         dev->decimals = 3;
         dev->referencePressureUnit = -1234.567f;
         fake_.Notify(ORVEL_MSG_PRESSURE);
-        QLabel* reading = form->measurementView->Label_P_etl;
+        QLabel* reading = form->measurementView->readingLabel;
         auto fontAt = [&](QSize size) {
             form->resize(size);
             QCoreApplication::processEvents();
