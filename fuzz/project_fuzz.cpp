@@ -14,7 +14,8 @@
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
 #include "point_sets.h"
-#include "text_codec.h"
+#include "pressure_units.h"
+#include "record_qstring.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!(std::isfinite(d.kpaFactor) && d.kpaFactor > 0)) std::abort();
         CheckTerminated(d.unit);
         // An unknown unit has become kPa.
-        if (arm::param::UnitIndexOf(ws::FieldText(d.unit, sizeof d.unit)) < 0) std::abort();
+        if (arm::PressureUnitIndex(ws::FieldText(d.unit, sizeof d.unit)) < 0) std::abort();
         CheckTerminated(d.name);
         CheckTerminated(d.model);
         CheckTerminated(d.serial);

@@ -8,13 +8,17 @@
 namespace orvel {
 namespace {
 
-// Code points of CP1251 bytes 0x80..0xBF; 0 marks the one unassigned byte.
+// Code points of CP1251 bytes 0x80..0xBF. The one byte the code page leaves
+// unassigned (0x98) stands for the control character U+0098, as Qt's
+// converter (the workstation's file codec) reads it, so every byte of a text
+// survives a conversion there and back: a device name read from a project
+// goes into the record and back into the project unchanged.
 // From 0xC0 on the code page is the Russian alphabet А..я in order.
 constexpr uint16_t kHighHalf[64] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
     0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
     0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
     0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
     0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
@@ -31,7 +35,7 @@ int ByteOf(uint32_t cp) {
     if (cp < 0x80) return static_cast<int>(cp);
     if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(0xC0 + (cp - 0x0410));
     for (int i = 0; i < 64; ++i) {
-        if (kHighHalf[i] != 0 && kHighHalf[i] == cp) return 0x80 + i;
+        if (kHighHalf[i] == cp) return 0x80 + i;
     }
     return -1;
 }
@@ -90,8 +94,7 @@ size_t Cp1251ToUtf8(const char* cp1251, char* out, size_t size) {
     size_t n = 0;
     const auto* s = reinterpret_cast<const unsigned char*>(cp1251 != nullptr ? cp1251 : "");
     for (; *s != 0; ++s) {
-        uint32_t cp = CodePointOf(*s);
-        if (cp == 0) cp = '?';
+        const uint32_t cp = CodePointOf(*s);
         char buffer[3];
         size_t length = 0;
         if (cp < 0x80) {

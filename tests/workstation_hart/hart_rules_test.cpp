@@ -1,6 +1,5 @@
-// The HART workspace's rules: units against HART codes, the date text, the
-// write request, the current check start, the 12 % rule of the sensor trim
-// and the end-of-search scan.
+// The HART workspace's rules: the date text, the write request, the current check start, the 12 %
+// rule of the sensor trim and the end-of-search scan.
 #include "hart_rules.h"
 
 #include <gtest/gtest.h>
@@ -8,24 +7,6 @@
 #include <cmath>
 
 using namespace arm::hart;
-
-TEST(HartUnits, ListIndexAndHartCodeMapBothWays) {
-    struct Case {
-        int index;
-        int code;
-    };
-    const Case cases[] = {{0, 12},  {1, 237}, {2, 7},   {3, 10}, {4, 176},
-                          {5, 239}, {6, 5},   {7, 175}, {8, 171}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(UnitCodeOfIndex(c.index), c.code) << c.index;
-        EXPECT_EQ(UnitIndexOfCode(c.code), c.index) << c.code;
-    }
-    // psi by its HART code (6) is not in the list: no selection.
-    EXPECT_EQ(UnitIndexOfCode(6), -1);
-    EXPECT_EQ(UnitIndexOfCode(255), -1);
-    EXPECT_EQ(UnitCodeOfIndex(-1), -1);
-    EXPECT_EQ(UnitCodeOfIndex(9), -1);
-}
 
 TEST(HartTransfer, OnlyLinearAndSquareRootAreListed) {
     EXPECT_EQ(TransferIndexOfCode(0), 0);

@@ -12,7 +12,7 @@
 #include "orvel/tdev.h"
 #include "pressure_units.h"
 #include "report_builder.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 #include "support/user_folders.h"
 
 class RunReportTest : public QObject {

@@ -16,7 +16,7 @@
 #include "support/button_panel.h"
 #include "support/dialogs.h"
 #include "support/model_catalog.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 #include "tests/support/artefact_main.h"
 
 using arm::BraskSettingsView;

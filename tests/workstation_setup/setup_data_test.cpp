@@ -19,6 +19,7 @@
 #include "support/dialogs.h"
 #include "support/ini_file.h"
 #include "support/labeled_edit.h"
+#include "support/record_qstring.h"
 #include "support/table_cell_editor.h"
 #include "support/text_codec.h"
 
@@ -257,8 +258,8 @@ void ParamDataTest::methodsFileLivesInTheUserFolder() {
     Bench b(program.path());
     const QString file = home_.filePath("config/orvel/mp.ini");
     QCOMPARE(b.view->MethodsFileName(), file);
-    b.view->sg_MP->item(0, 0)->setText("P-20");
-    b.view->sg_MP->item(0, 1)->setText("МИ 1");
+    b.view->methodsGrid->item(0, 0)->setText("P-20");
+    b.view->methodsGrid->item(0, 1)->setText("МИ 1");
     b.session.projectFileName = program.filePath("p.aip");
     QCOMPARE(b.view->LoadSaveProject(true), 0);
     QVERIFY(QFile::exists(file));
@@ -270,7 +271,7 @@ void ParamDataTest::methodsFileLivesInTheUserFolder() {
     QVERIFY(beside.Save(program.filePath("mp.ini")));
     QCOMPARE(b.view->LoadSaveProject(false), 0);
     QCOMPARE(b.session.setup.methodDocument("P-20"), QStringLiteral("МИ 9"));
-    QCOMPARE(b.view->sg_MP->item(5, 1)->text(), QStringLiteral("МИ 9"));
+    QCOMPARE(b.view->methodsGrid->item(5, 1)->text(), QStringLiteral("МИ 9"));
 }
 
 void ParamDataTest::modelCodeFor_data() {
@@ -333,7 +334,7 @@ void ParamDataTest::ambientMeter() {
     b.view->ed_Hum->setText("50");
     b.view->ed_AtmPress->setText("760");
     b.view->ed_IVTM_SN->setText("1234");
-    b.view->Pan_IVTM_readClick();
+    b.view->ReadAmbientConditions();
     QCOMPARE(
         (QStringList{b.view->ed_Temp->text(), b.view->ed_Hum->text(), b.view->ed_AtmPress->text()}),
         shown);

@@ -18,10 +18,11 @@
 #include "point_list.h"
 #include "setup_view.h"
 #include "sim/bench.h"
+#include "support/button_panel.h"
 #include "support/dialogs.h"
 #include "support/labeled_edit.h"
+#include "support/record_qstring.h"
 #include "support/table_cell_editor.h"
-#include "support/text_codec.h"
 #include "tests/support/sim_station.h"
 
 namespace {
@@ -56,6 +57,7 @@ class ParamSimTest : public QObject {
     Q_OBJECT
   private slots:
     void hartSearchFillsTheGridAndThePointRange();
+    void hartReadTakesTheTransmittersUnitWithItsFactor();
 };
 
 void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
@@ -81,7 +83,7 @@ void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
     // The channels' status is read by a task of its own, not by the connect;
     // the bench has two healthy inputs.
     Station::Dev().healthyChannels = 2;
-    view.pn_Read_HARTClick();
+    view.ReadHartDevices();
     QVERIFY(Station::RunUntil([&] { return station.Messages(ORVEL_MSG_HART_SEARCH_DONE) > 0; },
                               120000));
 
@@ -100,7 +102,7 @@ void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
     QCOMPARE(Station::Dev().dut[1].upperLimitKpa, 600.0f);
     // The point list shows the pressures of the range found.
     QCOMPARE(view.pointList->Sets().Upper(), 600.0f);
-    QCOMPARE(view.pointList->lv_Steps->item(1, 3)->text(), QStringLiteral("150"));
+    QCOMPARE(view.pointList->pointTable->item(1, 3)->text(), QStringLiteral("150"));
     QVERIFY(session.setup.parametersValid());
 
     // One signal type for all: chosen in the first column, it reaches the
@@ -140,8 +142,8 @@ void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
     view.cbRelay_1->setChecked(true);
     view.edRelay1_P->setText("250");
     view.edRelay1_Hyst->setText("5");
-    view.sg_MP->item(0, 0)->setText(QStringLiteral("3044C, FMP55"));
-    view.sg_MP->item(0, 1)->setText(QStringLiteral("МИ 1997-89"));
+    view.methodsGrid->item(0, 0)->setText(QStringLiteral("3044C, FMP55"));
+    view.methodsGrid->item(0, 1)->setText(QStringLiteral("МИ 1997-89"));
     QCOMPARE(session.setup.methodDocument(QStringLiteral("FMP55")), QStringLiteral("МИ 1997-89"));
     QVERIFY(
         ws::FieldText(Station::Dev().referenceEquipment, sizeof Station::Dev().referenceEquipment)
@@ -152,10 +154,49 @@ void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
     const char* shots[] = {"param_devices.png", "param_protocol.png", "param_points.png",
                            "param_relay.png", "param_methods.png"};
     for (int panel = 0; panel < 5; ++panel) {
-        view.Type_Click(panel);
+        view.ShowPanel(panel);
         QCOMPARE(view.ShownPanel(), panel);
         Shoot(&view, shots[panel]);
     }
+}
+
+// A transmitter ranged in metres of water (HART code 171): "Считать HART"
+// shows that unit and takes its factor, so the range in kPa that the run
+// and the range check use is the transmitter's own.
+void ParamSimTest::hartReadTakesTheTransmittersUnitWithItsFactor() {
+    QTemporaryDir program;
+    qputenv("XDG_CONFIG_HOME", program.filePath("config").toLocal8Bit());
+    sim::BenchConfig config = sim::BenchConfig::Brask();
+    sim::TransmitterConfig& transmitter = config.channels[0].front();
+    transmitter.units = 171;
+    transmitter.lower_range = 0;
+    transmitter.upper_range = 10;
+
+    Station station(config);
+    arm::SessionState session;
+    session.isBrask = true;
+    session.programFolder = program.path();
+    arm::SetupView view(arm::ViewContext{Station::Dev(), Station::SetTaskFn(), session}, nullptr);
+    view.InitView();
+    station.SetView(&view);
+    QVERIFY(station.Connect());
+    Station::Dev().healthyChannels = 1;
+
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTest::mouseClick(view.readHartButton, Qt::LeftButton);
+    QVERIFY(Station::RunUntil([&] { return station.Messages(ORVEL_MSG_HART_SEARCH_DONE) > 0; },
+                              120000));
+
+    ws::TableCellEditor* grid = view.deviceGrid->editor();
+    QCOMPARE(grid->GetText(6, 0), QStringLiteral("10"));
+    QCOMPARE(grid->GetText(8, 0), QStringLiteral("м вод. ст."));
+    const orvel::TDeviceUnderTest& d = Station::Dev().dut[0];
+    QCOMPARE(ws::FieldText(d.unit), QStringLiteral("м вод. ст."));
+    QCOMPARE(d.kpaFactor, 9.80638f);
+    QCOMPARE(d.upperLimitKpa, 10 * 9.80638f);
+    QCOMPARE(view.pointList->Sets().Upper(), 10 * 9.80638f);
 }
 
 QTEST_MAIN(ParamSimTest)

@@ -125,7 +125,7 @@ void ParamViewTest::validation() {
         b.Enable(i / 3, ranges[i], ranges[i + 1], ranges[i + 2]);
     b.view->ApplyToDevice();
     QCOMPARE(b.session.setup.parametersValid(), valid);
-    QCOMPARE(b.view->labErr->text(), message);
+    QCOMPARE(b.view->errorLabel->text(), message);
     if (valid) {
         QCOMPARE(b.dev->rangeBase, ranges[0]);
         QCOMPARE(b.dev->rangeSpan, ranges[1] - ranges[0]);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/pressure_units.h"
 #include "host/readiness.h"
 #include "host/record_text.h"
 #include "tools/orvelctl/archive_commands.h"
@@ -28,10 +29,6 @@ constexpr uint32_t kSlowConnectionMs = 2000;
 constexpr uint32_t kGapLineDefaultMs = 1000;
 constexpr uint32_t kGapLineMinMs = 100;
 constexpr uint32_t kGapLineMaxMs = 2000;
-
-const char* const kUnitNames[8] = {"kPa",    "MPa",    "bar",   "kgf/cm2",
-                                   "kgf/m2", "mm H2O", "mm Hg", "psi"};
-const char* const kPressureTypes[3] = {"absolute", "gauge", "gauge-vacuum"};
 
 bool IsOrvel(const Options& options) {
     return options.family == ORVEL_FAMILY_ORVEL;
@@ -232,20 +229,19 @@ int RunSettings(Host& host, const Options& options) {
                 Number(dev.upperLimit, 3).c_str());
     std::printf("firmware: %d.%02d\n", dev.firmwareVersion / 100, dev.firmwareVersion % 100);
     if (orvel) {
-        char model[sizeof dev.model.modelText + 1];
-        std::memcpy(model, dev.model.modelText, sizeof dev.model.modelText);
-        model[sizeof dev.model.modelText] = '\0';
-        std::printf("model: %s\n", Utf8(model).c_str());
+        std::printf(
+            "model: %s\n",
+            host::RecordTextToUtf8(dev.model.modelText, sizeof dev.model.modelText).c_str());
         std::printf("accuracy class index: %d, %d\n", dev.accuracyClass1, dev.accuracyClass2);
         std::printf("pressure source: %d\n", dev.pressureSource);
         std::printf("sub-range: %d\n", dev.subRange);
     } else {
         std::printf("model code: %d\n", dev.model.brask.modelCode);
     }
-    const int type = dev.pressureType;
-    std::printf("pressure type: %s\n", type >= 0 && type < 3 ? kPressureTypes[type] : "unknown");
-    const int unit = dev.unitIndex;
-    std::printf("display unit: %s\n", unit >= 0 && unit < 8 ? kUnitNames[unit] : "unknown");
+    const host::PressureType* type = host::PressureTypeAt(dev.pressureType);
+    std::printf("pressure type: %s\n", type ? type->latinName : "unknown");
+    const host::PressureUnit* unit = host::PressureUnitAt(dev.unitIndex);
+    std::printf("display unit: %s\n", unit ? unit->latinName : "unknown");
     std::printf("decimals: %d\n", dev.decimals);
     std::printf("averaging: %d\n", dev.averaging);
     std::printf("readiness corridor 1: %s %%\n", Number(dev.readinessCorridor1, 4).c_str());
@@ -279,8 +275,8 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
     }
     const float low = options.rangeGiven ? static_cast<float>(options.rangeLow) : dev.lowerLimit;
     const float high = options.rangeGiven ? static_cast<float>(options.rangeHigh) : dev.upperLimit;
-    char unit[20];
-    host::Utf8ToRecordText("кПа", unit, sizeof unit);
+    // The run is given in kPa.
+    const host::PressureUnit& kpa = *host::PressureUnitAt(host::kUnitKpa);
     for (int c = 0; c < 4; ++c) {
         orvel::TDeviceUnderTest& dut = dev.dut[c];
         std::memset(&dut, 0, sizeof dut);
@@ -296,10 +292,10 @@ bool PrepareRun(Host& host, const Options& options, std::string* error) {
         dut.allowedError = static_cast<float>(options.allowedError);
         dut.lowerLimit = dut.lowerLimitKpa = low;
         dut.upperLimit = dut.upperLimitKpa = high;
-        std::memcpy(dut.unit, unit, sizeof unit);
+        host::Utf8ToRecordText(kpa.name, dut.unit, sizeof dut.unit);
         dut.outputLow = static_cast<float>(options.outputLow);
         dut.outputHigh = static_cast<float>(options.outputHigh);
-        dut.kpaFactor = 1.0f;
+        dut.kpaFactor = kpa.kpaFactor;
         dut.signalType = 1;
     }
     dev.readyTime = options.readyTime;

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "host/pressure_units.h"
 #include "module_texts.h"
-#include "pressure_units.h"
 #include "report_builder.h"
 #include "report_errors.h"
 #include "report_job.h"
@@ -49,8 +49,9 @@ int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
         std::fprintf(stderr, "orvelctl: no project file %s\n", projectFile.c_str());
         return kExitUsage;
     }
+    const host::PressureUnit* unit = host::PressureUnitAt(dev.unitIndex);
     report::ReportInput input =
-        report::SnapshotRecord(dev, arm::DisplayUnitName(dev.unitIndex), nullptr);
+        report::SnapshotRecord(dev, unit ? QString::fromUtf8(unit->name) : QString(), nullptr);
     input.templatePath = QFileInfo(QString::fromStdString(templatePath)).absoluteFilePath();
     input.reportsFolder = ws::ReportsFolder();
     input.documentPairs = ProjectDocumentPairs(project);

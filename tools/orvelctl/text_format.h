@@ -10,19 +10,18 @@
 
 namespace orvelctl {
 
-// Texts of the record are Windows-1251.
+// Texts of the record are Windows-1251: a zero-terminated text (a field or
+// one the library points to).
 inline std::string Utf8(const char* cp1251) {
-    char out[512];
-    host::RecordTextToUtf8(cp1251 != nullptr ? cp1251 : "", out, sizeof out);
-    return out;
+    return host::LibraryTextToUtf8(cp1251);
 }
 
-// A fixed-width field of the record that need not be zero-terminated.
+// A fixed-width field of the record that need not be zero-terminated,
+// without its trailing blanks.
 inline std::string Utf8Field(const char* cp1251, size_t width) {
-    std::string raw(cp1251, width);
-    raw = raw.substr(0, raw.find('\0'));
-    while (!raw.empty() && raw.back() == ' ') raw.pop_back();
-    return Utf8(raw.c_str());
+    std::string text = host::RecordTextToUtf8(cp1251, width);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 inline std::string Number(float value, int decimals) {

@@ -1,14 +1,13 @@
 #include "archive/run_snapshot.h"
 
-#include <QStringDecoder>
 #include <QSysInfo>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "archive/pass_rule.h"
 #include "orvel/tdev.h"
+#include "support/record_qstring.h"
 
 namespace archive {
 
@@ -17,14 +16,6 @@ QString NewRecordUid() {
 }
 
 namespace {
-
-// A zero-terminated Windows-1251 field of the record.
-template <std::size_t N>
-QString Text(const char (&field)[N]) {
-    const std::size_t length = strnlen(field, N);
-    QStringDecoder decode("windows-1251");
-    return decode(QByteArrayView(field, static_cast<qsizetype>(length)));
-}
 
 // NaN stays NaN: the archive stores it as "no value".
 double Value(float v) {
@@ -47,14 +38,14 @@ QString CalibratorSettings(const orvel::TDev& dev) {
 
 RunJob Job(const orvel::TDev& dev) {
     RunJob job;
-    job.protocolNumber = Text(dev.protocolNumber);
-    job.protocolDate = Text(dev.protocolDate);
+    job.protocolNumber = ws::FieldText(dev.protocolNumber);
+    job.protocolDate = ws::FieldText(dev.protocolDate);
     job.isCalibration = dev.isCalibration != 0;
     job.isPeriodic = dev.isPeriodic != 0;
-    job.ambientTemperature = Text(dev.ambientTemperature);
-    job.ambientHumidity = Text(dev.ambientHumidity);
-    job.ambientPressure = Text(dev.ambientPressure);
-    job.referenceEquipment = Text(dev.referenceEquipment);
+    job.ambientTemperature = ws::FieldText(dev.ambientTemperature);
+    job.ambientHumidity = ws::FieldText(dev.ambientHumidity);
+    job.ambientPressure = ws::FieldText(dev.ambientPressure);
+    job.referenceEquipment = ws::FieldText(dev.referenceEquipment);
     job.readyTime = dev.readyTime;
     job.readyCorridor = Value(dev.readyCorridor);
     job.analysisFactor = Value(dev.analysisFactor);
@@ -63,9 +54,9 @@ RunJob Job(const orvel::TDev& dev) {
     job.rangeBase = Value(dev.rangeBase);
     job.rangeSpan = Value(dev.rangeSpan);
     job.family = dev.family;
-    job.calibratorSerial = Text(dev.serialNumber);
-    job.calibratorModel =
-        dev.family == 1 ? Text(dev.model.modelText) : QString::number(dev.model.brask.modelCode);
+    job.calibratorSerial = ws::FieldText(dev.serialNumber);
+    job.calibratorModel = dev.family == 1 ? ws::FieldText(dev.model.modelText)
+                                          : QString::number(dev.model.brask.modelCode);
     job.externalSerial = dev.extIdentified != 0 ? dev.extSerial : 0;
     job.calibratorSettings = CalibratorSettings(dev);
     job.relay1Selected = dev.relay1Selected != 0;
@@ -80,11 +71,11 @@ RunJob Job(const orvel::TDev& dev) {
 RunDevice Device(const orvel::TDeviceUnderTest& dut, int channel) {
     RunDevice d;
     d.channel = channel;
-    d.name = Text(dut.name);
-    d.model = Text(dut.model);
-    d.serial = Text(dut.serial).trimmed();
-    d.inventory = Text(dut.inventory);
-    d.owner = Text(dut.owner);
+    d.name = ws::FieldText(dut.name);
+    d.model = ws::FieldText(dut.model);
+    d.serial = ws::FieldText(dut.serial).trimmed();
+    d.inventory = ws::FieldText(dut.inventory);
+    d.owner = ws::FieldText(dut.owner);
     d.allowedError = Value(dut.allowedError);
     d.damping = Value(dut.damping);
     d.transferFunction = dut.transferFunction;
@@ -92,10 +83,10 @@ RunDevice Device(const orvel::TDeviceUnderTest& dut, int channel) {
     d.upperLimit = Value(dut.upperLimit);
     d.lowerLimitKpa = Value(dut.lowerLimitKpa);
     d.upperLimitKpa = Value(dut.upperLimitKpa);
-    d.unit = Text(dut.unit);
+    d.unit = ws::FieldText(dut.unit);
     d.outputLow = Value(dut.outputLow);
     d.outputHigh = Value(dut.outputHigh);
-    d.outputUnit = Text(dut.outputUnit);
+    d.outputUnit = ws::FieldText(dut.outputUnit);
     d.signalType = dut.signalType;
     d.kpaFactor = Value(dut.kpaFactor);
     return d;

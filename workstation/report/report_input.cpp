@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "orvel/tdev.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 
 namespace report {
 

@@ -577,7 +577,7 @@ void MainWindow::LoadCatalogRecords() {
     const orvel::TDev* dev = context_.Dev();
     context_.modelInfo = std::make_unique<ws::ModelInfo>();
     context_.errorTable = std::make_unique<ws::ErrorTable>();
-    const QString key = context_.isOrvel ? RecordText(dev->model.modelText)
+    const QString key = context_.isOrvel ? ws::FieldText(dev->model.modelText)
                                          : ws::BraskModelKey(dev->model.brask.modelCode);
     const ws::CatalogFamily family =
         context_.isOrvel ? ws::CatalogFamily::Orvel : ws::CatalogFamily::Brask;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "project_sections.h"
 #include "support/ini_file.h"
 
 namespace arm {
@@ -20,13 +21,8 @@ bool IsReadableProject(const QString& path) {
     if (bytes.isEmpty() || bytes.contains('\0')) return false;
     ws::IniFile ini;
     ini.SetContent(bytes);
-    for (const QString& section : ini.Sections()) {
-        if (section.startsWith("_FormMain_Frame_Mode_3_Param1_", Qt::CaseInsensitive) ||
-            section.startsWith("Device_ch_", Qt::CaseInsensitive) ||
-            section.startsWith("Points_set_", Qt::CaseInsensitive) ||
-            section.compare("XmlTemplate", Qt::CaseInsensitive) == 0)
-            return true;
-    }
+    for (const QString& section : ini.Sections())
+        if (project::IsProjectSection(section)) return true;
     return false;
 }
 

@@ -52,14 +52,14 @@ QString MakeCaption(const WorkstationContext& context, const QString& familyCapt
     if (context.isBrask) {
         model = QString::number(dev->model.brask.modelCode / 10);
     } else {
-        model = RecordText(dev->model.modelText);
+        model = ws::FieldText(dev->model.modelText);
         if (dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE) {
             lo = dev->extLowerLimit;
             hi = dev->extUpperLimit;
         }
     }
     return familyCaption + "    " + "Модель:  " + model + "    " + CaptionNumber(lo) + " ... " +
-           CaptionNumber(hi) + " кПа   сер.№ " + RecordText(dev->serialNumber) + "   (COM" +
+           CaptionNumber(hi) + " кПа   сер.№ " + ws::FieldText(dev->serialNumber) + "   (COM" +
            QString::number(dev->foundComPort) + ")";
 }
 

@@ -1,30 +1,41 @@
-// Texts of the shared record are zero-terminated CP1251 in fixed arrays.
-#ifndef ARM_SUPPORT_RECORD_QSTRING_H
-#define ARM_SUPPORT_RECORD_QSTRING_H
+// The shared record's texts as QStrings: a thin layer over the host's
+// conversion (host/record_text.h), the one place that turns the record's
+// Windows-1251 into text and back. Qt Core only, header only, so the views,
+// the report and the archive all use it alike.
+#ifndef WS_SUPPORT_RECORD_QSTRING_H
+#define WS_SUPPORT_RECORD_QSTRING_H
 
+#include <QByteArray>
 #include <QString>
-#include <QStringDecoder>
 #include <cstddef>
-#include <cstring>
 
-namespace arm {
+#include "host/record_text.h"
 
-// The text in `field` up to its terminator, never past `capacity` bytes (a
-// record filled by a faulty device need not be terminated).
-inline QString RecordText(const char* field, size_t capacity) {
-    if (!field) return QString();
-    const void* end = std::memchr(field, 0, capacity);
-    const size_t length =
-        end ? static_cast<size_t>(static_cast<const char*>(end) - field) : capacity;
-    QStringDecoder decoder("windows-1251");
-    return decoder(QByteArrayView(field, static_cast<qsizetype>(length)));
+namespace ws {
+
+// The text of a zero-terminated Windows-1251 field of at most `size` bytes
+// (stops at the first zero byte or at the end of the field).
+inline QString FieldText(const char* field, std::size_t size) {
+    return QString::fromStdString(host::RecordTextToUtf8(field, size));
 }
 
-template <size_t N>
-QString RecordText(const char (&field)[N]) {
-    return RecordText(field, N);
+template <std::size_t N>
+QString FieldText(const char (&field)[N]) {
+    return FieldText(field, N);
 }
 
-}  // namespace arm
+// Writes text into a zero-terminated field of `size` bytes, cut so that the
+// terminator always fits; the rest of the field is zeroed.
+inline void SetFieldText(char* field, std::size_t size, const QString& text) {
+    host::Utf8ToRecordText(text.toUtf8().constData(), field, size);
+}
+
+// A text the library keeps behind a pointer of the record (unit, state and
+// response texts); empty for a null pointer.
+inline QString LibraryText(const char* text) {
+    return QString::fromStdString(host::LibraryTextToUtf8(text));
+}
+
+}  // namespace ws
 
 #endif

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QStringDecoder>
-#include <cstring>
 
 namespace ws {
 
@@ -39,21 +38,6 @@ QByteArray ToCp1251(const QString& text) {
         }
     }
     return out;
-}
-
-QString FieldText(const char* field, std::size_t size) {
-    if (field == nullptr) return QString();
-    std::size_t len = 0;
-    while (len < size && field[len] != '\0') ++len;
-    return FromCp1251(QByteArray(field, static_cast<qsizetype>(len)));
-}
-
-void SetFieldText(char* field, std::size_t size, const QString& text) {
-    if (field == nullptr || size == 0) return;
-    const QByteArray bytes = ToCp1251(text);
-    const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(bytes.size()), size - 1);
-    std::memset(field, 0, size);
-    std::memcpy(field, bytes.constData(), len);
 }
 
 QString DecodeFileText(const QByteArray& bytes) {

@@ -1,11 +1,10 @@
-// Windows-1251 at the edges: files, the shared record's text fields and key
-// codes. Inside the program every text is a QString.
+// Windows-1251 at the edges: files and key codes (the shared record's text
+// fields: record_qstring.h). Inside the program every text is a QString.
 #ifndef WS_SUPPORT_TEXT_CODEC_H
 #define WS_SUPPORT_TEXT_CODEC_H
 
 #include <QByteArray>
 #include <QString>
-#include <cstddef>
 
 namespace ws {
 
@@ -15,13 +14,6 @@ namespace ws {
 QString FromCp1251(const QByteArray& bytes);
 // Text to Windows-1251; characters the code page lacks become "?".
 QByteArray ToCp1251(const QString& text);
-
-// The text of a zero-terminated Windows-1251 field of at most `size` bytes
-// (stops at the first zero byte or at the end of the field).
-QString FieldText(const char* field, std::size_t size);
-// Writes text into a zero-terminated field of `size` bytes, cut so that the
-// terminator always fits; the rest of the field is zeroed.
-void SetFieldText(char* field, std::size_t size, const QString& text);
 
 // File content: UTF-8 when it begins with the UTF-8 byte-order mark (a file
 // an operator re-saved in a modern editor), Windows-1251 otherwise.

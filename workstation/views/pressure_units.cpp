@@ -1,42 +1,46 @@
 #include "pressure_units.h"
 
-#include <array>
+#include "host/pressure_units.h"
 
 namespace arm {
 
 namespace {
-// Index = the unit number the calibrator reports.
-constexpr std::array<const char*, 9> kUnits{
-    "кПа", "МПа", "бар", "кгс/см2", "кгс/м2", "мм вод. ст.", "мм рт. ст.", "psi", "м вод. ст."};
-// The last unit is reported by some calibrators but cannot be chosen.
-constexpr int kChoosableUnits = 8;
 
-constexpr std::array<const char*, 3> kTypes{"Абсолютное", "Избыточное", "Избыточное-разрежение"};
-// Type 3 is a second code of gauge-vacuum pressure.
-constexpr int kSecondGaugeVacuumType = 3;
-}  // namespace
-
-QStringList DisplayUnitNames() {
+QStringList FirstUnitNames(int count) {
     QStringList names;
-    for (int i = 0; i < kChoosableUnits; ++i) names << QString::fromUtf8(kUnits[i]);
+    for (int i = 0; i < count; ++i) names << QString::fromUtf8(host::PressureUnitAt(i)->name);
     return names;
 }
 
+}  // namespace
+
+QStringList PressureUnitNames() {
+    return FirstUnitNames(host::kPressureUnitCount);
+}
+
+int PressureUnitIndex(const QString& name) {
+    return host::PressureUnitOfName(name.trimmed().toStdString());
+}
+
+QStringList DisplayUnitNames() {
+    return FirstUnitNames(host::kChoosableDisplayUnits);
+}
+
 QString DisplayUnitName(int index) {
-    if (index < 0 || index >= static_cast<int>(kUnits.size())) return QString();
-    return QString::fromUtf8(kUnits[index]);
+    const host::PressureUnit* unit = host::PressureUnitAt(index);
+    return unit ? QString::fromUtf8(unit->name) : QString();
 }
 
 QStringList PressureTypeNames() {
     QStringList names;
-    for (const char* name : kTypes) names << QString::fromUtf8(name);
+    for (int i = 0; i < host::kPressureTypeCount; ++i)
+        names << QString::fromUtf8(host::PressureTypeAt(i)->name);
     return names;
 }
 
 QString PressureTypeName(int type) {
-    if (type == kSecondGaugeVacuumType) type = 2;
-    if (type < 0 || type >= static_cast<int>(kTypes.size())) return QString();
-    return QString::fromUtf8(kTypes[type]);
+    const host::PressureType* known = host::PressureTypeAt(type);
+    return known ? QString::fromUtf8(known->name) : QString();
 }
 
 }  // namespace arm

@@ -1,6 +1,6 @@
-// The one table of the calibrator's display units and pressure types, by
-// the numbers the calibrator reports. Conversion factors are not kept
-// here: the library puts the factor of the current unit into the record.
+// The pressure units and pressure types as the views show them: QString
+// lists over the one table of the host library (host/pressure_units.h),
+// which also holds each unit's factor to kPa and HART code.
 #ifndef ARM_VIEWS_PRESSURE_UNITS_H
 #define ARM_VIEWS_PRESSURE_UNITS_H
 
@@ -9,10 +9,17 @@
 
 namespace arm {
 
-// The units an operator may choose, in the calibrator's order.
+// All units of the table, in its order: the device grid's unit choices and
+// the HART range units list.
+QStringList PressureUnitNames();
+// The index of a unit name as typed or stored, blanks around it ignored;
+// -1 when the table has no such unit.
+int PressureUnitIndex(const QString& name);
+
+// The units an operator may choose for the calibrator's display.
 QStringList DisplayUnitNames();
-// Name of display unit `index`, also of the one the calibrator may report
-// but not be set to; empty for an unknown index.
+// Name of unit `index`, also of the one the calibrator may report but not
+// be set to; empty outside the table.
 QString DisplayUnitName(int index);
 
 // The three pressure types, in the calibrator's order.

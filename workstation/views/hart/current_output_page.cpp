@@ -15,18 +15,10 @@
 #include "support/button_panel.h"
 #include "support/dialogs.h"
 #include "support/number_format.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 #include "support/widget_tree.h"
 
 namespace arm {
-
-namespace {
-
-QString LibraryText(const char* text) {
-    return text ? ws::FromCp1251(QByteArray(text)) : QString();
-}
-
-}  // namespace
 
 CurrentOutputPage::CurrentOutputPage(const ViewContext& context, QWidget* parent)
     : ViewBase(context, QStringLiteral("Frame_Mode_2_2_HART1"), parent) {
@@ -146,8 +138,8 @@ void CurrentOutputPage::Refresh() {
         for (QLabel* panel : pointPanels) hart::SetCellColor(panel, ws::kViewColor);
         return;
     }
-    const QString state = LibraryText(dev_.stateText);
-    channelText->setText(LibraryText(dev_.channelText));
+    const QString state = ws::LibraryText(dev_.stateText);
+    channelText->setText(ws::LibraryText(dev_.channelText));
     stateText->setText(state);
     for (int p = 0; p < 3; ++p)
         hart::SetCellColor(pointPanels[p],
@@ -159,7 +151,7 @@ void CurrentOutputPage::WatchTrim() {
     const int t = dev_.taskCode;
     for (hart::OperationWatch& trim : trims_) {
         if (!trim.Active()) continue;
-        if (dev_.errorCode != 0) trim.NoteError(LibraryText(dev_.errorText));
+        if (dev_.errorCode != 0) trim.NoteError(ws::LibraryText(dev_.errorText));
         const bool done =
             t == ORVEL_TASK_HART_CURRENT_TRIM && dev_.noticeCode == ORVEL_NOTICE_HART_DONE;
         if (!done && t == ORVEL_TASK_HART_CURRENT_TRIM) continue;

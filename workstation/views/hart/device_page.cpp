@@ -12,13 +12,15 @@
 
 #include "hart_texts.h"
 #include "hart_widgets.h"
+#include "host/pressure_units.h"
 #include "orvel/tdev.h"
+#include "pressure_units.h"
 #include "support/button_panel.h"
 #include "support/device_utils.h"
 #include "support/dialogs.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 #include "support/widget_tree.h"
 
 namespace arm {
@@ -27,10 +29,6 @@ namespace {
 
 const QColor kConnectedColor(0, 160, 0);
 const QColor kWarningColor(200, 0, 0);
-
-QString LibraryText(const char* text) {
-    return text ? ws::FromCp1251(QByteArray(text)) : QString();
-}
 
 std::optional<double> EditNumber(const QLineEdit* edit) {
     return ws::ParseDecimal(edit->text());
@@ -127,7 +125,7 @@ HartDevicePage::HartDevicePage(const ViewContext& context, QWidget* parent)
     upperRangeEdit->setObjectName(QStringLiteral("edDiapMax"));
     unitsCombo = new QComboBox(this);
     unitsCombo->setObjectName(QStringLiteral("cdUnits"));
-    unitsCombo->addItems(hart::UnitNames());
+    unitsCombo->addItems(PressureUnitNames());
     serialEdit = hart::MakeReadOnlyEdit(this, "edSN");
     dateEdit = hart::MakeReadOnlyEdit(this, "edDate");
     dampingEdit = new QLineEdit(this);
@@ -272,7 +270,7 @@ void HartDevicePage::ShowDevice(const orvel::THartDev& b) {
     minimumSpanEdit->setText(ws::FormatValue(b.minimumSpan, 3));
     lowerRangeEdit->setText(ws::FormatValue(b.lowerRangeValue, 3));
     upperRangeEdit->setText(ws::FormatValue(b.upperRangeValue, 3));
-    unitsCombo->setCurrentIndex(hart::UnitIndexOfCode(b.rangeUnits));
+    unitsCombo->setCurrentIndex(host::PressureUnitOfHartCode(b.rangeUnits));
     serialEdit->setText(QString::number(b.deviceId));
     dateEdit->setText(QString::fromStdString(hart::DateText(b.day, b.month, b.year)));
     dampingEdit->setText(ws::FormatValue(b.damping, 3));
@@ -430,7 +428,7 @@ bool HartDevicePage::WriteTookEffect() const {
 
 void HartDevicePage::WatchOperation(int kind) {
     if (!operation_.Active()) return;
-    if (dev_.errorCode != 0) operation_.NoteError(LibraryText(dev_.errorText));
+    if (dev_.errorCode != 0) operation_.NoteError(ws::LibraryText(dev_.errorText));
     const int t = dev_.taskCode;
     const int notice = dev_.noticeCode;
     switch (operation_.Task()) {
@@ -443,7 +441,7 @@ void HartDevicePage::WatchOperation(int kind) {
                 const orvel::THartVariable& pv = dev_.hart[operation_.Channel()].variables[0];
                 operation_.Finish(
                     session_.events, true,
-                    ws::FormatValue(pv.value, 4) + QLatin1Char(' ') + LibraryText(pv.unitText));
+                    ws::FormatValue(pv.value, 4) + QLatin1Char(' ') + ws::LibraryText(pv.unitText));
                 return;
             }
             break;
@@ -529,7 +527,7 @@ void HartDevicePage::OnLibraryEvent(int kind, int, intptr_t) {
     if (kind == ORVEL_MSG_HART_ZERO_TRIM_DONE && selected_ >= 0) {
         const orvel::THartVariable& pv = dev_.hart[selected_].variables[0];
         ws::ShowMessageText(
-            hart::ZeroTrimDoneText(ws::FormatValue(pv.value, 4), LibraryText(pv.unitText)));
+            hart::ZeroTrimDoneText(ws::FormatValue(pv.value, 4), ws::LibraryText(pv.unitText)));
     }
     WatchOperation(kind);
 }

@@ -2,29 +2,16 @@
 
 #include <cmath>
 
+#include "host/pressure_units.h"
+
 namespace arm::hart {
 
 namespace {
-
-// kPa, MPa, bar, kgf/cm2, kgf/m2, mm H2O, mm Hg, psi, m H2O.
-constexpr std::array<int, kUnitCount> kUnitCodes = {12, 237, 7, 10, 176, 239, 5, 175, 171};
 
 // How far Pmin and Pmax may lie from a channel's limits, part of its span.
 constexpr float kTrimReach = 0.12f;
 
 }  // namespace
-
-int UnitCodeOfIndex(int index) {
-    if (index < 0 || index >= kUnitCount) return -1;
-    return kUnitCodes[static_cast<std::size_t>(index)];
-}
-
-int UnitIndexOfCode(int code) {
-    for (int i = 0; i < kUnitCount; ++i) {
-        if (kUnitCodes[static_cast<std::size_t>(i)] == code) return i;
-    }
-    return -1;
-}
 
 int TransferIndexOfCode(int code) {
     return code == 0 || code == 1 ? code : -1;
@@ -49,8 +36,8 @@ WriteRequest MakeWriteRequest(const WriteForm& form, int devicePollingAddress, i
         static_cast<uint8_t>(form.addressIndex >= 0 ? form.addressIndex : devicePollingAddress);
     request.lower = static_cast<float>(form.lower.value_or(0.0));
     request.upper = static_cast<float>(form.upper.value_or(0.0));
-    const int code = UnitCodeOfIndex(form.unitsIndex);
-    request.units = static_cast<uint8_t>(code >= 0 ? code : deviceUnits);
+    const host::PressureUnit* unit = host::PressureUnitAt(form.unitsIndex);
+    request.units = static_cast<uint8_t>(unit ? unit->hartCode : deviceUnits);
     request.damping = static_cast<float>(form.damping.value_or(0.0));
     request.transfer = static_cast<uint8_t>(form.transferIndex >= 0 ? form.transferIndex : 255);
     return request;

@@ -1,5 +1,4 @@
-// The rules of the HART workspace without any widget: the range units list
-// against the HART units codes, the date text, what a parameter write sends,
+// The rules of the HART workspace without any widget: the date text, what a parameter write sends,
 // when a current check may start, the 12 % rule of the sensor trim and the
 // end-of-search scan. The views ask these; tests check them in microseconds.
 #ifndef ARM_VIEWS_HART_HART_RULES_H
@@ -13,14 +12,9 @@
 namespace arm::hart {
 
 // ---- range units -------------------------------------------------------
-// The units list of the parameter column has nine entries ("кПа" .. "м вод.
-// ст."); each stands for one HART units code.
-constexpr int kUnitCount = 9;
-// The HART units code of a list index; -1 outside the list.
-int UnitCodeOfIndex(int index);
-// The list index of a HART units code; -1 (no selection) for a code the
-// list does not hold.
-int UnitIndexOfCode(int code);
+// The units list of the parameter column is the table of pressure units
+// (host/pressure_units.h), each entry standing for its HART units code; a
+// code the table does not hold shows no selection.
 
 // The transfer function list ("Линейная", "Корнеизвл.") against the HART
 // codes 0 and 1; -1 (no selection) for any other code.

@@ -2,12 +2,6 @@
 
 namespace arm::hart {
 
-QStringList UnitNames() {
-    return {QStringLiteral("кПа"),        QStringLiteral("МПа"),    QStringLiteral("бар"),
-            QStringLiteral("кгс/см2"),    QStringLiteral("кгс/м2"), QStringLiteral("мм вод. ст."),
-            QStringLiteral("мм рт. ст."), QStringLiteral("psi"),    QStringLiteral("м вод. ст.")};
-}
-
 QStringList TransferNames() {
     return {QStringLiteral("Линейная"), QStringLiteral("Корнеизвл.")};
 }

@@ -10,8 +10,6 @@
 
 namespace arm::hart {
 
-// The range units list, in the order of the HART codes of hart_rules.h.
-QStringList UnitNames();
 QStringList TransferNames();
 
 // The message for a refused write, current check start or sensor trim;

@@ -7,7 +7,7 @@
 
 #include "orvel/tdev.h"
 #include "support/dialogs.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 
 namespace arm {
 
@@ -95,7 +95,7 @@ void HartView::SelectTab(QLabel* caption) {
 void HartView::OnLibraryEvent(int kind, int detail, intptr_t value) {
     const int error = dev_.errorCode;
     if (IsHartError(error) && dev_.errorText != nullptr)
-        ws::ShowMessageText(ws::FromCp1251(QByteArray(dev_.errorText)));
+        ws::ShowMessageText(ws::LibraryText(dev_.errorText));
     devicePage->OnLibraryEvent(kind, detail, value);
     currentOutputPage->OnLibraryEvent(kind, detail, value);
     sensorTrimPage->OnLibraryEvent(kind, detail, value);

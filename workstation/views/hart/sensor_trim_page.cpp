@@ -15,16 +15,12 @@
 #include "support/dialogs.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 #include "support/widget_tree.h"
 
 namespace arm {
 
 namespace {
-
-QString LibraryText(const char* text) {
-    return text ? ws::FromCp1251(QByteArray(text)) : QString();
-}
 
 QLineEdit* MakeNumberEdit(QWidget* parent, const char* name, const QString& text) {
     auto* edit = new QLineEdit(text, parent);
@@ -180,14 +176,14 @@ void SensorTrimPage::Refresh() {
     }
     const bool anyIncluded = hart::ShowChannelToggles(channelToggles, dev_);
     ws::EnableTree(trimButton, t == ORVEL_TASK_MEASURE && anyIncluded);
-    if (t == ORVEL_TASK_HART_SENSOR_TRIM) stateText->setText(LibraryText(dev_.stateText));
+    if (t == ORVEL_TASK_HART_SENSOR_TRIM) stateText->setText(ws::LibraryText(dev_.stateText));
 }
 
 void SensorTrimPage::WatchTrim(int kind) {
     const int t = dev_.taskCode;
     for (hart::OperationWatch& trim : trims_) {
         if (!trim.Active()) continue;
-        if (dev_.errorCode != 0) trim.NoteError(LibraryText(dev_.errorText));
+        if (dev_.errorCode != 0) trim.NoteError(ws::LibraryText(dev_.errorText));
         const bool done = kind == ORVEL_MSG_HART_SENSOR_TRIM_DONE;
         if (!done && t == ORVEL_TASK_HART_SENSOR_TRIM) continue;
         const QLabel* const* row = deviationCells[trim.Channel()].data();

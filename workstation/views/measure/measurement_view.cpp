@@ -173,11 +173,11 @@ void MeasurementView::ShowPressure(const orvel::TDev& dev) {
         readingLabel->setFittedText(ws::FormatValue(dev.referencePressureUnit, dev.decimals));
 
     if (session_.isOrvel)
-        rateLabel->setText(RecordText(dev.speedText));
+        rateLabel->setText(ws::FieldText(dev.speedText));
     else
         rateLabel->setText(ws::FormatValue(dev.pressureStats.rate * dev.unitFactor, dev.decimals));
 
-    const QString barometer = RecordText(dev.barometerText);
+    const QString barometer = ws::FieldText(dev.barometerText);
     barometerBox->setVisible(!barometer.contains("-1"));
     barometerLabel->setText(barometer);
 

@@ -24,7 +24,7 @@
 #include "support/ini_file.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 #include "support/user_folders.h"
 
 namespace arm {
@@ -684,7 +684,7 @@ void RunView::CompletionTest(int kind, int detail) {
     if (notice && detail == ORVEL_NOTICE_RELAY_CHECK_DONE) {
         // A relay check that failed says so in the library's own words.
         const QString text = dev_.errorCode != 0 && dev_.errorText != nullptr
-                                 ? ws::FieldText(dev_.errorText, 256)
+                                 ? ws::LibraryText(dev_.errorText)
                                  : done;
         EndRun(false);
         ws::ShowMessageText(text);

@@ -9,7 +9,7 @@
 #include "support/button_panel.h"
 #include "support/model_catalog.h"
 #include "support/number_format.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 #include "support/widget_tree.h"
 
 namespace arm {

@@ -16,7 +16,7 @@
 #include "support/dialogs.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 #include "support/widget_tree.h"
 
 namespace arm {

@@ -1,33 +1,12 @@
 #include "device_fields.h"
 
-#include <array>
-
+#include "host/pressure_units.h"
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
-#include "support/text_codec.h"
+#include "pressure_units.h"
+#include "support/record_qstring.h"
 
 namespace arm::param {
-
-namespace {
-
-struct Unit {
-    const char* text;
-    float kpaFactor;
-};
-
-constexpr std::array<Unit, 9> kUnits{{
-    {"кПа", 1.0f},
-    {"МПа", 1000.0f},
-    {"бар", 100.0f},
-    {"кгс/см2", 98.06652f},
-    {"кгс/м2", 0.0098067f},
-    {"мм вод. ст.", 0.0098067f},
-    {"мм рт. ст.", 0.13332267f},
-    {"psi", 6.894745f},
-    {"м вод. ст.", 9.80638f},
-}};
-
-}  // namespace
 
 QStringList GridRowCaptions() {
     return {QStringLiteral(" Подключен"),
@@ -45,26 +24,14 @@ QStringList GridRowCaptions() {
             QStringLiteral(" Тип вых. сигнала")};
 }
 
-QStringList UnitTexts() {
-    QStringList texts;
-    for (const Unit& u : kUnits) texts << QString::fromUtf8(u.text);
-    return texts;
+const host::PressureUnit& DeviceUnit(int index) {
+    const host::PressureUnit* unit = host::PressureUnitAt(index);
+    return unit ? *unit : *host::PressureUnitAt(host::kUnitKpa);
 }
 
-int UnitCount() {
-    return static_cast<int>(kUnits.size());
-}
-
-float UnitKpaFactor(int index) {
-    if (index < 0 || index >= UnitCount()) index = 0;
-    return kUnits[static_cast<size_t>(index)].kpaFactor;
-}
-
-int UnitIndexOf(const QString& text) {
-    const QString wanted = text.trimmed();
-    for (int i = 0; i < UnitCount(); ++i)
-        if (wanted == QString::fromUtf8(kUnits[static_cast<size_t>(i)].text)) return i;
-    return -1;
+int DeviceUnitIndex(const QString& text) {
+    const int index = PressureUnitIndex(text);
+    return index >= 0 ? index : host::kUnitKpa;
 }
 
 QStringList TransferFunctionTexts() {
@@ -103,29 +70,6 @@ void ApplySignalType(orvel::TDeviceUnderTest& dut, int signalType) {
             break;
         default:
             break;
-    }
-}
-
-QString UnitForHartCode(int code) {
-    switch (code) {
-        case 5:
-            return QStringLiteral("мм рт. ст.");
-        case 7:
-            return QStringLiteral("бар");
-        case 10:
-            return QStringLiteral("кгс/см2");
-        case 12:
-            return QStringLiteral("кПа");
-        case 175:
-            return QStringLiteral("psi");
-        case 176:
-            return QStringLiteral("кгс/м2");
-        case 237:
-            return QStringLiteral("МПа");
-        case 239:
-            return QStringLiteral("мм вод. ст.");
-        default:
-            return QString();
     }
 }
 

@@ -1,12 +1,15 @@
-// The tables behind a device-under-test record: pressure units with their
-// factors to kPa, output signal types with the output range they imply, the
-// HART unit codes the grid understands, and the rows of the device grid.
+// The tables behind a device-under-test record: output signal types with
+// the output range they imply, and the rows of the device grid. Its units
+// are the one table of pressure units (host/pressure_units.h).
 #ifndef ARM_VIEWS_SETUP_DEVICE_FIELDS_H
 #define ARM_VIEWS_SETUP_DEVICE_FIELDS_H
 
 #include <QString>
 #include <QStringList>
 
+namespace host {
+struct PressureUnit;
+}
 namespace orvel {
 struct TDeviceUnderTest;
 }
@@ -34,12 +37,12 @@ constexpr int kChannels = 4;
 
 QStringList GridRowCaptions();
 
-// Pressure units: index 0..8; an index outside the table counts as 0.
-QStringList UnitTexts();
-int UnitCount();
-float UnitKpaFactor(int index);
-// The index of a unit text, -1 when it is not in the table.
-int UnitIndexOf(const QString& text);
+// A record's unit by its index in the unit table; an index outside the
+// table counts as kPa (index 0).
+const host::PressureUnit& DeviceUnit(int index);
+// The index of a record's unit text in the unit table; 0 (kPa) for a text
+// the table does not hold.
+int DeviceUnitIndex(const QString& text);
 
 // Transfer functions: 0 linear, 1 square root.
 QStringList TransferFunctionTexts();
@@ -50,10 +53,6 @@ QStringList SignalTexts();
 // for the fixed current ranges the output limits. Types outside the table
 // leave the record as it is.
 void ApplySignalType(orvel::TDeviceUnderTest& dut, int signalType);
-
-// The grid's unit text of a HART unit code; empty for a code it does not
-// know (the unit is then kept).
-QString UnitForHartCode(int code);
 
 }  // namespace arm::param
 

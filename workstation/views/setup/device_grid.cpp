@@ -5,11 +5,13 @@
 #include <QVBoxLayout>
 
 #include "device_fields.h"
+#include "host/pressure_units.h"
 #include "orvel/tdev.h"
+#include "pressure_units.h"
 #include "support/dialogs.h"
 #include "support/number_format.h"
+#include "support/record_qstring.h"
 #include "support/table_cell_editor.h"
-#include "support/text_codec.h"
 
 namespace arm {
 
@@ -45,25 +47,25 @@ int InputModeFor(int signalType) {
 DeviceGrid::DeviceGrid(orvel::TDev& dev, Links links, QWidget* parent)
     : QFrame(parent), dev_(dev), links_(std::move(links)) {
     setObjectName(QStringLiteral("Frame_ParamDevGrid1"));
-    ListView1 = new QTableWidget(kGridRows, kChannels + 1, this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Канал 1"),
-                                          QStringLiteral("Канал 2"), QStringLiteral("Канал 3"),
-                                          QStringLiteral("Канал 4")});
-    ListView1->verticalHeader()->hide();
-    ListView1->setSelectionMode(QAbstractItemView::NoSelection);
-    ListView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    ListView1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    ListView1->verticalHeader()->setDefaultSectionSize(22);
+    table = new QTableWidget(kGridRows, kChannels + 1, this);
+    table->setObjectName(QStringLiteral("ListView1"));
+    table->setHorizontalHeaderLabels({QStringLiteral("Параметр"), QStringLiteral("Канал 1"),
+                                      QStringLiteral("Канал 2"), QStringLiteral("Канал 3"),
+                                      QStringLiteral("Канал 4")});
+    table->verticalHeader()->hide();
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    table->verticalHeader()->setDefaultSectionSize(22);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ListView1);
+    layout->addWidget(table);
 
-    editor_ = new ws::TableCellEditor(ListView1, kGridRows, ws::TableCellEditor::Choose::ByRow);
+    editor_ = new ws::TableCellEditor(table, kGridRows, ws::TableCellEditor::Choose::ByRow);
     editor_->SetToggleRow(kRowEnabled, kOff, kOn);
     for (int r = kRowName; r <= kRowOwner; ++r) editor_->SetTextRow(r);
     for (int r : {kRowUpper, kRowLower, kRowDamping, kRowAllowedError}) editor_->SetNumberRow(r);
-    editor_->SetChoiceRow(kRowUnit, UnitTexts());
+    editor_->SetChoiceRow(kRowUnit, PressureUnitNames());
     const QStringList functions = TransferFunctionTexts();
     editor_->SetToggleRow(kRowFunction, functions.at(0), functions.at(1));
     editor_->SetChoiceRow(kRowSignal, SignalTexts());
@@ -82,7 +84,7 @@ void DeviceGrid::InitGrid() {
     for (int r = 0; r < kGridRows; ++r) {
         auto* caption = new QTableWidgetItem(captions.at(r));
         caption->setFlags(Qt::ItemIsEnabled);
-        ListView1->setItem(r, 0, caption);
+        table->setItem(r, 0, caption);
         for (int j = 0; j < kChannels; ++j) editor_->SetText(r, j, QString());
     }
     for (int j = 0; j < kChannels; ++j) editor_->SetText(kRowEnabled, j, kOff);
@@ -92,9 +94,8 @@ void DeviceGrid::ApplyChannel(int j) {
     orvel::TDeviceUnderTest& d = dev_.dut[j];
     d.enabled = editor_->GetText(kRowEnabled, j) == kOn ? 1 : 0;
     if (!d.enabled) return;
-    int unit = editor_->GetChoiceIndex(kRowUnit, j);
-    if (unit < 0 || unit >= UnitCount()) unit = 0;
-    d.kpaFactor = UnitKpaFactor(unit);
+    const host::PressureUnit& unit = DeviceUnit(editor_->GetChoiceIndex(kRowUnit, j));
+    d.kpaFactor = unit.kpaFactor;
     ws::SetFieldText(d.name, sizeof d.name, editor_->GetText(kRowName, j));
     ws::SetFieldText(d.model, sizeof d.model, editor_->GetText(kRowModel, j));
     ws::SetFieldText(d.serial, sizeof d.serial, editor_->GetText(kRowSerial, j));
@@ -104,7 +105,7 @@ void DeviceGrid::ApplyChannel(int j) {
     d.upperLimitKpa = d.upperLimit * d.kpaFactor;
     d.lowerLimit = editor_->GetFloat(kRowLower, j);
     d.lowerLimitKpa = d.lowerLimit * d.kpaFactor;
-    ws::SetFieldText(d.unit, sizeof d.unit, UnitTexts().at(unit));
+    ws::SetFieldText(d.unit, sizeof d.unit, QString::fromUtf8(unit.name));
     d.damping = editor_->GetFloat(kRowDamping, j);
     d.transferFunction = std::max(editor_->GetChoiceIndex(kRowFunction, j), 0);
     d.allowedError = editor_->GetFloat(kRowAllowedError, j);

@@ -49,7 +49,7 @@ class DeviceGrid : public QFrame {
     void SetDuplicateToAll(bool on) { duplicateToAll_ = on; }
     bool DuplicateToAll() const { return duplicateToAll_; }
 
-    QTableWidget* ListView1 = nullptr;
+    QTableWidget* table = nullptr;
     ws::TableCellEditor* editor() const { return editor_; }
 
   private:

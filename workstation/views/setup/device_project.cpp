@@ -3,19 +3,17 @@
 #include <cmath>
 
 #include "device_fields.h"
+#include "host/pressure_units.h"
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
+#include "project_sections.h"
 #include "support/ini_file.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 
 namespace arm::param {
 
-QString DeviceSection(int channel) {
-    return QStringLiteral("Device_ch_") + QString::number(channel);
-}
-
 void LoadDevice(const ws::IniFile& ini, int channel, orvel::TDeviceUnderTest& dut) {
-    const QString s = DeviceSection(channel);
+    const QString s = project::DeviceSection(channel);
     auto text = [&](char* field, std::size_t size, const char* key, const QString& def) {
         ws::SetFieldText(field, size, ini.ReadString(s, QString::fromLatin1(key), def));
     };
@@ -32,9 +30,9 @@ void LoadDevice(const ws::IniFile& ini, int channel, orvel::TDeviceUnderTest& du
     dut.lowerLimit = number("Min", 0);
     dut.upperLimit = number("Max", 600);
 
-    int unit = UnitIndexOf(ini.ReadString(s, QStringLiteral("Unit"), QStringLiteral("кПа")));
-    if (unit < 0) unit = 0;
-    ws::SetFieldText(dut.unit, sizeof dut.unit, UnitTexts().at(unit));
+    const host::PressureUnit& unit =
+        DeviceUnit(DeviceUnitIndex(ini.ReadString(s, QStringLiteral("Unit"), QString())));
+    ws::SetFieldText(dut.unit, sizeof dut.unit, QString::fromUtf8(unit.name));
     dut.damping = number("tDamp", 0);
     int function = ini.ReadInteger(s, QStringLiteral("fnCode"), 0);
     dut.transferFunction = (function == 0 || function == 1) ? function : 0;
@@ -42,7 +40,7 @@ void LoadDevice(const ws::IniFile& ini, int channel, orvel::TDeviceUnderTest& du
     const int signal = ini.ReadInteger(s, QStringLiteral("elTypeSignal"), 0);
     dut.signalType = (signal >= 0 && signal < ORVEL_SIGNAL_COUNT) ? signal : 0;
     const float factor = number("toKpaMul", 1);
-    dut.kpaFactor = (std::isfinite(factor) && factor > 0) ? factor : UnitKpaFactor(unit);
+    dut.kpaFactor = (std::isfinite(factor) && factor > 0) ? factor : unit.kpaFactor;
     dut.outputLow = number("el_Min", 4);
     dut.outputHigh = number("el_Max", 20);
     text(dut.outputUnit, sizeof dut.outputUnit, "el_Unit", QStringLiteral("мА"));
@@ -51,7 +49,7 @@ void LoadDevice(const ws::IniFile& ini, int channel, orvel::TDeviceUnderTest& du
 }
 
 void SaveDevice(ws::IniFile& ini, int channel, const orvel::TDeviceUnderTest& dut) {
-    const QString s = DeviceSection(channel);
+    const QString s = project::DeviceSection(channel);
     auto text = [&](const char* key, const char* field, std::size_t size) {
         ini.WriteString(s, QString::fromLatin1(key), ws::FieldText(field, size));
     };

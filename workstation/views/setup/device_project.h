@@ -1,5 +1,5 @@
-// The device-under-test records in a project file: one section per channel,
-// "Device_ch_0".."Device_ch_3", in the key order operators' files have.
+// The device-under-test records in a project file: one section per channel
+// (project_sections.h), in the key order operators' files have.
 #ifndef ARM_VIEWS_SETUP_DEVICE_PROJECT_H
 #define ARM_VIEWS_SETUP_DEVICE_PROJECT_H
 
@@ -13,8 +13,6 @@ class IniFile;
 }
 
 namespace arm::param {
-
-QString DeviceSection(int channel);
 
 // Reads a channel record; missing keys take the defaults of a fresh record.
 // A project may come from anywhere, so values are brought into the tables:

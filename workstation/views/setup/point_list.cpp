@@ -47,25 +47,25 @@ PointList::PointList(QWidget* parent) : QFrame(parent) {
             if (checked) ShowSet(i);
         });
         radios->addWidget(button);
-        rb[static_cast<size_t>(i)] = button;
+        setButtons[static_cast<size_t>(i)] = button;
     }
-    lv_Steps = new QTableWidget(kPointsPerSet, 4, this);
-    lv_Steps->setObjectName(QStringLiteral("lv_Steps"));
-    lv_Steps->setHorizontalHeaderLabels({QStringLiteral(" №"), QStringLiteral("вкл."),
-                                         QStringLiteral(" %"), QStringLiteral("значение, кПа")});
-    lv_Steps->verticalHeader()->hide();
-    lv_Steps->setSelectionMode(QAbstractItemView::NoSelection);
-    lv_Steps->verticalHeader()->setDefaultSectionSize(20);
-    lv_Steps->setColumnWidth(0, 40);
-    lv_Steps->setColumnWidth(1, 40);
-    lv_Steps->setColumnWidth(2, 80);
-    lv_Steps->horizontalHeader()->setStretchLastSection(true);
+    pointTable = new QTableWidget(kPointsPerSet, 4, this);
+    pointTable->setObjectName(QStringLiteral("lv_Steps"));
+    pointTable->setHorizontalHeaderLabels({QStringLiteral(" №"), QStringLiteral("вкл."),
+                                           QStringLiteral(" %"), QStringLiteral("значение, кПа")});
+    pointTable->verticalHeader()->hide();
+    pointTable->setSelectionMode(QAbstractItemView::NoSelection);
+    pointTable->verticalHeader()->setDefaultSectionSize(20);
+    pointTable->setColumnWidth(0, 40);
+    pointTable->setColumnWidth(1, 40);
+    pointTable->setColumnWidth(2, 80);
+    pointTable->horizontalHeader()->setStretchLastSection(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(group);
-    layout->addWidget(lv_Steps, 1);
+    layout->addWidget(pointTable, 1);
 
-    editor_ = new ws::TableCellEditor(lv_Steps, 3, ws::TableCellEditor::Choose::ByColumn);
+    editor_ = new ws::TableCellEditor(pointTable, 3, ws::TableCellEditor::Choose::ByColumn);
     editor_->SetToggleRow(kColIncluded, kExcluded, kIncluded);
     editor_->SetNumberRow(kColPercent);
     editor_->SetNumberRow(kColPressure);
@@ -79,7 +79,7 @@ void PointList::InitList() {
     for (int r = 0; r < kPointsPerSet; ++r) {
         auto* number = new QTableWidgetItem(QString::number(r + 1));
         number->setFlags(Qt::ItemIsEnabled);
-        lv_Steps->setItem(r, 0, number);
+        pointTable->setItem(r, 0, number);
     }
     ShowSet(sets_.Current());
 }
@@ -92,7 +92,7 @@ void PointList::SetRange(float upper, float lower) {
 void PointList::ShowSet(int index) {
     if (editor_->OpenEditor()) editor_->Cancel();
     sets_.SetCurrent(index);
-    QRadioButton* button = rb[static_cast<size_t>(sets_.Current())];
+    QRadioButton* button = setButtons[static_cast<size_t>(sets_.Current())];
     if (!button->isChecked()) button->setChecked(true);
     for (int r = 0; r < kPointsPerSet; ++r) ShowRow(r);
 }

@@ -43,8 +43,8 @@ class PointList : public QFrame {
     std::function<void(int set)> changed;
 
     param::PointSets& Sets() { return sets_; }
-    QTableWidget* lv_Steps = nullptr;
-    std::array<QRadioButton*, param::kPointSets> rb{};
+    QTableWidget* pointTable = nullptr;
+    std::array<QRadioButton*, param::kPointSets> setButtons{};
     ws::TableCellEditor* editor() const { return editor_; }
 
   private:

@@ -3,17 +3,10 @@
 #include <cmath>
 
 #include "orvel/tdev.h"
+#include "project_sections.h"
 #include "support/ini_file.h"
 
 namespace arm::param {
-
-namespace {
-
-QString PointSection(int set, int row) {
-    return QStringLiteral("Points_set_%1_point_%2").arg(set).arg(row + 1);
-}
-
-}  // namespace
 
 void PointSets::ResetToDefaults() {
     for (PointSet& set : sets_) set.fill(Point{});
@@ -64,7 +57,7 @@ int PointSets::CopyToDevice(orvel::TDev& dev) const {
 void PointSets::Load(const ws::IniFile& ini) {
     for (int s = 0; s < kPointSets; ++s)
         for (int n = 0; n < kPointsPerSet; ++n) {
-            const QString section = PointSection(s, n);
+            const QString section = project::PointSection(s, n + 1);
             Point& p = sets_[static_cast<size_t>(s)][static_cast<size_t>(n)];
             p.exists = ini.ReadBool(section, QStringLiteral("exist"), false);
             const double v = ini.ReadFloat(section, QStringLiteral("valuePrc"), 0);
@@ -75,7 +68,7 @@ void PointSets::Load(const ws::IniFile& ini) {
 void PointSets::Save(ws::IniFile& ini) const {
     for (int s = 0; s < kPointSets; ++s)
         for (int n = 0; n < kPointsPerSet; ++n) {
-            const QString section = PointSection(s, n);
+            const QString section = project::PointSection(s, n + 1);
             const Point& p = sets_[static_cast<size_t>(s)][static_cast<size_t>(n)];
             ini.WriteBool(section, QStringLiteral("exist"), p.exists);
             ini.WriteFloat(section, QStringLiteral("valuePrc"), p.valuePrc);

@@ -54,8 +54,8 @@ class PointSets {
     // point table (percent only) and its count; returns the count.
     int CopyToDevice(orvel::TDev& dev) const;
 
-    // Sections "Points_set_<s>_point_<n>" (n from 1) with "exist" and
-    // "valuePrc" for all 1000 points.
+    // One section per point (project::PointSection) with "exist" and
+    // "valuePrc", for all 1000 points.
     void Load(const ws::IniFile& ini);
     void Save(ws::IniFile& ini) const;
 

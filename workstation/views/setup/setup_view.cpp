@@ -25,10 +25,12 @@
 #include "device_fields.h"
 #include "device_grid.h"
 #include "device_project.h"
+#include "host/pressure_units.h"
 #include "look.h"
 #include "orvel/tdev.h"
 #include "parameter_check.h"
 #include "point_list.h"
+#include "project_sections.h"
 #include "support/button_panel.h"
 #include "support/device_utils.h"
 #include "support/dialogs.h"
@@ -37,7 +39,7 @@
 #include "support/labeled_edit.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
-#include "support/text_codec.h"
+#include "support/record_qstring.h"
 #include "support/user_folders.h"
 #include "support/widget_tree.h"
 
@@ -106,7 +108,7 @@ QString FloatText(float value) {
 }  // namespace
 
 SetupView::SetupView(const ViewContext& context, QWidget* parent)
-    : ViewBase(context, QStringLiteral("Frame_Mode_3_Param1"), parent) {
+    : ViewBase(context, QString::fromLatin1(project::kSetupViewName), parent) {
     templateFolder_ = session_.programFolder + QStringLiteral("/template_xml/");
     templateName_ = kDefaultTemplateName;
     modelCodes_ =
@@ -131,7 +133,7 @@ SetupView::SetupView(const ViewContext& context, QWidget* parent)
         header->setLineWidth(2);
         header->installEventFilter(this);
         headerRow->addWidget(header);
-        headers[i] = header;
+        tabHeaders[i] = header;
     }
     layout->addLayout(headerRow);
 
@@ -145,12 +147,12 @@ SetupView::SetupView(const ViewContext& context, QWidget* parent)
         stack_->addWidget(panels[i]);
     }
     layout->addWidget(stack_, 1);
-    lab_prjName = new QLabel(this);
-    lab_prjName->setObjectName(QStringLiteral("lab_prjName"));
-    layout->addWidget(lab_prjName);
+    projectFileLabel = new QLabel(this);
+    projectFileLabel->setObjectName(QStringLiteral("lab_prjName"));
+    layout->addWidget(projectFileLabel);
 
     ConnectChanges();
-    Type_Click(0);
+    ShowPanel(0);
     ShowTemplate();
     ShowProjectFileName();
 
@@ -188,20 +190,20 @@ QWidget* SetupView::BuildDevicesPanel() {
             [this](bool on) { deviceGrid->SetDuplicateToAll(on); });
     row->addWidget(cbDoSetToAll);
     row->addStretch(1);
-    pn_Read_HART = MakeButton(panel, "pn_Read_HART", QStringLiteral("Считать HART"));
-    pn_Read_HART->setFixedWidth(160);
-    connect(pn_Read_HART, &ws::ButtonPanel::pressed, this, [this] { pn_Read_HARTClick(); });
-    row->addWidget(pn_Read_HART);
+    readHartButton = MakeButton(panel, "pn_Read_HART", QStringLiteral("Считать HART"));
+    readHartButton->setFixedWidth(160);
+    connect(readHartButton, &ws::ButtonPanel::pressed, this, [this] { ReadHartDevices(); });
+    row->addWidget(readHartButton);
     layout->addLayout(row);
-    labErr = new QLabel(panel);
-    labErr->setObjectName(QStringLiteral("labErr"));
-    QFont bold = labErr->font();
+    errorLabel = new QLabel(panel);
+    errorLabel->setObjectName(QStringLiteral("labErr"));
+    QFont bold = errorLabel->font();
     bold.setBold(true);
-    labErr->setFont(bold);
-    QPalette p = labErr->palette();
+    errorLabel->setFont(bold);
+    QPalette p = errorLabel->palette();
     p.setColor(QPalette::WindowText, look::Red());
-    labErr->setPalette(p);
-    layout->addWidget(labErr);
+    errorLabel->setPalette(p);
+    layout->addWidget(errorLabel);
     return panel;
 }
 
@@ -230,19 +232,21 @@ QWidget* SetupView::BuildDocumentPanel() {
         "Серийный номер подключеного ИВТМ для считывания параметров окружающей среды"));
     for (ws::LabeledEdit* e : {ed_Temp, ed_Hum, ed_AtmPress, ed_IVTM_SN})
         ws::InstallNumberKeyFilter(e->edit());
-    pnRead_IVTM = MakeButton(panel, "pnRead_IVTM", QStringLiteral("Считать °С, %, p"));
-    connect(pnRead_IVTM, &ws::ButtonPanel::pressed, this, [this] { Pan_IVTM_readClick(); });
+    readAmbientButton = MakeButton(panel, "pnRead_IVTM", QStringLiteral("Считать °С, %, p"));
+    connect(readAmbientButton, &ws::ButtonPanel::pressed, this,
+            [this] { ReadAmbientConditions(); });
 
     auto* kind = new QGroupBox(QStringLiteral("Вид"), panel);
     auto* kindLayout = new QVBoxLayout(kind);
-    RadioButton1 = new QRadioButton(QStringLiteral("первичная поверка"), kind);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setChecked(true);
+    primaryVerificationButton = new QRadioButton(QStringLiteral("первичная поверка"), kind);
+    primaryVerificationButton->setObjectName(QStringLiteral("RadioButton1"));
+    primaryVerificationButton->setChecked(true);
     rb_IsPeriodic = new QRadioButton(QStringLiteral("периодическая"), kind);
     rb_IsPeriodic->setObjectName(QStringLiteral("rb_IsPeriodic"));
     rb_IsCalib = new QRadioButton(QStringLiteral("калибровка"), kind);
     rb_IsCalib->setObjectName(QStringLiteral("rb_IsCalib"));
-    for (QRadioButton* b : {RadioButton1, rb_IsPeriodic, rb_IsCalib}) kindLayout->addWidget(b);
+    for (QRadioButton* b : {primaryVerificationButton, rb_IsPeriodic, rb_IsCalib})
+        kindLayout->addWidget(b);
 
     cb_cDigits = new QComboBox(panel);
     cb_cDigits->setObjectName(QStringLiteral("cb_cDigits"));
@@ -252,11 +256,10 @@ QWidget* SetupView::BuildDocumentPanel() {
     edTemplateName = new QLineEdit(panel);
     edTemplateName->setObjectName(QStringLiteral("edTemplateName"));
     edTemplateName->setReadOnly(true);
-    labTemplatePath = new QLabel(panel);
-    labTemplatePath->setObjectName(QStringLiteral("labTemplatePath"));
-    pbTemplateOpen = MakeButton(panel, "pbTemplateOpen", QStringLiteral("Шаблон..."));
-    connect(pbTemplateOpen, &ws::ButtonPanel::pressed, this,
-            [this] { OnSelect_XML_template_Click(); });
+    templateFolderLabel = new QLabel(panel);
+    templateFolderLabel->setObjectName(QStringLiteral("labTemplatePath"));
+    chooseTemplateButton = MakeButton(panel, "pbTemplateOpen", QStringLiteral("Шаблон..."));
+    connect(chooseTemplateButton, &ws::ButtonPanel::pressed, this, [this] { ChooseTemplate(); });
 
     int r = 0;
     grid->addWidget(amp_D1_SH_NUM, r, 0);
@@ -291,7 +294,7 @@ QWidget* SetupView::BuildDocumentPanel() {
     grid->addWidget(ed_AtmPress, r, 2);
     ++r;
     grid->addWidget(ed_IVTM_SN, r, 0);
-    grid->addWidget(pnRead_IVTM, r, 1);
+    grid->addWidget(readAmbientButton, r, 1);
     ++r;
     auto* digitsRow = new QHBoxLayout;
     digitsRow->addWidget(new QLabel(QStringLiteral("Знаков после запятой в таблице"), panel));
@@ -302,10 +305,10 @@ QWidget* SetupView::BuildDocumentPanel() {
     auto* templateRow = new QHBoxLayout;
     templateRow->addWidget(new QLabel(QStringLiteral("Шаблон протокола:"), panel));
     templateRow->addWidget(edTemplateName, 1);
-    templateRow->addWidget(pbTemplateOpen);
+    templateRow->addWidget(chooseTemplateButton);
     grid->addLayout(templateRow, r, 0, 1, 3);
     ++r;
-    grid->addWidget(labTemplatePath, r, 0, 1, 3);
+    grid->addWidget(templateFolderLabel, r, 0, 1, 3);
     grid->setRowStretch(r + 1, 1);
     return panel;
 }
@@ -324,14 +327,14 @@ QWidget* SetupView::BuildPointsPanel() {
     amp_CD_VRCOEFF->setText(QStringLiteral("0.5"));
     cbHardMode = new QCheckBox(panel);
     cbHardMode->setObjectName(QStringLiteral("cbHardMode"));
-    Label5 =
+    strictModeLabel =
         new QLabel(QStringLiteral("Для принятия точки все приборы должы быть в допуске."), panel);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setWordWrap(true);
-    Label5->installEventFilter(this);
+    strictModeLabel->setObjectName(QStringLiteral("Label5"));
+    strictModeLabel->setWordWrap(true);
+    strictModeLabel->installEventFilter(this);
     auto* strict = new QHBoxLayout;
     strict->addWidget(cbHardMode);
-    strict->addWidget(Label5, 1);
+    strict->addWidget(strictModeLabel, 1);
     for (QWidget* w : {static_cast<QWidget*>(ed_tRdy), static_cast<QWidget*>(ed_d_Rdy),
                        static_cast<QWidget*>(amp_CD_VRCOEFF)})
         left->addWidget(w);
@@ -366,19 +369,19 @@ QWidget* SetupView::BuildRelayPanel() {
     grid->addWidget(edRelay2_Hyst, 2, 2);
     grid->setColumnStretch(3, 1);
     layout->addLayout(grid);
-    Panel_RelaySpeedTest = new QWidget(panel);
-    Panel_RelaySpeedTest->setObjectName(QStringLiteral("Panel_RelaySpeedTest"));
-    auto* speed = new QHBoxLayout(Panel_RelaySpeedTest);
-    speed->addWidget(new QLabel(QStringLiteral("Скорость проверки"), Panel_RelaySpeedTest));
-    edRelay_speed = MakeLine(Panel_RelaySpeedTest, "edRelay_speed");
+    relaySpeedPanel = new QWidget(panel);
+    relaySpeedPanel->setObjectName(QStringLiteral("Panel_RelaySpeedTest"));
+    auto* speed = new QHBoxLayout(relaySpeedPanel);
+    speed->addWidget(new QLabel(QStringLiteral("Скорость проверки"), relaySpeedPanel));
+    edRelay_speed = MakeLine(relaySpeedPanel, "edRelay_speed");
     speed->addWidget(edRelay_speed);
-    speed->addWidget(new QLabel(QStringLiteral("кПа/сек, не более"), Panel_RelaySpeedTest));
-    lab_MaxSpeed = new QLabel(Panel_RelaySpeedTest);
-    lab_MaxSpeed->setObjectName(QStringLiteral("lab_MaxSpeed"));
-    speed->addWidget(lab_MaxSpeed);
-    speed->addWidget(new QLabel(QStringLiteral("кПа/сек"), Panel_RelaySpeedTest));
+    speed->addWidget(new QLabel(QStringLiteral("кПа/сек, не более"), relaySpeedPanel));
+    maxRelaySpeedLabel = new QLabel(relaySpeedPanel);
+    maxRelaySpeedLabel->setObjectName(QStringLiteral("lab_MaxSpeed"));
+    speed->addWidget(maxRelaySpeedLabel);
+    speed->addWidget(new QLabel(QStringLiteral("кПа/сек"), relaySpeedPanel));
     speed->addStretch(1);
-    layout->addWidget(Panel_RelaySpeedTest);
+    layout->addWidget(relaySpeedPanel);
     layout->addStretch(1);
     return panel;
 }
@@ -386,18 +389,18 @@ QWidget* SetupView::BuildRelayPanel() {
 QWidget* SetupView::BuildMethodsPanel() {
     auto* panel = new QWidget(this);
     auto* layout = new QVBoxLayout(panel);
-    sg_MP = new QTableWidget(kMethodRows, 2, panel);
-    sg_MP->setObjectName(QStringLiteral("sg_MP"));
-    sg_MP->setHorizontalHeaderLabels(
+    methodsGrid = new QTableWidget(kMethodRows, 2, panel);
+    methodsGrid->setObjectName(QStringLiteral("sg_MP"));
+    methodsGrid->setHorizontalHeaderLabels(
         {QStringLiteral("Название прибора"), QStringLiteral("Обозначение документа")});
-    sg_MP->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    sg_MP->verticalHeader()->setDefaultSectionSize(20);
+    methodsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    methodsGrid->verticalHeader()->setDefaultSectionSize(20);
     for (int r = 0; r < kMethodRows; ++r)
-        for (int c = 0; c < 2; ++c) sg_MP->setItem(r, c, new QTableWidgetItem);
-    connect(sg_MP, &QTableWidget::itemChanged, this, [this] {
+        for (int c = 0; c < 2; ++c) methodsGrid->setItem(r, c, new QTableWidgetItem);
+    connect(methodsGrid, &QTableWidget::itemChanged, this, [this] {
         if (!filling_) MethodsFromGrid();
     });
-    layout->addWidget(sg_MP);
+    layout->addWidget(methodsGrid);
     return panel;
 }
 
@@ -405,31 +408,31 @@ void SetupView::ConnectChanges() {
     for (ws::LabeledEdit* e :
          {amp_D1_SH_NUM, amp_CD_DATE, amp_CD_ORG, amp_CD_CRT_NUM, amp_CD_VERIF_POS, amp_CD_VERIF,
           amp_CD_CHEF_POS, amp_CD_CHEF, ed_Orvel_SN, ed_Temp, ed_Hum, ed_AtmPress, ed_IVTM_SN})
-        connect(e, &ws::LabeledEdit::textChanged, this, [this] { UserProject_Change(); });
+        connect(e, &ws::LabeledEdit::textChanged, this, [this] { OnDocumentEdited(); });
     for (QPlainTextEdit* m : {amp_CD_ADDRESS, CD_ET_AUX_LST})
-        connect(m, &QPlainTextEdit::textChanged, this, [this] { UserProject_Change(); });
-    for (QRadioButton* b : {RadioButton1, rb_IsPeriodic, rb_IsCalib})
-        connect(b, &QRadioButton::toggled, this, [this] { UserProject_Change(); });
-    connect(cb_cDigits, &QComboBox::currentIndexChanged, this, [this] { UserProject_Change(); });
+        connect(m, &QPlainTextEdit::textChanged, this, [this] { OnDocumentEdited(); });
+    for (QRadioButton* b : {primaryVerificationButton, rb_IsPeriodic, rb_IsCalib})
+        connect(b, &QRadioButton::toggled, this, [this] { OnDocumentEdited(); });
+    connect(cb_cDigits, &QComboBox::currentIndexChanged, this, [this] { OnDocumentEdited(); });
     for (ws::LabeledEdit* e : {ed_tRdy, ed_d_Rdy, amp_CD_VRCOEFF})
-        connect(e, &ws::LabeledEdit::textChanged, this, [this] { ed_Change(); });
+        connect(e, &ws::LabeledEdit::textChanged, this, [this] { OnRunSettingEdited(); });
     for (QLineEdit* e : {edRelay1_P, edRelay2_P, edRelay1_Hyst, edRelay2_Hyst, edRelay_speed})
-        connect(e, &QLineEdit::textChanged, this, [this] { ed_Change(); });
+        connect(e, &QLineEdit::textChanged, this, [this] { OnRunSettingEdited(); });
     for (QCheckBox* c : {cbHardMode, cbRelay_1, cbRelay_2})
-        connect(c, &QCheckBox::toggled, this, [this] { ed_Change(); });
+        connect(c, &QCheckBox::toggled, this, [this] { OnRunSettingEdited(); });
 }
 
 // ---- tabs ---------------------------------------------------------------------
 
-void SetupView::Type_Click(int panel) {
+void SetupView::ShowPanel(int panel) {
     if (panel < 0 || panel >= static_cast<int>(panels.size())) return;
     stack_->setCurrentIndex(panel);
-    for (size_t i = 0; i < headers.size(); ++i) {
+    for (size_t i = 0; i < tabHeaders.size(); ++i) {
         const bool selected = static_cast<int>(i) == panel;
-        headers[i]->setFrameShadow(selected ? QFrame::Sunken : QFrame::Raised);
-        QFont f = headers[i]->font();
+        tabHeaders[i]->setFrameShadow(selected ? QFrame::Sunken : QFrame::Raised);
+        QFont f = tabHeaders[i]->font();
         f.setBold(selected);
-        headers[i]->setFont(f);
+        tabHeaders[i]->setFont(f);
     }
 }
 
@@ -439,12 +442,12 @@ int SetupView::ShownPanel() const {
 
 bool SetupView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
-        for (size_t i = 0; i < headers.size(); ++i)
-            if (watched == headers[i]) {
-                Type_Click(static_cast<int>(i));
+        for (size_t i = 0; i < tabHeaders.size(); ++i)
+            if (watched == tabHeaders[i]) {
+                ShowPanel(static_cast<int>(i));
                 return true;
             }
-        if (watched == Label5) {
+        if (watched == strictModeLabel) {
             cbHardMode->toggle();
             return true;
         }
@@ -462,13 +465,13 @@ void SetupView::MarkChanged() {
     session_.projectChanged = true;
 }
 
-void SetupView::UserProject_Change() {
+void SetupView::OnDocumentEdited() {
     if (filling_) return;
     ApplyToDevice();
     MarkChanged();
 }
 
-void SetupView::ed_Change() {
+void SetupView::OnRunSettingEdited() {
     if (filling_) return;
     MarkChanged();
     ApplyToDevice();
@@ -535,15 +538,15 @@ void SetupView::RefreshFromDevice() {
     edRelay1_Hyst->setText(FloatText(dev_.relay1Hysteresis));
     edRelay2_Hyst->setText(FloatText(dev_.relay2Hysteresis));
     edRelay_speed->setText(FloatText(dev_.relayCheckSpeed));
-    lab_MaxSpeed->setText(ws::FormatValue((dev_.upperLimit - dev_.lowerLimit) * 0.002f, 3));
-    Panel_RelaySpeedTest->setVisible(!session_.isOrvel);
+    maxRelaySpeedLabel->setText(ws::FormatValue((dev_.upperLimit - dev_.lowerLimit) * 0.002f, 3));
+    relaySpeedPanel->setVisible(!session_.isOrvel);
     ShowTemplate();
     filling_ = wasFilling;
 }
 
 bool SetupView::ValidateParameters() {
     const ParameterCheck check = CheckParameters(dev_);
-    labErr->setText(check.Message());
+    errorLabel->setText(check.Message());
     if (check.rangeCode == kRangeOk) {
         dev_.rangeBase = check.rangeBase;
         dev_.rangeSpan = check.rangeSpan;
@@ -600,12 +603,12 @@ void SetupView::OnLibraryEvent(int kind, int detail, intptr_t) {
         RefreshFromDevice();
         ws::ApplyReadinessSettings(dev_);
     }
-    if (kind == ORVEL_MSG_HART_SEARCH_DONE) OnHartInformation();
+    if (kind == ORVEL_MSG_HART_SEARCH_DONE) TakeFoundHartDevices();
     if (kind == ORVEL_MSG_HART_INFO_READ && dev_.hartChannel >= 0 && dev_.hartChannel < kChannels)
         deviceGrid->ShowChannel(dev_.hartChannel, kind);
 }
 
-void SetupView::OnHartInformation() {
+void SetupView::TakeFoundHartDevices() {
     bool found = false;
     for (int i = 0; i < kChannels; ++i) {
         const orvel::THartDev& h = dev_.hart[i];
@@ -616,13 +619,13 @@ void SetupView::OnHartInformation() {
         ws::SetFieldText(d.serial, sizeof d.serial, QString::number(h.deviceId));
         d.lowerLimit = h.lowerRangeValue;
         d.upperLimit = h.upperRangeValue;
-        const QString unit = UnitForHartCode(h.rangeUnits);
-        if (!unit.isEmpty()) ws::SetFieldText(d.unit, sizeof d.unit, unit);
+        // A unit the table does not hold keeps the record's unit.
+        const int hartUnit = host::PressureUnitOfHartCode(h.rangeUnits);
+        if (hartUnit >= 0)
+            ws::SetFieldText(d.unit, sizeof d.unit, QString::fromUtf8(DeviceUnit(hartUnit).name));
         // The limits in kPa follow the new limits and unit, or the range
         // check would compare the old ones.
-        int unitIndex = UnitIndexOf(ws::FieldText(d.unit, sizeof d.unit));
-        if (unitIndex < 0) unitIndex = 0;
-        d.kpaFactor = UnitKpaFactor(unitIndex);
+        d.kpaFactor = DeviceUnit(DeviceUnitIndex(ws::FieldText(d.unit, sizeof d.unit))).kpaFactor;
         d.lowerLimitKpa = d.lowerLimit * d.kpaFactor;
         d.upperLimitKpa = d.upperLimit * d.kpaFactor;
         pointList->SetRange(d.upperLimitKpa, d.lowerLimitKpa);
@@ -636,7 +639,7 @@ void SetupView::OnHartInformation() {
     if (found) MarkChanged();
 }
 
-void SetupView::pn_Read_HARTClick() {
+void SetupView::ReadHartDevices() {
     if (dev_.healthyChannels < 1) {
         ws::ShowMessageText(QStringLiteral("Нет подключенных устройств!"), false);
         return;
@@ -650,7 +653,7 @@ QString SetupView::SettingsFileName() const {
     return ws::FindConfigFile(QStringLiteral("arm_orvel.ini"), session_.programFolder);
 }
 
-void SetupView::Pan_IVTM_readClick() {
+void SetupView::ReadAmbientConditions() {
     const QString library = AmbientLibraryName(SettingsFileName());
     const AmbientReading reading = ReadAmbientMeter(library, ed_IVTM_SN->text().toLatin1());
     switch (reading.outcome) {
@@ -694,12 +697,12 @@ bool SetupView::SetTemplate(const QString& path) {
 void SetupView::ShowTemplate() {
     edTemplateName->setText(templateName_);
     const QString folder = templateFolder_;
-    labTemplatePath->setText(
+    templateFolderLabel->setText(
         folder.size() > 50 ? folder.left(10) + QStringLiteral(".....") + folder.right(36) : folder);
-    labTemplatePath->setToolTip(folder);
+    templateFolderLabel->setToolTip(folder);
 }
 
-void SetupView::OnSelect_XML_template_Click() {
+void SetupView::ChooseTemplate() {
     const QString path =
         QFileDialog::getOpenFileName(this, QStringLiteral("Выбор шаблона"), templateFolder_,
                                      QStringLiteral("Шаблоны протоколов (*.xls *.ods)"));
@@ -738,8 +741,8 @@ QString SetupView::DocumentFor(const QString& deviceName) const {
 void SetupView::MethodsFromGrid() {
     for (int r = 0; r < kMethodRows; ++r) {
         MethodRow& row = methods_.Rows()[static_cast<size_t>(r)];
-        row.devices = sg_MP->item(r, 0) ? sg_MP->item(r, 0)->text() : QString();
-        row.document = sg_MP->item(r, 1) ? sg_MP->item(r, 1)->text() : QString();
+        row.devices = methodsGrid->item(r, 0) ? methodsGrid->item(r, 0)->text() : QString();
+        row.document = methodsGrid->item(r, 1) ? methodsGrid->item(r, 1)->text() : QString();
     }
 }
 
@@ -747,8 +750,8 @@ void SetupView::MethodsToGrid() {
     filling_ = true;
     for (int r = 0; r < kMethodRows; ++r) {
         const MethodRow& row = methods_.Rows()[static_cast<size_t>(r)];
-        sg_MP->item(r, 0)->setText(row.devices);
-        sg_MP->item(r, 1)->setText(row.document);
+        methodsGrid->item(r, 0)->setText(row.devices);
+        methodsGrid->item(r, 1)->setText(row.document);
     }
     filling_ = false;
 }
@@ -809,15 +812,14 @@ void SetupView::LoadSaveOwnSections(ws::IniFile& ini, bool save) {
         MethodsToGrid();
     }
 
-    const QString section = QStringLiteral("XmlTemplate");
+    const QString section = project::TemplateSection();
     if (save) {
-        ini.WriteString(section, QStringLiteral("XmlTemplatePath"), templateFolder_);
-        ini.WriteString(section, QStringLiteral("XmlTemplateName"), templateName_);
+        ini.WriteString(section, project::TemplateFolderKey(), templateFolder_);
+        ini.WriteString(section, project::TemplateNameKey(), templateName_);
     } else {
-        const QString folder =
-            ini.ReadString(section, QStringLiteral("XmlTemplatePath"), QString());
+        const QString folder = ini.ReadString(section, project::TemplateFolderKey(), QString());
         const QString name =
-            ini.ReadString(section, QStringLiteral("XmlTemplateName"), kDefaultTemplateName);
+            ini.ReadString(section, project::TemplateNameKey(), kDefaultTemplateName);
         templateFolder_ = session_.programFolder + QStringLiteral("/template_xml/");
         templateName_ = kDefaultTemplateName;
         // A project may come from anywhere: only an existing spreadsheet
@@ -829,10 +831,10 @@ void SetupView::LoadSaveOwnSections(ws::IniFile& ini, bool save) {
 }
 
 void SetupView::ShowProjectFileName() {
-    lab_prjName->setText(QStringLiteral("Файл проекта: ") +
-                         (session_.projectFileName.isEmpty()
-                              ? QStringLiteral("не сохранён")
-                              : QFileInfo(session_.projectFileName).absoluteFilePath()));
+    projectFileLabel->setText(QStringLiteral("Файл проекта: ") +
+                              (session_.projectFileName.isEmpty()
+                                   ? QStringLiteral("не сохранён")
+                                   : QFileInfo(session_.projectFileName).absoluteFilePath()));
 }
 
 }  // namespace arm

@@ -58,7 +58,7 @@ class SetupView : public ViewBase {
     void ApplyToDevice();
     // The record into the controls.
     void RefreshFromDevice();
-    // Checks the job; shows what is wrong in labErr; the parameters-valid
+    // Checks the job; shows what is wrong in errorLabel; the parameters-valid
     // flag.
     bool ValidateParameters();
     bool ParametersValid() const { return parametersValid_; }
@@ -68,7 +68,7 @@ class SetupView : public ViewBase {
     // The five panels, and whether they take input (off during a run).
     void SetSetupEnabled(bool enabled);
     // Shows panel 0..4 as its header would.
-    void Type_Click(int panel);
+    void ShowPanel(int panel);
     int ShownPanel() const;
 
     // The template chosen: folder (with a trailing separator) and name.
@@ -85,20 +85,20 @@ class SetupView : public ViewBase {
     // The file of the methods list in force.
     QString MethodsFileName() const;
     // Reads the ambient meter into the three ambient fields.
-    void Pan_IVTM_readClick();
+    void ReadAmbientConditions();
     // Starts the HART search that fills the grid.
-    void pn_Read_HARTClick();
+    void ReadHartDevices();
     const param::ModelCodeTable& ModelCodes() const { return modelCodes_; }
     void SetModelCodes(param::ModelCodeTable table) { modelCodes_ = std::move(table); }
 
     // Tab headers and panels.
-    std::array<QLabel*, 5> headers{};
+    std::array<QLabel*, 5> tabHeaders{};
     std::array<QWidget*, 5> panels{};
     DeviceGrid* deviceGrid = nullptr;
     PointList* pointList = nullptr;
     QCheckBox* cbDoSetToAll = nullptr;
-    QLabel* labErr = nullptr;
-    QLabel* lab_prjName = nullptr;
+    QLabel* errorLabel = nullptr;
+    QLabel* projectFileLabel = nullptr;
     // Document data.
     ws::LabeledEdit* amp_D1_SH_NUM = nullptr;
     ws::LabeledEdit* amp_CD_DATE = nullptr;
@@ -115,21 +115,21 @@ class SetupView : public ViewBase {
     ws::LabeledEdit* ed_Hum = nullptr;
     ws::LabeledEdit* ed_AtmPress = nullptr;
     ws::LabeledEdit* ed_IVTM_SN = nullptr;
-    ws::ButtonPanel* pnRead_IVTM = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
+    ws::ButtonPanel* readAmbientButton = nullptr;
+    QRadioButton* primaryVerificationButton = nullptr;
     QRadioButton* rb_IsPeriodic = nullptr;
     QRadioButton* rb_IsCalib = nullptr;
     QComboBox* cb_cDigits = nullptr;
     QLineEdit* edTemplateName = nullptr;
-    QLabel* labTemplatePath = nullptr;
-    ws::ButtonPanel* pbTemplateOpen = nullptr;
-    ws::ButtonPanel* pn_Read_HART = nullptr;
+    QLabel* templateFolderLabel = nullptr;
+    ws::ButtonPanel* chooseTemplateButton = nullptr;
+    ws::ButtonPanel* readHartButton = nullptr;
     // Readiness.
     ws::LabeledEdit* ed_tRdy = nullptr;
     ws::LabeledEdit* ed_d_Rdy = nullptr;
     ws::LabeledEdit* amp_CD_VRCOEFF = nullptr;
     QCheckBox* cbHardMode = nullptr;
-    QLabel* Label5 = nullptr;
+    QLabel* strictModeLabel = nullptr;
     // Relay test.
     QCheckBox* cbRelay_1 = nullptr;
     QCheckBox* cbRelay_2 = nullptr;
@@ -137,11 +137,11 @@ class SetupView : public ViewBase {
     QLineEdit* edRelay2_P = nullptr;
     QLineEdit* edRelay1_Hyst = nullptr;
     QLineEdit* edRelay2_Hyst = nullptr;
-    QWidget* Panel_RelaySpeedTest = nullptr;
+    QWidget* relaySpeedPanel = nullptr;
     QLineEdit* edRelay_speed = nullptr;
-    QLabel* lab_MaxSpeed = nullptr;
+    QLabel* maxRelaySpeedLabel = nullptr;
     // Methods.
-    QTableWidget* sg_MP = nullptr;
+    QTableWidget* methodsGrid = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -159,13 +159,13 @@ class SetupView : public ViewBase {
     QWidget* BuildRelayPanel();
     QWidget* BuildMethodsPanel();
     void ConnectChanges();
-    void UserProject_Change();
-    void ed_Change();
+    void OnDocumentEdited();
+    void OnRunSettingEdited();
     void MarkChanged();
     void RecolourReadiness();
-    void OnHartInformation();
+    void TakeFoundHartDevices();
     void ShowTemplate();
-    void OnSelect_XML_template_Click();
+    void ChooseTemplate();
     QString SettingsFileName() const;
 
     QStackedWidget* stack_ = nullptr;
