@@ -589,17 +589,23 @@ void RunView::UpdateChannels(int) {
         }
         signalPanels[c]->setText(Value(ch.signal, 4));
         pressurePanels[c]->setText(Value(ch.pressureKpa * dev_.unitFactor, dev_.decimals));
-        const bool within =
-            run::ErrorWithinLimit(ch.deviation, d.allowedError, dev_.analysisFactor);
-        errorPanels[c]->setText(Value(ch.deviation, dev_.decimals));
-        relay1Panels[c]->setText(run::RelayStateText(dev_.relays[c].relay1Active != 0));
-        relay2Panels[c]->setText(run::RelayStateText(dev_.relays[c].relay2Active != 0));
-        const QColor background = running_ && !(referenceSettled && within) ? kYellow : kPanel;
+        const QColor background = ShowErrorAndRelays(c, referenceSettled);
         for (QLabel* p : {signalPanels[c], relay1Panels[c], relay2Panels[c]})
             SetColors(p, background, Qt::black);
         SetColors(pressurePanels[c], background, ch.statA.holdElapsed ? kHoldGreen : kNotHeldRed);
-        SetColors(errorPanels[c], background, within ? kGreen : kRed);
     }
+}
+
+QColor RunView::ShowErrorAndRelays(int c, bool referenceSettled) {
+    const float deviation = dev_.channels[c].deviation;
+    const bool within =
+        run::ErrorWithinLimit(deviation, dev_.dut[c].allowedError, dev_.analysisFactor);
+    errorPanels[c]->setText(Value(deviation, dev_.decimals));
+    relay1Panels[c]->setText(run::RelayStateText(dev_.relays[c].relay1Active != 0));
+    relay2Panels[c]->setText(run::RelayStateText(dev_.relays[c].relay2Active != 0));
+    const QColor background = running_ && !(referenceSettled && within) ? kYellow : kPanel;
+    SetColors(errorPanels[c], background, within ? kGreen : kRed);
+    return background;
 }
 
 void RunView::UpdateDialGauge() {
@@ -613,14 +619,7 @@ void RunView::UpdateDialGauge() {
         const double spanKpa = (d.upperLimit - d.lowerLimit) * d.kpaFactor;
         ch.deviation = static_cast<float>(
             run::DialGaugeError(ch.pressureKpa, dev_.referencePressure, spanKpa));
-        if (!d.enabled) continue;
-        const bool within =
-            run::ErrorWithinLimit(ch.deviation, d.allowedError, dev_.analysisFactor);
-        errorPanels[c]->setText(Value(ch.deviation, dev_.decimals));
-        relay1Panels[c]->setText(run::RelayStateText(dev_.relays[c].relay1Active != 0));
-        relay2Panels[c]->setText(run::RelayStateText(dev_.relays[c].relay2Active != 0));
-        const QColor background = running_ && !(referenceSettled && within) ? kYellow : kPanel;
-        SetColors(errorPanels[c], background, within ? kGreen : kRed);
+        if (d.enabled) ShowErrorAndRelays(c, referenceSettled);
     }
 }
 

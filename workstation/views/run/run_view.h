@@ -118,6 +118,11 @@ class RunView : public ViewBase {
     void UpdateInstruction();
     void UpdateChannels(int kind);
     void UpdateDialGauge();
+    // The channel's error and relay states, shown alike with and without a
+    // dial gauge: the error green within its limit, red beyond it, and the
+    // background yellow while a run waits for the reference to settle or
+    // the error to come within. Returns that background.
+    QColor ShowErrorAndRelays(int channel, bool referenceSettled);
     void UpdateRelayTable();
     void SyncRowList();
     void UpdateDeleteButtons();
