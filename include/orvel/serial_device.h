@@ -83,9 +83,8 @@ ORVEL_SERIAL_EXPORT int SerialResolvePort(int number, char* path, unsigned size)
  * many there are (may exceed capacity). */
 ORVEL_SERIAL_EXPORT int SerialListPorts(int* numbers, int capacity);
 
-/* The folder searched for COMn links; NULL or "" returns to $ORVEL_PORTS_DIR, else
- * ${XDG_CONFIG_HOME:-~/.config}/orvel/ports (an XDG_CONFIG_HOME that is not absolute is ignored).
- */
+/* The folder searched for COMn links; NULL or "" returns to the default folder of
+ * orvel/ports_folder.h ($ORVEL_PORTS_DIR, else ${XDG_CONFIG_HOME:-~/.config}/orvel/ports). */
 ORVEL_SERIAL_EXPORT void SerialSetPortsDir(const char* folder);
 
 #ifdef __cplusplus

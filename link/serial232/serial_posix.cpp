@@ -25,6 +25,7 @@
 #include <string>
 
 #include "link/serial232/serial_link.h"
+#include "orvel/ports_folder.h"
 
 namespace orvel::serial {
 namespace {
@@ -47,22 +48,11 @@ std::string chosenPortsDir;
 // Where the kernel's device nodes are; only tests move it.
 std::string systemDeviceDir = "/dev";
 
+// The host's choice, else the one rule shared with the workstation and the
+// simulator.
 bool PortsDirectory(char* out, size_t size) {
-    const char* dir = getenv("ORVEL_PORTS_DIR");
-    int n = -1;
-    if (!chosenPortsDir.empty()) {
-        n = snprintf(out, size, "%s", chosenPortsDir.c_str());
-    } else if (dir != nullptr && dir[0] != 0) {
-        n = snprintf(out, size, "%s", dir);
-    } else {
-        const char* config = getenv("XDG_CONFIG_HOME");
-        const char* home = getenv("HOME");
-        if (config != nullptr && config[0] == '/') {
-            n = snprintf(out, size, "%s/orvel/ports", config);
-        } else if (home != nullptr && home[0] != 0) {
-            n = snprintf(out, size, "%s/.config/orvel/ports", home);
-        }
-    }
+    if (chosenPortsDir.empty()) return SerialDefaultPortsDir(out, size) != 0;
+    const int n = snprintf(out, size, "%s", chosenPortsDir.c_str());
     return n > 0 && static_cast<size_t>(n) < size;
 }
 

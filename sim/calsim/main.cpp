@@ -43,7 +43,8 @@ void PrintHelp() {
         "  --com=N           COM number of the calibrator's port (default 1)\n"
         "  --tulm-com=N      COM number of the external module's own port (default com + 1)\n"
         "  --ports-dir=DIR   where the COMn links go (default $ORVEL_PORTS_DIR, else\n"
-        "                    ${XDG_CONFIG_HOME:-$HOME/.config}/orvel/ports)\n"
+        "                    ${XDG_CONFIG_HOME:-$HOME/.config}/orvel/ports; needed when\n"
+        "                    none of these is set)\n"
         "  --at=S:COMMAND    run a console command S seconds after start, e.g. --at=30:unplug\n"
         "  --no-console      do not read commands from standard input\n\n"
         "The line runs in real time (timing=real) unless timing=instant is given.\n\n%s\n%s",
@@ -115,6 +116,12 @@ int main(int argc, char** argv) {
     sim::BenchConfig config = sim::BenchConfig::Brask();
     if (!sim::ApplyBenchSettings(settings, &config, &error)) {
         std::fprintf(stderr, "calsim: %s\n", error.c_str());
+        return 2;
+    }
+    if (ports_dir.empty()) {
+        std::fprintf(stderr,
+                     "calsim: no ports folder (neither ORVEL_PORTS_DIR, XDG_CONFIG_HOME nor HOME "
+                     "is set); give --ports-dir=DIR\n");
         return 2;
     }
     if (!calsim::MakeDirectories(ports_dir, &error)) {

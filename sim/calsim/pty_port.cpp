@@ -7,8 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
+
+#include "orvel/ports_folder.h"
 
 namespace calsim {
 
@@ -40,15 +41,8 @@ uint32_t BaudOf(speed_t speed) {
 }  // namespace
 
 std::string DefaultPortsDir() {
-    if (const char* dir = std::getenv("ORVEL_PORTS_DIR"); dir && *dir) return dir;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-        base = xdg;  // relative ones are invalid
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = "/tmp";
-    return base + "/orvel/ports";
+    char dir[4096];
+    return SerialDefaultPortsDir(dir, sizeof dir) != 0 ? dir : std::string();
 }
 
 bool MakeDirectories(const std::string& path, std::string* error) {

@@ -46,7 +46,8 @@ class PtyPort {
     sim::LineSettings line_{};
 };
 
-// The ports directory: $ORVEL_PORTS_DIR, else ${XDG_CONFIG_HOME:-$HOME/.config}/orvel/ports.
+// The ports directory by the rule the workstation and the library follow
+// (orvel/ports_folder.h); empty when there is none.
 std::string DefaultPortsDir();
 // mkdir -p.
 bool MakeDirectories(const std::string& path, std::string* error);

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -178,6 +179,23 @@ TEST(Calsim, FollowsTheHostsLineSettingsAndSurvivesUnplugging) {
     write(fd, frame.data(), frame.size());
     EXPECT_EQ(ReadUntil(fd, EndsWithCr).substr(0, 6), "!1;84;");
     close(fd);
+}
+
+// With none of the variables that name the ports folder, the simulator asks
+// for one instead of publishing its ports in a folder every user may write.
+TEST(Calsim, WithoutAPortsFolderAsksForOne) {
+    const std::string command =
+        std::string("timeout 5 env -u ORVEL_PORTS_DIR -u XDG_CONFIG_HOME -u HOME ") + CALSIM_PATH +
+        " --no-console 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string said;
+    char buf[256];
+    while (fgets(buf, sizeof buf, out) != nullptr) said += buf;
+    const int status = pclose(out);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+    EXPECT_NE(said.find("--ports-dir"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ class AccuracyTextTest : public QObject {
         dev_->extModuleType = moduleType;
         dev_->extAccuracyIndex = accuracyClass;
         Measure(pressure);
-        QCOMPARE(form_->lbStatusPressure->text(), status);
+        QCOMPARE(form_->pressureLabel->text(), status);
         QCOMPARE(dev_->sensorUpperLimit, upperLimit);
     }
 
@@ -98,7 +98,7 @@ class AccuracyTextTest : public QObject {
         dev_->extUpperLimit = 1000.0f;
         dev_->extAccuracyIndex = 1;
         Measure(300.0f);
-        QCOMPARE(form_->lbStatusPressure->text(), QString("P= 0.300 МПа,  ±0.01% [0...1 МПа]"));
+        QCOMPARE(form_->pressureLabel->text(), QString("P= 0.300 МПа,  ±0.01% [0...1 МПа]"));
     }
 
     // Sensor 1: gauge ranges 600, 250, 60 kPa, absolute 700, 400 kPa, class
@@ -156,7 +156,7 @@ class AccuracyTextTest : public QObject {
         dev_->subRange = subRange;
         dev_->activeModule = activeModule;
         Measure(pressure);
-        QCOMPARE(form_->lbStatusPressure->text(), status);
+        QCOMPARE(form_->pressureLabel->text(), status);
         QCOMPARE(dev_->sensorUpperLimit, upperLimit);
     }
 };

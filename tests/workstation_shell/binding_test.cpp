@@ -96,9 +96,9 @@ class BindingTest : public QObject {
         QVERIFY(!form->BindingFailed());
         QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(form->measurementView->regulationPanel->isVisible(), regulation);
-        QCOMPARE(form->menuExtTulm->menuAction()->isVisible(), regulation);
+        QCOMPARE(form->portMenus->moduleMenu->menuAction()->isVisible(), regulation);
         QCOMPARE(form->Context().isOrvel, family == 1);
-        QVERIFY(form->Label_CurentState->text().startsWith("Нет связи"));
+        QVERIFY(form->linkStateLabel->text().startsWith("Нет связи"));
     }
 
     // The build gives the program a file version of four numbers, so the
@@ -121,7 +121,7 @@ class BindingTest : public QObject {
         // The record no longer names the window, so a library that outlives
         // the binding cannot reach it.
         fake.Notify(2);
-        QCOMPARE(form->lbStatusPressure->text(), QString("P= "));
+        QCOMPARE(form->pressureLabel->text(), QString("P= "));
     }
 };
 

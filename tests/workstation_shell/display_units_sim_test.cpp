@@ -123,7 +123,7 @@ class DisplayUnitsSimTest : public QObject {
             settings = form->orvelSettingsView;
         else
             settings = form->braskSettingsView;
-        form->SelectMode(6);
+        form->SelectMode(arm::Mode::Settings);
         QVERIFY(PumpUntil(
             *form, [&] { return settings->unitCombo->count() == 8; }, 5000));
         settings->unitCombo->setCurrentIndex(unit);
@@ -156,7 +156,7 @@ class DisplayUnitsSimTest : public QObject {
                  qPrintable(view->barometerLabel->text()));
 
         // The status line's range: the kPa range, converted, with this unit.
-        const QString status = form->lbStatusPressure->text();
+        const QString status = form->pressureLabel->text();
         const QRegularExpression range(QString(R"(\[([-0-9.e+]+)\.\.\.([-0-9.e+]+) %1\])")
                                            .arg(QRegularExpression::escape(u.name)));
         const QRegularExpressionMatch m = range.match(status);

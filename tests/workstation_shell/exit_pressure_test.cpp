@@ -77,7 +77,7 @@ class ExitPressureTest : public QObject {
         dev_->inputValve = inputValve;
         dev_->ventValve = 0;
         const size_t tasks = fake_.Tasks().size();
-        form_->N_Exit->trigger();
+        form_->exitAction->trigger();
         QCOMPARE(asked_.size(), asks ? 1 : 0);
         if (asks)
             QCOMPARE(asked_.front(),

@@ -67,7 +67,7 @@ class ExternalModuleTest : public QObject {
         dev_->extLowerLimit = -100.0f;
         dev_->extUpperLimit = 1000.0f;
     }
-    void OpenModuleMenu() { emit form_->menuExtTulm->aboutToShow(); }
+    void OpenModuleMenu() { emit form_->portMenus->moduleMenu->aboutToShow(); }
 
   private slots:
     void initTestCase() {
@@ -82,13 +82,13 @@ class ExternalModuleTest : public QObject {
     void switchOnTakesThePortAndTheSourceSwitchOffForgetsTheModule() {
         Start();
         Connect();
-        QCOMPARE(PortMenuNames(form_->menuExtTulm_port), (QStringList{"COM4", "COM7"}));
+        QCOMPARE(PortMenuNames(form_->portMenus->modulePorts), (QStringList{"COM4", "COM7"}));
         // No port chosen yet: nothing to switch on.
         OpenModuleMenu();
-        QVERIFY(!form_->menuExtTulm_isOn->isEnabled());
-        ItemNamed(form_->menuExtTulm_port, "COM7")->trigger();
+        QVERIFY(!form_->portMenus->moduleSwitch->isEnabled());
+        ItemNamed(form_->portMenus->modulePorts, "COM7")->trigger();
         OpenModuleMenu();
-        QVERIFY(form_->menuExtTulm_isOn->isEnabled());
+        QVERIFY(form_->portMenus->moduleSwitch->isEnabled());
 
         auto& context = form_->Context();
         context.modelInfo = std::make_unique<ws::ModelInfo>();
@@ -96,11 +96,11 @@ class ExternalModuleTest : public QObject {
         context.modelInfo->sensorCount = 1;
         dev_->pressureType = 1;
         const size_t tasks = fake_.Tasks().size();
-        form_->menuExtTulm_isOn->trigger();
-        QCOMPARE(form_->menuExtTulm_isOn->text(), QString("ОТКЛЮЧИТЬ"));
+        form_->portMenus->moduleSwitch->trigger();
+        QCOMPARE(form_->portMenus->moduleSwitch->text(), QString("ОТКЛЮЧИТЬ"));
         QCOMPARE(dev_->extComPort, 7);
         QCOMPARE(dev_->pressureSource, 3);
-        QVERIFY(DrawnInRed(form_->menuBar_, form_->menuExtTulm->menuAction()));
+        QVERIFY(DrawnInRed(form_->alertMenuBar, form_->portMenus->moduleMenu->menuAction()));
         // The measurement cycle follows the source by itself.
         QCOMPARE(fake_.Tasks().size(), tasks);
 
@@ -108,11 +108,11 @@ class ExternalModuleTest : public QObject {
         fake_.Notify(5);
         QCOMPARE(form_->measurementView->mainGaugeMax->text(), QString("1000"));
 
-        form_->menuExtTulm_isOn->trigger();
-        QCOMPARE(form_->menuExtTulm_isOn->text(), QString("ПОДКЛЮЧИТЬ"));
+        form_->portMenus->moduleSwitch->trigger();
+        QCOMPARE(form_->portMenus->moduleSwitch->text(), QString("ПОДКЛЮЧИТЬ"));
         QCOMPARE(dev_->pressureSource, 0);
         QCOMPARE(dev_->extIdentified, 0);
-        QVERIFY(!DrawnInRed(form_->menuBar_, form_->menuExtTulm->menuAction()));
+        QVERIFY(!DrawnInRed(form_->alertMenuBar, form_->portMenus->moduleMenu->menuAction()));
         // The gauges went back to the calibrator's sensor at once.
         QCOMPARE(form_->measurementView->mainGaugeMax->text(), QString("600"));
         QCOMPARE(form_->measurementView->mainGaugeMin->text(), QString("0"));
@@ -120,13 +120,13 @@ class ExternalModuleTest : public QObject {
 
         // Without a calibrator the module cannot be switched on, but one
         // that is on can still be switched off.
-        form_->menuExtTulm_isOn->trigger();
+        form_->portMenus->moduleSwitch->trigger();
         Disconnect();
         OpenModuleMenu();
-        QVERIFY(form_->menuExtTulm_isOn->isEnabled());
-        form_->menuExtTulm_isOn->trigger();
+        QVERIFY(form_->portMenus->moduleSwitch->isEnabled());
+        form_->portMenus->moduleSwitch->trigger();
         OpenModuleMenu();
-        QVERIFY(!form_->menuExtTulm_isOn->isEnabled());
+        QVERIFY(!form_->portMenus->moduleSwitch->isEnabled());
     }
 
     // Orvel shows the module's own range in the caption while the module is
@@ -198,7 +198,7 @@ class ExternalModuleTest : public QObject {
         dev_->extIdentified = 0;
         fake_.Notify(2);
         QCOMPARE(view->readingLabel->text(), QString(" - - - - - - "));
-        QCOMPARE(form_->lbStatusPressure->text(), QString());
+        QCOMPARE(form_->pressureLabel->text(), QString());
     }
 
     // Orvel with the module as the source: the valves are not the
@@ -209,27 +209,27 @@ class ExternalModuleTest : public QObject {
         dev_->inputValve = 1;
         dev_->ventValve = 1;
         fake_.Notify(2);
-        QVERIFY(form_->pn_Mode_8_INPUT_OFF->isVisible());
+        QVERIFY(form_->valvePanel->inputOff->isVisible());
         dev_->pressureSource = 3;
         ModuleIdentified();
         fake_.Notify(2);
-        QVERIFY(form_->pn_Mode_8_INPUT_ON->isVisible());
-        QVERIFY(form_->pn_Mode_8_VENT_ON->isVisible());
-        QVERIFY(form_->pn_Mode_8_INPUT_OFF->isHidden());
-        QVERIFY(form_->pn_Mode_8_VENT_OFF->isHidden());
-        for (ws::ButtonPanel* panel : {form_->pn_Mode_8_INPUT_ON, form_->pn_Mode_8_VENT_ON}) {
+        QVERIFY(form_->valvePanel->inputOn->isVisible());
+        QVERIFY(form_->valvePanel->ventOn->isVisible());
+        QVERIFY(form_->valvePanel->inputOff->isHidden());
+        QVERIFY(form_->valvePanel->ventOff->isHidden());
+        for (ws::ButtonPanel* panel : {form_->valvePanel->inputOn, form_->valvePanel->ventOn}) {
             QVERIFY(!panel->isEnabled());
             QCOMPARE(panel->captionLabel()->palette().color(QPalette::WindowText),
                      arm::look::Silver());
         }
         const size_t tasks = fake_.Tasks().size();
-        QTest::mouseClick(form_->pn_Mode_8_INPUT_ON, Qt::LeftButton);
+        QTest::mouseClick(form_->valvePanel->inputOn, Qt::LeftButton);
         QCOMPARE(fake_.Tasks().size(), tasks);
 
         dev_->pressureSource = 1;
         fake_.Notify(2);
-        QVERIFY(form_->pn_Mode_8_INPUT_ON->isEnabled());
-        QCOMPARE(form_->pn_Mode_8_INPUT_ON->captionLabel()->palette().color(QPalette::WindowText),
+        QVERIFY(form_->valvePanel->inputOn->isEnabled());
+        QCOMPARE(form_->valvePanel->inputOn->captionLabel()->palette().color(QPalette::WindowText),
                  QColor(Qt::white));
     }
 
@@ -237,22 +237,22 @@ class ExternalModuleTest : public QObject {
     // calibrator is present; the calibrator's always.
     void modulePortMenuFollowsDevicesOnlyWithCalibrator() {
         Start();
-        QVERIFY(arm::PortItems(form_->menuExtTulm_port).isEmpty());
+        QVERIFY(arm::PortItems(form_->portMenus->modulePorts).isEmpty());
         QVERIFY(QFile::link(later_.SlavePath(), ports_.filePath("COM9")));
-        form_->OnDeviceChange();
-        QVERIFY(PortMenuNames(form_->COMselect).contains("COM9"));
-        QVERIFY(arm::PortItems(form_->menuExtTulm_port).isEmpty());
+        form_->portMenus->PortsChanged();
+        QVERIFY(PortMenuNames(form_->portMenus->calibratorPorts).contains("COM9"));
+        QVERIFY(arm::PortItems(form_->portMenus->modulePorts).isEmpty());
 
         Connect();
         QVERIFY(QFile::remove(ports_.filePath("COM9")));
-        form_->OnDeviceChange();
-        QCOMPARE(PortMenuNames(form_->menuExtTulm_port), (QStringList{"COM4", "COM7"}));
+        form_->portMenus->PortsChanged();
+        QCOMPARE(PortMenuNames(form_->portMenus->modulePorts), (QStringList{"COM4", "COM7"}));
 
         Disconnect();
         QVERIFY(QFile::link(later_.SlavePath(), ports_.filePath("COM9")));
-        form_->OnDeviceChange();
-        QVERIFY(PortMenuNames(form_->COMselect).contains("COM9"));
-        QCOMPARE(PortMenuNames(form_->menuExtTulm_port), (QStringList{"COM4", "COM7"}));
+        form_->portMenus->PortsChanged();
+        QVERIFY(PortMenuNames(form_->portMenus->calibratorPorts).contains("COM9"));
+        QCOMPARE(PortMenuNames(form_->portMenus->modulePorts), (QStringList{"COM4", "COM7"}));
     }
 };
 

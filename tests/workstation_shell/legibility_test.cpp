@@ -131,11 +131,12 @@ class LegibilityTest : public QObject {
             dev->inputValve = mode == ORVEL_CONTROLLER_REGULATE ? 1 : 0;
             dev->ventValve = mode == ORVEL_CONTROLLER_VENT ? 1 : 0;
             fake_.Notify(ORVEL_MSG_PRESSURE);
-            for (int index : {0, 1, 2, 3, 5, 6, 8}) {
-                form->SelectMode(index);
+            for (arm::Mode shown : arm::kModes) {
+                form->SelectMode(shown);
                 QCoreApplication::processEvents();
-                poor << PoorContrast(form.get(),
-                                     QString("controller %1, mode %2").arg(mode).arg(index));
+                poor << PoorContrast(
+                    form.get(),
+                    QString("controller %1, mode %2").arg(mode).arg(static_cast<int>(shown)));
             }
         }
         // Each poor text once, with the first state it was seen in.
@@ -170,10 +171,10 @@ class LegibilityTest : public QObject {
         QCoreApplication::processEvents();
         QCOMPARE(form->size(), QSize(1024, 768));
         QStringList cut;
-        for (int index : {0, 1, 2, 3, 5, 6, 8}) {
-            form->SelectMode(index);
+        for (arm::Mode shown : arm::kModes) {
+            form->SelectMode(shown);
             QCoreApplication::processEvents();
-            cut << CutOff(form.get(), QString("mode %1").arg(index));
+            cut << CutOff(form.get(), QString("mode %1").arg(static_cast<int>(shown)));
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }

@@ -47,20 +47,20 @@ class MainWindowTest : public QObject {
     void modePanelSelectsItsView() {
         Start();
         QVERIFY(form_->measurementView->isVisible());
-        QTest::mouseClick(form_->modePanels[1], Qt::LeftButton);
+        QTest::mouseClick(form_->ModePanel(arm::Mode::Hart), Qt::LeftButton);
         QVERIFY(form_->hartView->isVisible());
         QVERIFY(!form_->measurementView->isVisible());
-        QCOMPARE(PanelColor(form_->modePanels[1]), arm::look::Light());
-        QCOMPARE(PanelColor(form_->modePanels[0]), arm::look::Dark());
+        QCOMPARE(PanelColor(form_->ModePanel(arm::Mode::Hart)), arm::look::Light());
+        QCOMPARE(PanelColor(form_->ModePanel(arm::Mode::Measurement)), arm::look::Dark());
         // A click on the caption inside a panel acts on the panel.
-        QTest::mouseClick(form_->modePanels[6]->captionLabel(), Qt::LeftButton);
+        QTest::mouseClick(form_->ModePanel(arm::Mode::Settings)->captionLabel(), Qt::LeftButton);
         QVERIFY(form_->braskSettingsView->isVisible());
         QVERIFY(!form_->hartView->isVisible());
         // The other family's settings view does not exist.
         QVERIFY(form_->orvelSettingsView.isNull());
         // The archive's history comes after the settings.
-        QCOMPARE(form_->modePanels[8]->captionLabel()->text(), QString("Архив"));
-        QTest::mouseClick(form_->modePanels[8], Qt::LeftButton);
+        QCOMPARE(form_->ModePanel(arm::Mode::History)->captionLabel()->text(), QString("Архив"));
+        QTest::mouseClick(form_->ModePanel(arm::Mode::History), Qt::LeftButton);
         QVERIFY(form_->historyView->isVisible());
         QVERIFY(!form_->braskSettingsView->isVisible());
     }
@@ -80,7 +80,7 @@ class MainWindowTest : public QObject {
             run.devices[0].serial = "S-1";
             QVERIFY(store.WriteRun(run));
         }
-        QTest::mouseClick(form_->modePanels[8], Qt::LeftButton);
+        QTest::mouseClick(form_->ModePanel(arm::Mode::History), Qt::LeftButton);
         arm::HistoryView* history = form_->historyView;
         QTRY_COMPARE(history->runTable->rowCount(), 1);
         QTRY_VERIFY(!history->Busy());
@@ -90,36 +90,36 @@ class MainWindowTest : public QObject {
     void refusedVentConfirmationSendsNothing() {
         Start();
         Connect();
-        QVERIFY(form_->pn_Mode_8_VENT_ON->isVisible());
+        QVERIFY(form_->valvePanel->ventOn->isVisible());
         QString asked;
         ws::SetModalRunner([&](QDialog& dialog) {
             asked = dynamic_cast<ws::MessageDialog&>(dialog).text();
             return ws::kModalNo;
         });
         const size_t before = fake_.Tasks().size();
-        QTest::mouseClick(form_->pn_Mode_8_VENT_ON, Qt::LeftButton);
+        QTest::mouseClick(form_->valvePanel->ventOn, Qt::LeftButton);
         QCOMPARE(asked, QString("Выполнить сброс давления?"));
         QCOMPARE(dev_->controllerMode, 0);
         QCOMPARE(fake_.Tasks().size(), before);
 
         // Agreed: the Brask cycle takes the vent mode from the record.
         ws::SetModalRunner([](QDialog&) { return ws::kModalYes; });
-        QTest::mouseClick(form_->pn_Mode_8_VENT_ON, Qt::LeftButton);
+        QTest::mouseClick(form_->valvePanel->ventOn, Qt::LeftButton);
         ws::SetModalRunner(nullptr);
         QCOMPARE(dev_->controllerMode, 2);
         QCOMPARE(fake_.Tasks().size(), before);
         fake_.Notify(2);
-        QVERIFY(form_->pn_Mode_8_VENT_ON->isHidden());
-        QVERIFY(form_->pn_Mode_8_VENT_OFF->isVisible());
-        QTest::mouseClick(form_->pn_Mode_8_VENT_OFF, Qt::LeftButton);
+        QVERIFY(form_->valvePanel->ventOn->isHidden());
+        QVERIFY(form_->valvePanel->ventOff->isVisible());
+        QTest::mouseClick(form_->valvePanel->ventOff, Qt::LeftButton);
         QCOMPARE(dev_->controllerMode, 0);
     }
 
     void orvelValveButtonsSendTheControlTask() {
         Start(1);
         Connect();
-        QVERIFY(form_->pn_Mode_8_INPUT_ON->isVisible());
-        QTest::mouseClick(form_->pn_Mode_8_INPUT_ON, Qt::LeftButton);
+        QVERIFY(form_->valvePanel->inputOn->isVisible());
+        QTest::mouseClick(form_->valvePanel->inputOn, Qt::LeftButton);
         QCOMPARE(dev_->inputValve, 1);
         QCOMPARE(dev_->ventValve, 0);
         QCOMPARE(dev_->controllerMode, 1);
@@ -128,14 +128,14 @@ class MainWindowTest : public QObject {
 
     void withoutCalibratorNoVentButtons() {
         Start();
-        QVERIFY(form_->pn_Mode_8_VENT_ON->isHidden());
-        QVERIFY(form_->pn_Mode_8_VENT_OFF->isHidden());
+        QVERIFY(form_->valvePanel->ventOn->isHidden());
+        QVERIFY(form_->valvePanel->ventOff->isHidden());
         Connect();
         dev_->connected = 0;
         dev_->linkState = 0;
         fake_.Notify(0);
-        QVERIFY(form_->pn_Mode_8_VENT_ON->isHidden());
-        QVERIFY(form_->pn_Mode_8_VENT_OFF->isHidden());
+        QVERIFY(form_->valvePanel->ventOn->isHidden());
+        QVERIFY(form_->valvePanel->ventOff->isHidden());
     }
 
     // Orvel: the remembered valve states must not bring the buttons back
@@ -144,8 +144,8 @@ class MainWindowTest : public QObject {
     void orvelValveButtonsOnlyWithCalibrator() {
         Start(1);
         const auto allHidden = [this] {
-            for (ws::ButtonPanel* p : {form_->pn_Mode_8_INPUT_ON, form_->pn_Mode_8_INPUT_OFF,
-                                       form_->pn_Mode_8_VENT_ON, form_->pn_Mode_8_VENT_OFF})
+            for (ws::ButtonPanel* p : {form_->valvePanel->inputOn, form_->valvePanel->inputOff,
+                                       form_->valvePanel->ventOn, form_->valvePanel->ventOff})
                 if (!p->isHidden()) return false;
             return true;
         };
@@ -155,7 +155,7 @@ class MainWindowTest : public QObject {
         dev_->connected = 0;
         dev_->linkState = 0;
         fake_.Notify(1);
-        QVERIFY(form_->Label_CurentState->text().startsWith("Нет связи"));
+        QVERIFY(form_->linkStateLabel->text().startsWith("Нет связи"));
         QVERIFY(allHidden());
         fake_.Notify(0);
         QVERIFY(allHidden());
@@ -164,7 +164,7 @@ class MainWindowTest : public QObject {
         QVERIFY(allHidden());
         // A click that still reached a hidden button changes nothing.
         const size_t tasks = fake_.Tasks().size();
-        QTest::mouseClick(form_->pn_Mode_8_INPUT_ON, Qt::LeftButton);
+        QTest::mouseClick(form_->valvePanel->inputOn, Qt::LeftButton);
         QCOMPARE(fake_.Tasks().size(), tasks);
         QCOMPARE(dev_->inputValve, 0);
     }
@@ -173,7 +173,7 @@ class MainWindowTest : public QObject {
         Start();
         dev_->linkState = 1;
         fake_.Notify(0);
-        QCOMPARE(form_->Label_CurentState->text(), QString("подключение..."));
+        QCOMPARE(form_->linkStateLabel->text(), QString("подключение..."));
 
         Connect();
         dev_->model.brask.modelCode = 2500;
@@ -182,7 +182,7 @@ class MainWindowTest : public QObject {
         dev_->foundComPort = 7;
         std::strcpy(dev_->serialNumber, "12345");
         fake_.Notify(3);
-        QCOMPARE(form_->Label_CurentState->text(), QString("есть связь"));
+        QCOMPARE(form_->linkStateLabel->text(), QString("есть связь"));
         QCOMPARE(form_->windowTitle(),
                  form_->FamilyCaption() +
                      "    Модель:  250    0.400000005960464 ... 250 кПа   сер.№ 12345   (COM7)");
@@ -190,8 +190,8 @@ class MainWindowTest : public QObject {
         dev_->connected = 0;
         dev_->linkState = 0;
         fake_.Notify(0);
-        QVERIFY(form_->Label_CurentState->text().startsWith("Нет связи"));
-        QCOMPARE(form_->lbStatusPressure->text(), QString("P= "));
+        QVERIFY(form_->linkStateLabel->text().startsWith("Нет связи"));
+        QCOMPARE(form_->pressureLabel->text(), QString("P= "));
         QCOMPARE(form_->windowTitle(), form_->FamilyCaption());
     }
 
@@ -233,7 +233,7 @@ class MainWindowTest : public QObject {
         for (const Step& step : steps) {
             const QString action = step.action;
             if (action == "notify") fake_.Notify(0);
-            if (action == "com3") arm::PortItems(form_->COMselect)[1]->trigger();
+            if (action == "com3") arm::PortItems(form_->portMenus->calibratorPorts)[1]->trigger();
             if (action == "connect") Connect();
             if (action == "busy" || action == "gone") {
                 if (action == "busy") port.HoldExclusively();
@@ -250,8 +250,8 @@ class MainWindowTest : public QObject {
                 fake_.Notify(0);
                 fake_.Notify(0);
             }
-            QVERIFY2(form_->Label_CurentState->text() == step.expected,
-                     qPrintable(action + ": " + form_->Label_CurentState->text()));
+            QVERIFY2(form_->linkStateLabel->text() == step.expected,
+                     qPrintable(action + ": " + form_->linkStateLabel->text()));
         }
         QCoreApplication::processEvents();
         QVERIFY(form_->grab().save(QDir(SCREENSHOT_DIR).filePath("operator_port_gone.png")));
@@ -285,11 +285,12 @@ class MainWindowTest : public QObject {
         Connect();
         dev_->moduleFitted = 0;
         fake_.Notify(2);
-        for (int index : {1, 2, 3}) QVERIFY(form_->modePanels[index]->isHidden());
+        for (arm::Mode mode : {arm::Mode::Hart, arm::Mode::Setup, arm::Mode::Run})
+            QVERIFY(form_->ModePanel(mode)->isHidden());
         dev_->moduleFitted = 1;
         fake_.Notify(2);
-        QVERIFY(form_->modePanels[1]->isHidden());
-        QVERIFY(form_->modePanels[0]->isVisible());
+        QVERIFY(form_->ModePanel(arm::Mode::Hart)->isHidden());
+        QVERIFY(form_->ModePanel(arm::Mode::Measurement)->isVisible());
     }
 
     void statusLineShowsPressureWithAccuracy() {
@@ -308,7 +309,7 @@ class MainWindowTest : public QObject {
         dev_->referencePressureUnit = 50.0f;
         fake_.Notify(2);
         // Automatic subrange: the narrowest that holds 50 kPa is 0..100.
-        QCOMPARE(form_->lbStatusPressure->text(), QString("P= 50.00 кПа,  ±0.05% [0...100 кПа]"));
+        QCOMPARE(form_->pressureLabel->text(), QString("P= 50.00 кПа,  ±0.05% [0...100 кПа]"));
         QCOMPARE(dev_->sensorUpperLimit, 600.0f);
     }
 
@@ -330,7 +331,7 @@ class MainWindowTest : public QObject {
         dev_->referencePressure = pressure;
         dev_->referencePressureUnit = pressure;
         fake_.Notify(2);
-        QCOMPARE(form_->lbStatusPressure->text(), text);
+        QCOMPARE(form_->pressureLabel->text(), text);
     }
 };
 

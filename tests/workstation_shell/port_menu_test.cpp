@@ -35,9 +35,9 @@ class PortMenuTest : public QObject {
 
     void listsFreePortsAndBusyOneDisabled() {
         auto form = StartForm(TestOptions(folder_.path(), ports_.path(), nullptr));
-        QCOMPARE(PortMenuNames(form->COMselect),
+        QCOMPARE(PortMenuNames(form->portMenus->calibratorPorts),
                  (QStringList{"menuAll_item", "COM1", "COM3", "-COM12"}));
-        const QList<QAction*> items = arm::PortItems(form->COMselect);
+        const QList<QAction*> items = arm::PortItems(form->portMenus->calibratorPorts);
         QCOMPARE(items[0]->text(), QString("Все доступные"));
         QCOMPARE(arm::PortItemTag(items[0]), 0);
         QCOMPARE(arm::PortItemTag(items[3]), 12);
@@ -51,13 +51,13 @@ class PortMenuTest : public QObject {
     void clickingTheCheckedPortReconnects() {
         fake_.Reset();
         auto form = StartForm(TestOptions(folder_.path(), ports_.path(), nullptr));
-        QAction* com3 = arm::PortItems(form->COMselect)[2];
+        QAction* com3 = arm::PortItems(form->portMenus->calibratorPorts)[2];
         fake_.Reset();
         com3->trigger();
         QCOMPARE(form->Context().Dev()->comPort, 3);
         QCOMPARE(fake_.CountOf(3), 1);
         QVERIFY(com3->isChecked());
-        QVERIFY(!arm::PortItems(form->COMselect)[0]->isChecked());
+        QVERIFY(!arm::PortItems(form->portMenus->calibratorPorts)[0]->isChecked());
         com3->trigger();
         QVERIFY(com3->isChecked());
         QCOMPARE(fake_.CountOf(3), 2);
@@ -93,7 +93,8 @@ class PortMenuTest : public QObject {
         QVERIFY(calsim.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ports.filePath("COM7")).exists(), 10000);
         auto form = StartForm(TestOptions(folder_.path(), ports.path(), nullptr));
-        QCOMPARE(PortMenuNames(form->COMselect), (QStringList{"menuAll_item", "COM7"}));
+        QCOMPARE(PortMenuNames(form->portMenus->calibratorPorts),
+                 (QStringList{"menuAll_item", "COM7"}));
         form.reset();
         calsim.terminate();
         QVERIFY(calsim.waitForFinished(5000));
@@ -101,17 +102,20 @@ class PortMenuTest : public QObject {
 
     void menuFollowsPortsThatComeAndGo() {
         auto form = StartForm(TestOptions(folder_.path(), ports_.path(), nullptr));
-        arm::PortItems(form->COMselect)[1]->trigger();
+        arm::PortItems(form->portMenus->calibratorPorts)[1]->trigger();
         QVERIFY(QFile::link(later_.SlavePath(), ports_.filePath("COM5")));
-        QTRY_VERIFY_WITH_TIMEOUT(PortMenuNames(form->COMselect).contains("COM5"), 5000);
-        QCOMPARE(PortMenuNames(form->COMselect),
+        QTRY_VERIFY_WITH_TIMEOUT(PortMenuNames(form->portMenus->calibratorPorts).contains("COM5"),
+                                 5000);
+        QCOMPARE(PortMenuNames(form->portMenus->calibratorPorts),
                  (QStringList{"menuAll_item", "COM1", "COM3", "COM5", "-COM12"}));
         // The new items start unchecked: no port is chosen until the
         // operator picks one.
-        for (QAction* item : arm::PortItems(form->COMselect)) QVERIFY(!item->isChecked());
+        for (QAction* item : arm::PortItems(form->portMenus->calibratorPorts))
+            QVERIFY(!item->isChecked());
 
         QVERIFY(QFile::remove(ports_.filePath("COM5")));
-        QTRY_VERIFY_WITH_TIMEOUT(!PortMenuNames(form->COMselect).contains("COM5"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!PortMenuNames(form->portMenus->calibratorPorts).contains("COM5"),
+                                 5000);
     }
 };
 

@@ -44,12 +44,14 @@ class ProjectFilesTest : public QObject {
             auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
             form->askSaveProject = [](const QString&) { return QMessageBox::No; };
             QString chosen;
-            form->chooseProjectFile = [&](bool, const QString&, const QString&) { return chosen; };
+            form->projectCommands->chooseFile = [&](bool, const QString&, const QString&) {
+                return chosen;
+            };
             chosen = folder.filePath("first.aip");
-            form->N_SaveProject_As->trigger();
+            form->projectCommands->saveAsAction->trigger();
             form->setupView->ed_Temp->setText("19.5");
             chosen = folder.filePath("second");
-            form->N_SaveProject_As->trigger();
+            form->projectCommands->saveAsAction->trigger();
             QVERIFY(form->close());
         }
         const QString second = folder.filePath("second.aip");
@@ -72,14 +74,16 @@ class ProjectFilesTest : public QObject {
             auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
             form->askSaveProject = [](const QString&) { return QMessageBox::No; };
             QString chosen = first;
-            form->chooseProjectFile = [&](bool, const QString&, const QString&) { return chosen; };
-            form->N_SaveProject_As->trigger();
+            form->projectCommands->chooseFile = [&](bool, const QString&, const QString&) {
+                return chosen;
+            };
+            form->projectCommands->saveAsAction->trigger();
             QCOMPARE(form->Context().projectFileName, first);
 
             form->setupView->ed_Temp->setText("19.5");
             form->Context().projectChanged = true;
             chosen = folder.filePath("gone/second.aip");
-            form->N_SaveProject_As->trigger();
+            form->projectCommands->saveAsAction->trigger();
             QCOMPARE(form->Context().projectFileName, first);
             QVERIFY(form->Context().projectChanged);
             QVERIFY(ws::ZDialog()->text().contains("не сохранён"));
@@ -119,6 +123,45 @@ class ProjectFilesTest : public QObject {
         QVERIFY(form->Context().projectChanged);
         QCOMPARE(ReadAll(project), before);
         QVERIFY(QFile::setPermissions(project, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+
+    // One rule for the settings beside the program and the project: a file
+    // whose owner has taken away his own write permission is left alone even
+    // where the system would let this user write it (root, as the test
+    // usually runs; a group that may still write).
+    void readOnlyMarkHoldsForSettingsAndProjectAlike_data() {
+        QTest::addColumn<int>("permissions");
+        QTest::addColumn<bool>("readOnly");
+        const int read = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QTest::newRow("owner may write") << (read | QFileDevice::WriteOwner) << false;
+        QTest::newRow("nobody may write") << read << true;
+        QTest::newRow("owner's write taken away, group may write")
+            << (read | QFileDevice::WriteGroup) << true;
+    }
+    void readOnlyMarkHoldsForSettingsAndProjectAlike() {
+        QFETCH(int, permissions);
+        QFETCH(bool, readOnly);
+        QTemporaryDir folder;
+        const QString settings = folder.filePath("arm_orvel.ini");
+        const QString project = folder.filePath("job.aip");
+        const QByteArray settingsBefore = "[Other]\r\nKeep=1\r\n";
+        const QByteArray projectBefore = "[XmlTemplate]\r\nXmlTemplateName=old.xls\r\n";
+        QVERIFY(WriteAll(settings, settingsBefore));
+        QVERIFY(WriteAll(project, projectBefore));
+        auto form = StartForm(TestOptions(folder.path(), folder.path(), nullptr));
+        const auto mode = static_cast<QFileDevice::Permissions>(permissions);
+        QVERIFY(QFile::setPermissions(settings, mode));
+        QVERIFY(QFile::setPermissions(project, mode));
+        form->Context().projectFileName = project;
+        form->setupView->ed_Temp->setText("30");
+        QCOMPARE(form->setupView->LoadSaveProject(true) == 0, !readOnly);
+        form->askSaveProject = [](const QString&) { return QMessageBox::No; };
+        QVERIFY(form->close());
+        QCOMPARE(ReadAll(project) == projectBefore, readOnly);
+        QCOMPARE(ReadAll(settings) == settingsBefore, readOnly);
+        const auto writable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QVERIFY(QFile::setPermissions(settings, writable));
+        QVERIFY(QFile::setPermissions(project, writable));
     }
 
     void yesAtCloseSavesTheProject() {

@@ -44,7 +44,7 @@ class SettingsProjectTest : public QObject {
             auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
             QCOMPARE(form->geometry().size(), QSize(1171, 866));
             QCOMPARE(form->Context().projectFileName, QString());
-            arm::PortItems(form->COMselect)[1]->trigger();
+            arm::PortItems(form->portMenus->calibratorPorts)[1]->trigger();
             QVERIFY(form->close());
         }
         QVERIFY(!QFile::exists(folder.filePath("arm_orvel.ini")));
@@ -83,7 +83,7 @@ class SettingsProjectTest : public QObject {
         }
         {
             auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
-            arm::PortItems(form->COMselect)[1]->trigger();
+            arm::PortItems(form->portMenus->calibratorPorts)[1]->trigger();
             QVERIFY(form->close());
         }
         const QByteArray written = ReadAll(ini);
@@ -137,19 +137,21 @@ class SettingsProjectTest : public QObject {
         edit->setObjectName("ed_Temp");
         edit->setText("21.5");
         const QString project = folder.filePath("job");
-        form->chooseProjectFile = [&](bool, const QString&, const QString&) { return project; };
+        form->projectCommands->chooseFile = [&](bool, const QString&, const QString&) {
+            return project;
+        };
         form->Context().projectChanged = true;
-        form->N_SaveProject_As->trigger();
+        form->projectCommands->saveAsAction->trigger();
         QCOMPARE(form->Context().projectFileName, project + ".aip");
         QVERIFY(QFile::exists(project + ".aip"));
         QVERIFY(!form->Context().projectChanged);
         QVERIFY(ReadAll(project + ".aip").contains("[_FormMain_Frame_Mode_3_Param1_]"));
 
         edit->setText("0");
-        form->chooseProjectFile = [&](bool, const QString&, const QString&) {
+        form->projectCommands->chooseFile = [&](bool, const QString&, const QString&) {
             return project + ".aip";
         };
-        form->N_OpenProject->trigger();
+        form->projectCommands->openAction->trigger();
         QCOMPARE(edit->text(), QString("21.5"));
     }
 
@@ -184,11 +186,11 @@ class SettingsProjectTest : public QObject {
         auto form = StartForm(TestOptions(folder.path(), ports_.path(), nullptr));
         QVERIFY(form->Context().projectFileName.isEmpty());
         QString askedIn;
-        form->chooseProjectFile = [&](bool save, const QString&, const QString& start) {
+        form->projectCommands->chooseFile = [&](bool save, const QString&, const QString& start) {
             askedIn = save ? start : QString();
             return QString();
         };
-        form->N_SaveProject->trigger();
+        form->projectCommands->saveAction->trigger();
         QCOMPARE(askedIn, ws::ProjectsFolder());
         QVERIFY(ws::ProjectsFolder().startsWith(folder.path()));
         QVERIFY(!QFile::exists("default.aip"));
@@ -196,8 +198,10 @@ class SettingsProjectTest : public QObject {
         QVERIFY(form->Context().projectFileName.isEmpty());
 
         const QString chosen = ws::ProjectsFolder() + "/job.aip";
-        form->chooseProjectFile = [&](bool, const QString&, const QString&) { return chosen; };
-        form->N_SaveProject->trigger();
+        form->projectCommands->chooseFile = [&](bool, const QString&, const QString&) {
+            return chosen;
+        };
+        form->projectCommands->saveAction->trigger();
         QCOMPARE(form->Context().projectFileName, chosen);
         // What a save writes is a project that opens again (an empty file
         // once came out of a save of a set-up view that had nothing to say).
@@ -221,8 +225,10 @@ class SettingsProjectTest : public QObject {
         edit->setObjectName("ed_Temp");
         edit->setText("21.5");
         const QString good = folder.filePath("good.aip");
-        form->chooseProjectFile = [&](bool, const QString&, const QString&) { return good; };
-        form->N_SaveProject_As->trigger();
+        form->projectCommands->chooseFile = [&](bool, const QString&, const QString&) {
+            return good;
+        };
+        form->projectCommands->saveAsAction->trigger();
         QVERIFY(QFile::exists(good));
 
         const QString bad = folder.filePath("bad.aip");
@@ -232,8 +238,10 @@ class SettingsProjectTest : public QObject {
             f.write(content);
         }
         edit->setText("22.5");
-        form->chooseProjectFile = [&](bool, const QString&, const QString&) { return bad; };
-        form->N_OpenProject->trigger();
+        form->projectCommands->chooseFile = [&](bool, const QString&, const QString&) {
+            return bad;
+        };
+        form->projectCommands->openAction->trigger();
         QCOMPARE(edit->text(), QString("22.5"));
         QCOMPARE(form->Context().projectFileName, good);
         QVERIFY(ws::ZDialog()->text().contains("bad.aip"));

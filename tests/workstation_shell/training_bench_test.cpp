@@ -95,7 +95,7 @@ class SimulatedBenchTest : public QObject {
         QVERIFY(PumpUntil([&] { return dev_->connected != 0 && dev_->linkState == 2; }, 30000));
         QCOMPARE(int(dev_->foundComPort), arm::kSimulatedCalibratorPort);
         QVERIFY(PumpUntil([&] { return !std::isnan(Pressure()); }, 5000));
-        QCOMPARE(form_->Label_CurentState->text(), QString("есть связь"));
+        QCOMPARE(form_->linkStateLabel->text(), QString("есть связь"));
         QVERIFY(form_->windowTitle().contains("(COM5)"));
     }
 
@@ -107,9 +107,9 @@ class SimulatedBenchTest : public QObject {
         char path[1024] = {};
         QCOMPARE(form_->Context().link.resolvePort(9, path, sizeof path), 0);
         QCOMPARE(QString::fromLocal8Bit(path), ports_.filePath("COM9"));
-        form_->OnDeviceChange();
+        form_->portMenus->PortsChanged();
         QStringList names;
-        for (QAction* item : form_->COMselect->actions()) names << item->text();
+        for (QAction* item : form_->portMenus->calibratorPorts->actions()) names << item->text();
         QVERIFY2(names.contains("COM9") && names.contains("COM5"), qPrintable(names.join(',')));
         QVERIFY(QFile::remove(ports_.filePath("COM9")));
     }
@@ -130,10 +130,10 @@ class SimulatedBenchTest : public QObject {
         form_->resize(1024, 768);
         QCoreApplication::processEvents();
         QVERIFY(form_->grab().save(QDir(SCREENSHOT_DIR).filePath("operator_main_1024x768.png")));
-        form_->SelectMode(6);
+        form_->SelectMode(arm::Mode::Settings);
         QCoreApplication::processEvents();
         QVERIFY(form_->grab().save(QDir(SCREENSHOT_DIR).filePath("operator_settings.png")));
-        form_->SelectMode(0);
+        form_->SelectMode(arm::Mode::Measurement);
         form_->resize(size);
         QCoreApplication::processEvents();
         QTest::keyClick(panel->setpointEdit, Qt::Key_Return);
@@ -143,7 +143,7 @@ class SimulatedBenchTest : public QObject {
 
         QVERIFY2(PumpUntil([&] { return std::fabs(Pressure() - 300.0f) < 1.0f; }, 180000),
                  qPrintable(QString("pressure %1 kPa").arg(Pressure())));
-        QVERIFY(form_->lbStatusPressure->text().startsWith("P= "));
+        QVERIFY(form_->pressureLabel->text().startsWith("P= "));
         QVERIFY(!form_->measurementView->readingLabel->text().contains("-"));
 
         QCoreApplication::processEvents();  // lays the labels out for their texts
@@ -153,16 +153,16 @@ class SimulatedBenchTest : public QObject {
 
     void ventingBringsThePressureBack() {
         ws::SetModalRunner([](QDialog&) { return ws::kModalYes; });
-        QTest::mouseClick(form_->pn_Mode_8_VENT_ON, Qt::LeftButton);
+        QTest::mouseClick(form_->valvePanel->ventOn, Qt::LeftButton);
         ws::SetModalRunner(nullptr);
         QCOMPARE(int(dev_->controllerMode), 2);
         QVERIFY2(PumpUntil([&] { return std::fabs(Pressure()) < 2.0f; }, 180000),
                  qPrintable(QString("pressure %1 kPa").arg(Pressure())));
-        QVERIFY(form_->pn_Mode_8_VENT_OFF->isVisible());
+        QVERIFY(form_->valvePanel->ventOff->isVisible());
     }
 
     QAction* ModulePortItem(int port) const {
-        for (QAction* item : form_->menuExtTulm_port->actions())
+        for (QAction* item : form_->portMenus->modulePorts->actions())
             if (item->text() == "COM" + QString::number(port)) return item;
         return nullptr;
     }
@@ -175,13 +175,13 @@ class SimulatedBenchTest : public QObject {
         QVERIFY(modulePort->isEnabled());
         QVERIFY(modulePort->isChecked());
         QCOMPARE(int(dev_->pressureSource), 0);  // the operator switches over
-        form_->menuExtTulm_isOn->trigger();
+        form_->portMenus->moduleSwitch->trigger();
         QCOMPARE(int(dev_->extComPort), arm::kSimulatedModulePort);
         QVERIFY2(
             PumpUntil([&] { return dev_->extIdentified != 0 && !std::isnan(Pressure()); }, 30000),
-            qPrintable(form_->lbStatusPressure->text()));
-        QVERIFY(PumpUntil([&] { return form_->lbStatusPressure->text().startsWith("P= "); }, 5000));
-        form_->menuExtTulm_isOn->trigger();
+            qPrintable(form_->pressureLabel->text()));
+        QVERIFY(PumpUntil([&] { return form_->pressureLabel->text().startsWith("P= "); }, 5000));
+        form_->portMenus->moduleSwitch->trigger();
         QCOMPARE(int(dev_->pressureSource), 0);
     }
 
@@ -190,19 +190,19 @@ class SimulatedBenchTest : public QObject {
     void silentModulePortIsNamed() {
         PseudoTerminalMaster silent;
         QVERIFY(QFile::link(silent.SlavePath(), ports_.filePath("COM9")));
-        form_->OnDeviceChange();
+        form_->portMenus->PortsChanged();
         QAction* com9 = ModulePortItem(9);
         QVERIFY(com9);
         com9->trigger();
-        form_->menuExtTulm_isOn->trigger();
+        form_->portMenus->moduleSwitch->trigger();
         QCOMPARE(int(dev_->extComPort), 9);
-        QVERIFY2(PumpUntil([&] { return form_->lbStatusPressure->text().contains("COM9"); }, 30000),
-                 qPrintable(form_->lbStatusPressure->text()));
-        QCOMPARE(form_->lbStatusPressure->text(), QString("Внешний Tulm на COM9 не отвечает"));
+        QVERIFY2(PumpUntil([&] { return form_->pressureLabel->text().contains("COM9"); }, 30000),
+                 qPrintable(form_->pressureLabel->text()));
+        QCOMPARE(form_->pressureLabel->text(), QString("Внешний Tulm на COM9 не отвечает"));
         QCoreApplication::processEvents();
         QVERIFY(form_->grab().save(QDir(SCREENSHOT_DIR).filePath("operator_module_silent.png")));
-        form_->menuExtTulm_isOn->trigger();
-        QVERIFY(PumpUntil([&] { return form_->lbStatusPressure->text().startsWith("P= "); }, 5000));
+        form_->portMenus->moduleSwitch->trigger();
+        QVERIFY(PumpUntil([&] { return form_->pressureLabel->text().startsWith("P= "); }, 5000));
         QVERIFY(QFile::remove(ports_.filePath("COM9")));
     }
 
@@ -220,7 +220,7 @@ class SimulatedBenchTest : public QObject {
             ++asked;
             return arm::PressureAtExit::VentAndExit;
         };
-        form_->N_Exit->trigger();
+        form_->exitAction->trigger();
         QCOMPARE(asked, 1);
         QVERIFY(form_->Context().Bound());
         QVERIFY(bench_->Unit().Remote());

@@ -1,8 +1,9 @@
 // The main window: the operator's frame around the views. It binds the link
 // library at construction, restores the settings one tick later, hands every
-// library notification to the views, keeps the status line, caption and vent
-// buttons up to date, offers the COM-port menus, and at close stops and
-// unloads the library and writes the settings back.
+// library notification to the views, keeps the status line and caption up to
+// date, switches between the modes, and at close stops and unloads the
+// library and writes the settings back. The vent and input buttons, the port
+// menus and the project commands are parts of their own.
 #ifndef ARM_SHELL_MAIN_WINDOW_H
 #define ARM_SHELL_MAIN_WINDOW_H
 
@@ -30,12 +31,15 @@
 #include "host_event_pump.h"
 #include "measurement_view.h"
 #include "orvel_settings_view.h"
-#include "port_list.h"
+#include "port_menus.h"
+#include "project_commands.h"
 #include "run_view.h"
 #include "setup_view.h"
 #include "support/button_panel.h"
 #include "termination_signals.h"
+#include "valve_panel.h"
 #include "workstation_context.h"
+#include "workstation_modes.h"
 #include "workstation_options.h"
 
 namespace arm {
@@ -55,20 +59,18 @@ class MainWindow : public QMainWindow {
     WorkstationContext& Context() { return context_; }
     const QString& FamilyCaption() const { return familyCaption_; }
 
-    // The handler of the library's notification message WM_USER+1.
-    void OnDllMsg(uintptr_t wParam, intptr_t lParam);
-    void ProcessDllMsg(int kind, int detail, intptr_t value);
-    // Ports may have come or gone.
-    void OnDeviceChange();
-    void SelectMode(int index);
+    // The library's notification message to the host window, as it arrives.
+    void OnHostMessage(uintptr_t wParam, intptr_t lParam);
+    // One library notification, decoded: the views first, then the status
+    // line, caption, buttons and menus.
+    void HandleLibraryEvent(int kind, int detail, intptr_t value);
+    void SelectMode(Mode mode);
+    ws::ButtonPanel* ModePanel(Mode mode) const { return modePanels_[ModeSlot(mode)]; }
     // The Orvel settings view picked another pressure source.
     void SensorChoiceChanged(int sensorCode);
 
-    // Test seams: the answer to the save question at close, and the file
-    // chosen in the project dialogs (empty = cancelled).
+    // Test seam: the answer to the save question at close.
     std::function<QMessageBox::StandardButton(const QString& text)> askSaveProject;
-    std::function<QString(bool save, const QString& title, const QString& folder)>
-        chooseProjectFile;
     // Shows a folder in the file manager (the desktop's by default).
     std::function<void(const QString& folder)> openFolder;
     // Test seam: the answer to the question asked when the window closes
@@ -90,24 +92,15 @@ class MainWindow : public QMainWindow {
     QPointer<OrvelSettingsView> orvelSettingsView;
     QPointer<HistoryView> historyView;
 
-    // Mode panels by mode index (tag - 1); indexes 4 and 7 have none.
-    std::array<ws::ButtonPanel*, 9> modePanels{};
-    ws::ButtonPanel* pn_Mode_8_VENT_ON = nullptr;
-    ws::ButtonPanel* pn_Mode_8_VENT_OFF = nullptr;
-    ws::ButtonPanel* pn_Mode_8_INPUT_ON = nullptr;
-    ws::ButtonPanel* pn_Mode_8_INPUT_OFF = nullptr;
-    QLabel* Label_CurentState = nullptr;
-    QLabel* lbStatusPressure = nullptr;
+    ValvePanel* valvePanel = nullptr;
+    QLabel* linkStateLabel = nullptr;  // Label_CurentState
+    QLabel* pressureLabel = nullptr;   // lbStatusPressure
 
-    AlertMenuBar* menuBar_ = nullptr;
-    QMenu* COMselect = nullptr;
-    QMenu* menuExtTulm = nullptr;
-    QMenu* menuExtTulm_port = nullptr;
-    QAction* menuExtTulm_isOn = nullptr;
-    QAction* N_OpenProject = nullptr;
-    QAction* N_SaveProject = nullptr;
-    QAction* N_SaveProject_As = nullptr;
-    QAction* N_Exit = nullptr;
+    AlertMenuBar* alertMenuBar = nullptr;
+    // The menus' parts; none while the library is not bound.
+    PortMenus* portMenus = nullptr;
+    ProjectCommands* projectCommands = nullptr;
+    QAction* exitAction = nullptr;  // N_Exit
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -115,19 +108,21 @@ class MainWindow : public QMainWindow {
   private:
     void BuildWindow();
     void BuildMenus();
-    ws::ButtonPanel* AddModePanel(QLayout* column, int tag, const char* name, const char* caption);
-    ws::ButtonPanel* AddValvePanel(const char* name, const char* caption, const char* hint,
-                                   const QColor& color, const QColor& text);
+    void AddModePanel(QLayout* column, Mode mode, const char* name, const char* caption);
     void CreateRecordViews();
     void WirePastRunProtocol();
-    // Stacks `view` in the client area as the view of mode `modeIndex`, after
-    // the views added before it in the notification order. Returns `view`.
+    // Stacks `view` in the client area as the view of `mode`, after the
+    // views added before it in the notification order. Returns `view`.
     template <typename View>
-    View* AddView(int modeIndex, View* view);
+    View* AddView(Mode mode, View* view);
     void DeleteRecordViews();
 
-    void TimerLoadTimer();
-    bool FormClose();
+    // The start-up's second half, one tick after the window was made:
+    // settings, project and the connection.
+    void FinishStartUp();
+    // Asks to save a changed project, then stops the library and writes the
+    // settings; false when the window is to stay.
+    bool SaveAndShutDown();
     // The question at exit while the calibrator holds pressure; true when
     // the window may go on closing now.
     bool SettlePressureAtExit();
@@ -138,34 +133,13 @@ class MainWindow : public QMainWindow {
     void WriteSettings();
 
     void HighlightModePanel(ws::ButtonPanel* panel, bool selected);
-    // Mouse down on a mode panel (or its caption): the panel's tag.
-    void pn_Mode_1_RegMouseDown(int tag);
-    void COM11Click(QAction* item);
-    // Starts the connection on the port of a COM menu item (0 = every port).
-    void ConnectToPort(QAction* item);
-    // Rebuilds the external module's port menu, keeping the chosen port.
-    void FillModulePortMenu();
-    void pn_VENT_MouseDown(ws::ButtonPanel* sender);
-    void HideValveButtons();
-    void UpdateValveButtons(int kind);
-    void menuExtTulmClick();
-    void menuExtTulm_isOnClick();
-    void N_OpenProject_Click();
-    void N_SaveProject_Click();
-    void N_SaveProject_As_Click();
-    // Saves the current project; says so and returns false when it could
-    // not be written.
-    bool SaveProject();
-    // Asks for a file and saves there; false when cancelled or not saved.
-    bool SaveProjectAs();
-    QString ProjectDialogFolder() const;
-    // The project file the operator picks; empty when cancelled.
-    QString ChooseProjectFile(bool save, const QString& title);
+    // Starts the connection on COM `port` (0 = every port).
+    void ConnectToPort(int port);
+    // The module was switched on or off as the pressure source.
+    void ModuleSwitched(bool on);
     // A folder shipped beside the program, shown in the file manager.
     void OpenProgramSubfolder(const QString& name);
     void LoadCatalogRecords();
-    // The system's ports and the simulated ones.
-    std::vector<ComPortInfo> CurrentPorts() const;
 
     WorkstationOptions options_;
     WorkstationContext context_;
@@ -174,17 +148,16 @@ class MainWindow : public QMainWindow {
     SimulatorAttachment simulator_;
     std::unique_ptr<HostEventPump> pump_;
     DeviceWatcher* deviceWatcher_ = nullptr;
-    QTimer TimerLoad;
+    QTimer startUpTimer_;
     QString familyCaption_;
     bool bindingFailed_ = false;
-    int rememberedInput_ = 0;
-    int rememberedVent_ = 0;
     bool channelModesHidden_ = false;
+    std::array<ws::ButtonPanel*, kModes.size()> modePanels_{};
     QGridLayout* viewStack_ = nullptr;
     // Every view in the order it receives library notifications, with the
-    // mode index (mode panel tag - 1) that shows it.
+    // mode that shows it.
     struct ModeView {
-        int modeIndex;
+        Mode mode;
         ViewBase* view;
     };
     std::vector<ModeView> views_;
@@ -196,9 +169,6 @@ class MainWindow : public QMainWindow {
     // external module.
     ConnectionWatch connectionWatch_;
     ModuleWatch moduleWatch_;
-    // The external module's port as the operator chose it (0: none). Its
-    // menu is rebuilt at every connection; the choice survives that.
-    int modulePortChoice_ = 0;
     bool ventingBeforeExit_ = false;
     QTimer ventTimeout_;
     // SIGTERM and SIGHUP close the window as the operator would.

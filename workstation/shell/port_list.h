@@ -19,9 +19,8 @@ struct ComPortInfo {
 };
 
 // The folder the library looks in for COMn entries when the program names
-// none: $ORVEL_PORTS_DIR, else ${XDG_CONFIG_HOME:-$HOME/.config}/orvel/ports
-// (an XDG_CONFIG_HOME that is not an absolute path is ignored, as the
-// library does). Watched for ports that come and go.
+// none, by the library's own rule (orvel/ports_folder.h); empty when there
+// is none. Watched for ports that come and go.
 QString DefaultPortsDir();
 
 // The present ports, ordered by number, as the bound library lists and

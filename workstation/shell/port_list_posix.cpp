@@ -7,12 +7,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "orvel/ports_folder.h"
 #include "port_list.h"
 
 namespace arm {
@@ -97,11 +97,8 @@ bool DeviceHeldByAnyone(dev_t device) {
 }  // namespace
 
 QString DefaultPortsDir() {
-    const QByteArray explicitDir = qgetenv("ORVEL_PORTS_DIR");
-    if (!explicitDir.isEmpty()) return QString::fromLocal8Bit(explicitDir);
-    QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-    if (config.isEmpty() || !QDir::isAbsolutePath(config)) config = QDir::homePath() + "/.config";
-    return config + "/orvel/ports";
+    char dir[4096];
+    return SerialDefaultPortsDir(dir, sizeof dir) != 0 ? QString::fromLocal8Bit(dir) : QString();
 }
 
 bool PortIsFree(const QString& path) {

@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 
-#include "file_access.h"
 #include "support/user_folders.h"
 
 namespace arm {
@@ -63,7 +62,7 @@ int ReadCheckedModulePort(const ws::IniFile& ini) {
 
 bool PrepareSettingsFile(const QString& path, const QString& programFolder) {
     const QFileInfo file(path);
-    if (file.exists()) return file.isFile() && !FileIsReadOnly(file);
+    if (file.exists()) return file.isFile() && !ws::IsReadOnlyFile(path);
     // A portable install's file beside the program is only ever updated;
     // the user's own one is made on the first close.
     if (!programFolder.isEmpty() &&

@@ -120,8 +120,7 @@ QByteArray IniFile::Content() const {
 bool IsReadOnlyFile(const QString& fileName) {
     const QFileInfo info(fileName);
     if (!info.exists()) return false;
-    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return !info.isWritable() || (info.permissions() & anyWrite) == 0;
+    return !info.isWritable() || !(info.permissions() & QFile::WriteOwner);
 }
 
 bool IniFile::UpdateFile() const {

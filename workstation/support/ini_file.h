@@ -19,9 +19,15 @@
 
 namespace ws {
 
-// True when the file exists and is read-only: it carries no write
-// permission at all (the counterpart of the Windows read-only attribute,
-// which holds even for administrators) or this user may not write it.
+// True when the file exists and is read-only: this user may not write it,
+// or its owner has taken away his own write permission. The owner's write
+// bit is what marking a file read-only clears (chmod u-w, a file manager's
+// "read only" for the owner), the counterpart of the Windows read-only
+// attribute, which holds even for administrators: root, whom no permission
+// stops, and the members of a group still allowed to write (files are made
+// group-writable under the usual umask 002) leave such a file alone too.
+// The one rule for every file the workstation writes: settings, projects,
+// methods.
 bool IsReadOnlyFile(const QString& fileName);
 
 class IniFile {
