@@ -67,7 +67,9 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
         archive::ArchiveLocation::SQLiteFile(dir.filePath("archive.sqlite"));
     archive::ArchiveRecorder recorder(location, dir.filePath("queue.json"));
     QVERIFY(recorder.Start());
-    const QDateTime first = QDateTime::currentDateTime().addDays(-400);
+    // In the morning: the last two runs, two hours apart, fall on one local
+    // day whatever the hour the test runs at.
+    const QDateTime first(QDate::currentDate().addDays(-400), QTime(9, 0));
     QDateTime ended;
     for (int run = 0; run < kRuns; ++run) {
         station.Bench().Device(0)->SetErrors(kZero[run], kSpan[run]);
