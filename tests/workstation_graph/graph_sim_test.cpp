@@ -73,7 +73,7 @@ void GraphSimTest::recordsARegulatedRunOfFourTransmitters() {
     arm::SessionState session;
     arm::GraphView view(
         {dev, [](uint32_t code, uint32_t* arg) { return SetTask(code, arg); }, session});
-    view.Timer1.stop();  // the virtual clock drives the sampling
+    view.sampleTimer.stop();  // the virtual clock drives the sampling
     view.resize(1000, 600);
 
     dev.controllerMode = 1;
@@ -84,7 +84,7 @@ void GraphSimTest::recordsARegulatedRunOfFourTransmitters() {
         SetTask(ORVEL_TASK_MEASURE_SETPOINT, nullptr);
         for (int s = 0; s < 40; ++s) {
             PlatPump(1000);
-            view.Timer1Timer();
+            view.TakeSample();
         }
         // At the end of each hold the reference sits on the point and every
         // transmitter shows its own zero error.
@@ -104,7 +104,7 @@ void GraphSimTest::recordsARegulatedRunOfFourTransmitters() {
     view.show();
     view.FlushRedraw();
     QVERIFY(view.grab().save(QStringLiteral(SCREENSHOT_DIR "/graph_sim_verification_ramp.png")));
-    view.pn_sw_PClick(view.pn_sw_E);
+    view.SelectQuantity(view.errorSwitch);
     view.FlushRedraw();
     QVERIFY(view.grab().save(QStringLiteral(SCREENSHOT_DIR "/graph_sim_errors.png")));
 

@@ -42,7 +42,7 @@ struct Bench {
         view = std::make_unique<GraphView>(
             arm::ViewContext{*dev, [](uint32_t, uint32_t*) { return 0; }, session});
         view->resize(1000, 600);
-        view->Timer1.stop();  // the tests are the clock
+        view->sampleTimer.stop();  // the tests are the clock
     }
 
     void Sample(float reference, float channelKpa = 0.0f) {
@@ -53,7 +53,7 @@ struct Bench {
             dev->channels[i].signal = 4.0f + static_cast<float>(i);
             dev->channels[i].deviation = 0.1f * static_cast<float>(i);
         }
-        view->Timer1Timer();
+        view->TakeSample();
     }
 };
 
@@ -200,7 +200,7 @@ void GraphViewTest::savingWritesBitmapAndTableBesideIt() {
 
     {
         DialogAnswer answer(bmp);
-        bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGSave"));
+        bench.view->RunToolCommand(QStringLiteral("MGSave"));
     }
 
     QImage picture;
@@ -241,7 +241,7 @@ void GraphViewTest::savingWithoutExtensionAddsBmpAndTxt() {
     QTemporaryDir dir;
     {
         DialogAnswer answer(dir.filePath(QStringLiteral("run")));
-        bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGSave"));
+        bench.view->RunToolCommand(QStringLiteral("MGSave"));
     }
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run.bmp"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("run.txt"))));
@@ -263,7 +263,7 @@ void GraphViewTest::saveDialogStartsInTheGraphsFolder() {
             startedIn = files->directory().absolutePath();
         return static_cast<int>(QDialog::Rejected);
     });
-    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGSave"));
+    bench.view->RunToolCommand(QStringLiteral("MGSave"));
     ws::SetModalRunner({});
     qputenv("HOME", oldHome);
     qputenv("XDG_CONFIG_HOME", oldConfig);
@@ -292,7 +292,7 @@ void GraphViewTest::savingAsksBeforeReplacingTheTable() {
         asked = static_cast<ws::MessageDialog&>(dialog).text();
         return ws::kModalNo;
     });
-    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGSave"));
+    bench.view->RunToolCommand(QStringLiteral("MGSave"));
     ws::SetModalRunner({});
     QCOMPARE(asked, QStringLiteral("Файл run.txt уже существует.\nЗаменить?"));
     QFile kept(txt);
@@ -307,7 +307,7 @@ void GraphViewTest::pictureCanBeSavedAsPng() {
     QTemporaryDir dir;
     {
         DialogAnswer answer(dir.filePath(QStringLiteral("run.png")));
-        bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGSave"));
+        bench.view->RunToolCommand(QStringLiteral("MGSave"));
     }
     QFile png(dir.filePath(QStringLiteral("run.png")));
     QVERIFY(png.open(QIODevice::ReadOnly));
@@ -328,7 +328,7 @@ void GraphViewTest::tableCarriesTheTimeOfDayWhenAsked() {
     bench.Sample(2.0f);
     now = 4000;  // two samples lost to an outage
     bench.Sample(3.0f);
-    bench.view->MGClockTime->setChecked(true);
+    bench.view->clockTimeAction->setChecked(true);
     QTemporaryDir dir;
     QVERIFY(bench.view->SaveTo(dir.filePath(QStringLiteral("clock.bmp"))));
     const QStringList lines = ReadTable(dir.filePath(QStringLiteral("clock.txt")));
@@ -361,7 +361,7 @@ void GraphViewTest::valueAxisNamesQuantityAndUnit() {
     Bench bench;
     bench.dev->unitIndex = unitIndex;
     bench.view->SetSignalCaption(signalType);
-    bench.view->pn_sw_PClick(bench.view->findChild<ws::ButtonPanel*>(quantity));
+    bench.view->SelectQuantity(bench.view->findChild<ws::ButtonPanel*>(quantity));
     bench.Sample(1.0f);
     bench.view->FlushRedraw();
     QStringList shown;
@@ -395,7 +395,7 @@ void GraphViewTest::channelWithNothingConnectedIsAGap() {
         bench.dev->channels[i].pressureKpa = i == 2 ? -25.0f : 50.0f;
         bench.dev->channels[i].deviation = i == 2 ? -125.0f : 0.1f;
     }
-    bench.view->Timer1Timer();
+    bench.view->TakeSample();
     const arm::GraphRecord& record = bench.view->Record();
     for (int series : {arm::kPressureSeries + 2, arm::kSignalSeries + 2, arm::kErrorSeries + 2})
         QCOMPARE(!std::isnan(record.Value(series, 0)), recorded);
@@ -439,9 +439,9 @@ void GraphViewTest::anOutageIsAGapAndLaterTimesStay() {
     QCOMPARE(bench.view->DrawnSegments(arm::kReferenceSeries), 3);
     bench.dev->referencePressureUnit = kNaN;
     bench.dev->channels[0].pressure = kNaN;
-    bench.view->Timer1Timer();
-    QCOMPARE(bench.view->labP[0]->text(), QStringLiteral("P1="));  // not "P1=NAN"
-    QCOMPARE(bench.view->labEtl->text(), QStringLiteral(" Pэт.="));
+    bench.view->TakeSample();
+    QCOMPARE(bench.view->channelValues[0]->text(), QStringLiteral("P1="));  // not "P1=NAN"
+    QCOMPARE(bench.view->referenceValue->text(), QStringLiteral(" Pэт.="));
 
     QTemporaryDir dir;
     const QString bmp = dir.filePath(QStringLiteral("outage.bmp"));
@@ -467,31 +467,31 @@ void GraphViewTest::quantitySwitchAndChannelToggles() {
     auto& v = *bench.view;
     for (int s = 0; s < 13; ++s) QCOMPARE(v.SeriesActive(s), s < 5);
 
-    v.pn_sw_PClick(v.pn_sw_I);
-    QVERIFY(v.pn_E->isHidden());
+    v.SelectQuantity(v.signalSwitch);
+    QVERIFY(v.referenceToggle->isHidden());
     QVERIFY(!v.SeriesActive(arm::kReferenceSeries));
     for (int i = 0; i < 4; ++i) {
         QVERIFY(!v.SeriesActive(arm::kPressureSeries + i));
         QVERIFY(v.SeriesActive(arm::kSignalSeries + i));
         QVERIFY(!v.SeriesActive(arm::kErrorSeries + i));
     }
-    v.pn_ch_Click(v.pn_ch[1]);  // channel 2 off
+    v.ToggleSeries(v.channelToggles[1]);  // channel 2 off
     QVERIFY(!v.SeriesActive(arm::kSignalSeries + 1));
     QVERIFY(v.SeriesActive(arm::kSignalSeries + 2));
 
-    v.pn_sw_PClick(v.pn_sw_P);
-    QVERIFY(!v.pn_E->isHidden());
+    v.SelectQuantity(v.pressureSwitch);
+    QVERIFY(!v.referenceToggle->isHidden());
     QVERIFY(v.SeriesActive(arm::kReferenceSeries));
     QVERIFY(!v.SeriesActive(arm::kPressureSeries + 1));
     QVERIFY(v.SeriesActive(arm::kPressureSeries + 0));
     QVERIFY(!v.SeriesActive(arm::kSignalSeries + 0));
-    QVERIFY(v.labP[1]->isHidden());
-    QVERIFY(!v.labP[0]->isHidden());
+    QVERIFY(v.channelValues[1]->isHidden());
+    QVERIFY(!v.channelValues[0]->isHidden());
 
-    v.pn_ch_Click(v.pn_E);  // reference off
+    v.ToggleSeries(v.referenceToggle);  // reference off
     QVERIFY(!v.SeriesActive(arm::kReferenceSeries));
-    QVERIFY(v.labEtl->isHidden());
-    v.pn_ch_Click(v.pn_ch[1]);  // channel 2 back on, pressure shown
+    QVERIFY(v.referenceValue->isHidden());
+    v.ToggleSeries(v.channelToggles[1]);  // channel 2 back on, pressure shown
     QVERIFY(v.SeriesActive(arm::kPressureSeries + 1));
     QVERIFY(!v.SeriesActive(arm::kErrorSeries + 1));
 }
@@ -499,17 +499,18 @@ void GraphViewTest::quantitySwitchAndChannelToggles() {
 void GraphViewTest::afterHidingChannelSeriesOnlyReferenceIsDrawn() {
     Bench bench;
     auto& v = *bench.view;
-    v.pn_sw_PClick(v.pn_sw_I);  // whatever the operator looked at before
+    v.SelectQuantity(v.signalSwitch);  // whatever the operator looked at before
     for (int i = 0; i < 10; ++i) bench.Sample(100.0f + static_cast<float>(i), 50.0f);
     v.HideChannelSeries();
     v.FlushRedraw();
 
     QVERIFY(v.DrawnPoints(arm::kReferenceSeries) > 0);
     for (int s = 1; s < 13; ++s) QCOMPARE(v.DrawnPoints(s), 0);
-    for (auto* w : {v.pn_sw_P, v.pn_sw_I, v.pn_sw_E, v.pn_E, v.pn_ch[0], v.pn_ch[3]})
+    for (auto* w : {v.pressureSwitch, v.signalSwitch, v.errorSwitch, v.referenceToggle,
+                    v.channelToggles[0], v.channelToggles[3]})
         QVERIFY(w->isHidden());
-    for (auto* label : v.labP) QVERIFY(label->isHidden());
-    QVERIFY(!v.labEtl->isHidden());
+    for (auto* label : v.channelValues) QVERIFY(label->isHidden());
+    QVERIFY(!v.referenceValue->isHidden());
     // All series keep recording.
     QCOMPARE(v.Record().Value(arm::kSignalSeries, 9), 4.0f);
 }
@@ -544,7 +545,7 @@ void GraphViewTest::toolBarSteps() {
     QCOMPARE(bench.view->LeftAxis().min, 0.0);
     QCOMPARE(bench.view->LeftAxis().max, 100.0);
 
-    bench.view->btn_ToolBtnGraph_Click(button);
+    bench.view->RunToolCommand(button);
     bench.view->FlushRedraw();
     const arm::AxisScale moved = horizontal ? bench.view->BottomAxis() : bench.view->LeftAxis();
     const arm::AxisScale still = horizontal ? bench.view->LeftAxis() : bench.view->BottomAxis();
@@ -558,7 +559,7 @@ void GraphViewTest::toolBarSteps() {
     bench.view->FlushRedraw();
     QVERIFY(
         qFuzzyCompare(horizontal ? bench.view->BottomAxis().max : bench.view->LeftAxis().max, max));
-    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGNoZoom"));
+    bench.view->RunToolCommand(QStringLiteral("MGNoZoom"));
     bench.view->FlushRedraw();
     QVERIFY(bench.view->BottomAxis().automatic && bench.view->LeftAxis().automatic);
     QCOMPARE(bench.view->BottomAxis().max, 101.0);
@@ -568,7 +569,7 @@ void GraphViewTest::toolBarSteps() {
 void GraphViewTest::clearRemovesAllPoints() {
     Bench bench;
     for (int i = 0; i < 5; ++i) bench.Sample(1.0f, 1.0f);
-    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGClear"));
+    bench.view->RunToolCommand(QStringLiteral("MGClear"));
     bench.view->FlushRedraw();
     QCOMPARE(bench.view->Record().Count(), std::size_t{0});
     for (int s = 0; s < 13; ++s) QCOMPARE(bench.view->DrawnPoints(s), 0);
@@ -587,9 +588,9 @@ void GraphViewTest::burstsOfSamplesAndCommandsCostOneRedraw() {
     bench.view->FlushRedraw();
     const int before = bench.view->RedrawCount();
     for (int i = 0; i < 50; ++i) bench.Sample(static_cast<float>(i));
-    bench.view->pn_sw_PClick(bench.view->pn_sw_I);
-    bench.view->pn_sw_PClick(bench.view->pn_sw_P);
-    bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGNoZoom"));
+    bench.view->SelectQuantity(bench.view->signalSwitch);
+    bench.view->SelectQuantity(bench.view->pressureSwitch);
+    bench.view->RunToolCommand(QStringLiteral("MGNoZoom"));
     QCOMPARE(bench.view->RedrawCount(), before);
     QVERIFY(bench.view->RedrawPending());
     QTRY_VERIFY_WITH_TIMEOUT(!bench.view->RedrawPending(), 2000);
@@ -600,9 +601,9 @@ void GraphViewTest::burstsOfSamplesAndCommandsCostOneRedraw() {
 void GraphViewTest::signalCaptionFollowsSignalType() {
     Bench bench;
     bench.view->SetSignalCaption(4);
-    QCOMPARE(bench.view->pn_sw_I->caption(), QStringLiteral("Напряжение"));
+    QCOMPARE(bench.view->signalSwitch->caption(), QStringLiteral("Напряжение"));
     bench.view->SetSignalCaption(8);
-    QCOMPARE(bench.view->pn_sw_I->caption(), QStringLiteral("Ток"));
+    QCOMPARE(bench.view->signalSwitch->caption(), QStringLiteral("Ток"));
 }
 
 void GraphViewTest::aDayOfSamplesIsDrawnDecimatedWithSpikesKept() {
@@ -622,7 +623,7 @@ void GraphViewTest::aDayOfSamplesIsDrawnDecimatedWithSpikesKept() {
     QCOMPARE(MaxDrawn(*bench.view, QStringLiteral("Series1")), 900.0);
 
     // Zoomed in far enough, every sample is handed over.
-    for (int i = 0; i < 40; ++i) bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGZoomXIn"));
+    for (int i = 0; i < 40; ++i) bench.view->RunToolCommand(QStringLiteral("MGZoomXIn"));
     bench.view->FlushRedraw();
     const arm::AxisScale x = bench.view->BottomAxis();
     QVERIFY(x.max - x.min < width);
@@ -636,7 +637,7 @@ void GraphViewTest::printingGoesToPdfInLandscapeAndRestoresOrientation() {
     const QString pdf = dir.filePath(QStringLiteral("graph.pdf"));
     {
         DialogAnswer answer(pdf);
-        bench.view->btn_ToolBtnGraph_Click(QStringLiteral("MGPrint"));
+        bench.view->RunToolCommand(QStringLiteral("MGPrint"));
     }
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -673,13 +674,13 @@ void GraphScreenshots::screenshotAfterPressureRamp() {
                 bench.dev->channels[i].signal = 4.0f + 16.0f * p / 600.0f;
                 bench.dev->channels[i].deviation = err;
             }
-            bench.view->Timer1Timer();
+            bench.view->TakeSample();
         }
     }
     bench.view->show();
     bench.view->FlushRedraw();
     QVERIFY(bench.view->grab().save(QStringLiteral(SCREENSHOT_DIR "/graph_pressure_ramp.png")));
-    bench.view->pn_sw_PClick(bench.view->pn_sw_E);
+    bench.view->SelectQuantity(bench.view->errorSwitch);
     bench.view->FlushRedraw();
     QVERIFY(bench.view->grab().save(QStringLiteral(SCREENSHOT_DIR "/graph_errors.png")));
 }

@@ -86,7 +86,7 @@ class Station : public testsupport::SimStation {
                RunUntilMessage(ORVEL_MSG_CHANGE, 2000);
     }
     bool Search() {
-        Params().pnHartSearch->press();
+        Params().searchButton->press();
         // The operator looks at the result for a second while the
         // measurement loop runs.
         return RunUntilMessage(ORVEL_MSG_HART_SEARCH_DONE, 400000) && RunUntilMeasuring(2000) &&
@@ -135,6 +135,7 @@ class HartViewSimTest : public QObject {
     void writeChangesTheTransmitterAndShowsIt();
     void writeRefusesValuesItCannotSend();
     void zeroTrimAsksFirstAndReportsThePrimaryVariable();
+    void operationsHandTheLibraryTheSelectedChannel();
     void currentTrimBringsTheDeviationsNearZero();
     void sensorTrimRemovesTheSpanError();
 };
@@ -143,59 +144,59 @@ void HartViewSimTest::searchShowsTheChannelsAndTheFirstDevice() {
     Station station;
     arm::HartDevicePage& p = station.Params();
     // No measuring-channel module yet: nothing to search.
-    p.pnHartSearchClick(true);
+    p.StartOrStopSearch(true);
     QCOMPARE(Shown(), QStringLiteral("Нет подключенных устройств!"));
-    QVERIFY(p.pnHartSearch->isVisibleTo(&p));
-    QVERIFY(!p.pnHartStopSearch->isVisibleTo(&p));
+    QVERIFY(p.searchButton->isVisibleTo(&p));
+    QVERIFY(!p.stopSearchButton->isVisibleTo(&p));
     QCOMPARE(Station::Dev().taskCode, 0);
 
     QVERIFY(station.Connect());
     station.View().OnLibraryEvent(ORVEL_MSG_CHANGE, 0, 0);
-    QVERIFY(p.pnHartSearch->isEnabled());
+    QVERIFY(p.searchButton->isEnabled());
 
     // Mid-search: channel 1 found, channel 2 being probed address by address.
-    p.pnHartSearch->press();
-    QVERIFY(p.pnHartStopSearch->isVisibleTo(&p));
-    QVERIFY(station.RunUntil([&] { return p.lb_state[1]->text() == QStringLiteral("поиск 3 ..."); },
-                             200000));
-    QVERIFY(p.lb_state_On[0]->isVisibleTo(&p));
-    QVERIFY(!p.lb_state_On[1]->isVisibleTo(&p));
-    QVERIFY(p.lb_state[1]->isVisibleTo(&p));
-    QCOMPARE(p.lb_state[1]->text(), QStringLiteral("поиск 3 ..."));
+    p.searchButton->press();
+    QVERIFY(p.stopSearchButton->isVisibleTo(&p));
+    QVERIFY(station.RunUntil(
+        [&] { return p.searchStates[1]->text() == QStringLiteral("поиск 3 ..."); }, 200000));
+    QVERIFY(p.connectedMarks[0]->isVisibleTo(&p));
+    QVERIFY(!p.connectedMarks[1]->isVisibleTo(&p));
+    QVERIFY(p.searchStates[1]->isVisibleTo(&p));
+    QCOMPARE(p.searchStates[1]->text(), QStringLiteral("поиск 3 ..."));
     station.Grab("hart_search_progress.png");
 
     QVERIFY(station.RunUntilMessage(ORVEL_MSG_HART_SEARCH_DONE, 400000));
     QVERIFY(station.RunUntilMeasuring(2000));
-    for (int ch : {0, 1, 3}) QVERIFY(p.lb_state_On[ch]->isVisibleTo(&p));
-    QVERIFY(!p.lb_state_On[2]->isVisibleTo(&p));
-    QVERIFY(!p.pnCh[2]->isEnabled());
-    QVERIFY(p.pnCh[3]->isEnabled());  // enabled while the search ran
-    QVERIFY(!p.lab_BadAdr[0]->isVisibleTo(&p));
-    QVERIFY(p.lab_BadAdr[1]->isVisibleTo(&p));
+    for (int ch : {0, 1, 3}) QVERIFY(p.connectedMarks[ch]->isVisibleTo(&p));
+    QVERIFY(!p.connectedMarks[2]->isVisibleTo(&p));
+    QVERIFY(!p.channelButtons[2]->isEnabled());
+    QVERIFY(p.channelButtons[3]->isEnabled());  // enabled while the search ran
+    QVERIFY(!p.attentionMarks[0]->isVisibleTo(&p));
+    QVERIFY(p.attentionMarks[1]->isVisibleTo(&p));
     // The end-of-search display stops at channel 2 with the address warning.
-    QVERIFY(p.lab_AttantionAdr->isVisibleTo(&p));
-    QVERIFY(!p.lab_Attantion_I->isVisibleTo(&p));
-    QVERIFY(p.pnHartSearch->isVisibleTo(&p));
-    QVERIFY(!p.pnHartStopSearch->isVisibleTo(&p));
+    QVERIFY(p.addressWarning->isVisibleTo(&p));
+    QVERIFY(!p.outputWarning->isVisibleTo(&p));
+    QVERIFY(p.searchButton->isVisibleTo(&p));
+    QVERIFY(!p.stopSearchButton->isVisibleTo(&p));
 
     QCOMPARE(p.SelectedChannel(), 0);
-    QCOMPARE(p.edDevName->text(), QStringLiteral("PMD7xB"));
-    QCOMPARE(p.cbAdr->currentIndex(), 0);
-    QCOMPARE(p.edDiapMin->text(), QStringLiteral("0.000"));
-    QCOMPARE(p.edDiapMax->text(), QStringLiteral("600.000"));
-    QCOMPARE(p.cdUnits->currentText(), QStringLiteral("кПа"));
-    QCOMPARE(p.edSN->text(), QStringLiteral("100001"));
-    QCOMPARE(p.edDate->text(), QStringLiteral("5/3/2024"));
-    QCOMPARE(p.cbFn->currentIndex(), 0);
-    QVERIFY(p.pnHartWrite->isEnabled());
+    QCOMPARE(p.modelEdit->text(), QStringLiteral("PMD7xB"));
+    QCOMPARE(p.addressCombo->currentIndex(), 0);
+    QCOMPARE(p.lowerRangeEdit->text(), QStringLiteral("0.000"));
+    QCOMPARE(p.upperRangeEdit->text(), QStringLiteral("600.000"));
+    QCOMPARE(p.unitsCombo->currentText(), QStringLiteral("кПа"));
+    QCOMPARE(p.serialEdit->text(), QStringLiteral("100001"));
+    QCOMPARE(p.dateEdit->text(), QStringLiteral("5/3/2024"));
+    QCOMPARE(p.transferCombo->currentIndex(), 0);
+    QVERIFY(p.writeButton->isEnabled());
 
     // The sensor view takes the first device's range.
-    QCOMPARE(station.Sensor().ed_min->text(), QStringLiteral("0.000"));
-    QCOMPARE(station.Sensor().ed_max->text(), QStringLiteral("600.000"));
+    QCOMPARE(station.Sensor().pminEdit->text(), QStringLiteral("0.000"));
+    QCOMPARE(station.Sensor().pmaxEdit->text(), QStringLiteral("600.000"));
 
-    p.Sel_Ch_Click(1);
-    QCOMPARE(p.cbAdr->currentIndex(), 5);
-    QCOMPARE(p.edSN->text(), QStringLiteral("100002"));
+    p.SelectChannel(1);
+    QCOMPARE(p.addressCombo->currentIndex(), 5);
+    QCOMPARE(p.serialEdit->text(), QStringLiteral("100002"));
     station.Grab("hart_search_found.png");
 }
 
@@ -204,20 +205,20 @@ void HartViewSimTest::writeChangesTheTransmitterAndShowsIt() {
     QVERIFY(station.Connect());
     QVERIFY(station.Search());
     arm::HartDevicePage& p = station.Params();
-    p.edDiapMin->setText(QStringLiteral("0"));
-    p.edDiapMax->setText(QStringLiteral("400"));
-    p.pnHartWrite->press();
+    p.lowerRangeEdit->setText(QStringLiteral("0"));
+    p.upperRangeEdit->setText(QStringLiteral("400"));
+    p.writeButton->press();
     QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_HART_WRITE_ALL));
-    QVERIFY(p.edDiapMax->text().isEmpty());  // emptied until the device is read again
-    QVERIFY(station.RunUntil([&] { return p.lb_Rec->isVisibleTo(&p); }, 5000));
-    QVERIFY(p.lb_Rec->text().startsWith(QStringLiteral("запись")));
+    QVERIFY(p.upperRangeEdit->text().isEmpty());  // emptied until the device is read again
+    QVERIFY(station.RunUntil([&] { return p.progressLabel->isVisibleTo(&p); }, 5000));
+    QVERIFY(p.progressLabel->text().startsWith(QStringLiteral("запись")));
     QVERIFY(station.RunUntilMeasuring(60000));
     station.View().OnLibraryEvent(ORVEL_MSG_CHANGE, 0, 0);
 
     QCOMPARE(station.Bench().Device(0)->UpperRangeKpa(), 400.0);
-    QCOMPARE(p.edDiapMax->text(), QStringLiteral("400.000"));
-    QCOMPARE(p.cbAdr->currentIndex(), 0);
-    QVERIFY(!p.lb_Rec->isVisibleTo(&p));
+    QCOMPARE(p.upperRangeEdit->text(), QStringLiteral("400.000"));
+    QCOMPARE(p.addressCombo->currentIndex(), 0);
+    QVERIFY(!p.progressLabel->isVisibleTo(&p));
     QCOMPARE(station.events.size(), std::size_t{1});
     QCOMPARE(station.events[0].channel, 0);
     QCOMPARE(station.events[0].serial, QStringLiteral("100001"));
@@ -243,21 +244,21 @@ void HartViewSimTest::writeRefusesValuesItCannotSend() {
         {"0", "400", "", "Время демпф."},
     };
     for (const Case& c : cases) {
-        p.Sel_Ch_Click(0);
-        p.edDiapMin->setText(QString::fromUtf8(c.lower));
-        p.edDiapMax->setText(QString::fromUtf8(c.upper));
-        p.edDempf->setText(QString::fromUtf8(c.damping));
+        p.SelectChannel(0);
+        p.lowerRangeEdit->setText(QString::fromUtf8(c.lower));
+        p.upperRangeEdit->setText(QString::fromUtf8(c.upper));
+        p.dampingEdit->setText(QString::fromUtf8(c.damping));
         ws::ShowMessageText(QString());
-        p.pnHartWrite->press();
+        p.writeButton->press();
         QVERIFY2(Shown().contains(QString::fromUtf8(c.message)), qPrintable(Shown()));
         QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_MEASURE));
     }
     QCOMPARE(station.Bench().Device(0)->UpperRangeKpa(), 600.0);
 
     // With no address chosen the device keeps its own: channel 2 stays at 5.
-    p.Sel_Ch_Click(1);
-    p.cbAdr->setCurrentIndex(-1);
-    p.cdUnits->setCurrentIndex(-1);
+    p.SelectChannel(1);
+    p.addressCombo->setCurrentIndex(-1);
+    p.unitsCombo->setCurrentIndex(-1);
     QVERIFY(p.StoreWriteRequest());
     QCOMPARE(int{Station::Dev().hartReqAddress}, 5);
     QCOMPARE(int{Station::Dev().hartReqUnits}, 12);
@@ -270,12 +271,12 @@ void HartViewSimTest::zeroTrimAsksFirstAndReportsThePrimaryVariable() {
     arm::HartDevicePage& p = station.Params();
     {
         Answer no(ws::kModalNo);
-        p.pnSet_0->press();
+        p.zeroTrimButton->press();
         QVERIFY(no.asked.contains(QStringLiteral("атмосфер")));
         QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_MEASURE));
     }
     Answer yes(ws::kModalYes);
-    p.pnSet_0->press();
+    p.zeroTrimButton->press();
     QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_HART_ZERO_TRIM));
     QVERIFY(station.RunUntilMessage(ORVEL_MSG_HART_ZERO_TRIM_DONE, 20000));
     const QRegularExpression text(
@@ -286,23 +287,77 @@ void HartViewSimTest::zeroTrimAsksFirstAndReportsThePrimaryVariable() {
     QVERIFY(station.events[0].ok);
 }
 
+// Zero trim and reset read their channel through the task's argument, the
+// write and the recovery from the record: each operation, started from its
+// button on the second channel, hands the library channel index 1 the way
+// that task reads it, after the operator said yes where it asks.
+void HartViewSimTest::operationsHandTheLibraryTheSelectedChannel() {
+    Station station;
+    QVERIFY(station.Connect());
+    QVERIFY(station.Search());
+    arm::HartDevicePage& p = station.Params();
+    struct Case {
+        const char* name;
+        ws::ButtonPanel* arm::HartDevicePage::*button;
+        OrvelTask task;
+        bool asks;
+        bool throughArgument;
+    };
+    const Case cases[] = {
+        {"zero trim", &arm::HartDevicePage::zeroTrimButton, ORVEL_TASK_HART_ZERO_TRIM, true, true},
+        {"write", &arm::HartDevicePage::writeButton, ORVEL_TASK_HART_WRITE_ALL, false, false},
+        {"recovery", &arm::HartDevicePage::recoveryButton, ORVEL_TASK_HART_RECOVERY, true, false},
+        {"reset", &arm::HartDevicePage::resetButton, ORVEL_TASK_HART_RESET, true, true},
+    };
+    for (const Case& c : cases) {
+        p.SelectChannel(1);
+        Station::Dev().hartChannel = -1;
+        station.View().OnLibraryEvent(ORVEL_MSG_CHANGE, 0, 0);
+        ws::ButtonPanel* button = p.*c.button;
+        QVERIFY2(button->isEnabled(), c.name);
+        if (c.asks) {
+            Answer no(ws::kModalNo);
+            button->press();
+            QVERIFY2(!no.asked.isEmpty(), c.name);
+            QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_MEASURE));
+        }
+        Answer yes(ws::kModalYes);
+        button->press();
+        QVERIFY2(!button->isEnabled(), c.name);
+        QCOMPARE(Station::Dev().taskCode, static_cast<int>(c.task));
+        if (c.throughArgument) {
+            QVERIFY2(Station::Dev().taskArg != nullptr, c.name);
+            QCOMPARE(static_cast<int>(*Station::Dev().taskArg), 1);
+        } else {
+            QCOMPARE(int{Station::Dev().hartChannel}, 1);
+        }
+        QVERIFY2(station.RunUntilMeasuring(120000), c.name);
+        QVERIFY(station.RunUntilMessage(ORVEL_MSG_CHANGE, 2000));
+    }
+    QCOMPARE(station.events.size(), std::size(cases));
+    for (const HartEvent& event : station.events) {
+        QCOMPARE(event.channel, 1);
+        QCOMPARE(event.serial, QStringLiteral("100002"));
+    }
+}
+
 void HartViewSimTest::currentTrimBringsTheDeviationsNearZero() {
     Station station;
     QVERIFY(station.Connect());
     QVERIFY(station.Search());
     arm::CurrentOutputPage& c = station.Current();
     // Channel 2's device sits at address 5: its loop current is fixed.
-    c.pnCheck->press();
+    c.checkButton->press();
     QCOMPARE(Shown(), QStringLiteral("Операция невозможна. Прибор в канале 2 имеет адрес "
                                      "отличный от нуля!"));
     QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_MEASURE));
-    c.OnOff_Ch_Click(1);
-    c.OnOff_Ch_Click(3);
-    QCOMPARE(c.pn_OnOff[1]->caption(), QStringLiteral("нет"));
-    QVERIFY(c.cells[1][0]->text().isEmpty());
+    c.ToggleChannel(1);
+    c.ToggleChannel(3);
+    QCOMPARE(c.channelToggles[1]->caption(), QStringLiteral("нет"));
+    QVERIFY(c.deviationCells[1][0]->text().isEmpty());
 
-    c.pnCheck->press();
-    QVERIFY(c.pnCheckStop->isVisibleTo(&c));
+    c.checkButton->press();
+    QVERIFY(c.stopButton->isVisibleTo(&c));
     bool highlighted = false;
     QVERIFY(station.RunUntil(
         [&] {
@@ -317,16 +372,16 @@ void HartViewSimTest::currentTrimBringsTheDeviationsNearZero() {
     // 4 mA and 0.18 mA at 20 mA, of a 16 mA span.
     const float expected[3] = {0.625f, 0.875f, 1.125f};
     for (int point = 0; point < 3; ++point)
-        QVERIFY2(std::fabs(c.cells[0][point]->text().toFloat() - expected[point]) < 0.05f,
-                 qPrintable(c.cells[0][point]->text()));
+        QVERIFY2(std::fabs(c.deviationCells[0][point]->text().toFloat() - expected[point]) < 0.05f,
+                 qPrintable(c.deviationCells[0][point]->text()));
     station.Grab("hart_current_check.png");
 
-    c.pnTuneClick();
+    c.StartTrim();
     QVERIFY(station.RunUntilMeasuring(300000));
     QCOMPARE(Shown(), QStringLiteral("Подстройка завершена"));
     for (int point = 0; point < 3; ++point)
-        QVERIFY2(std::fabs(c.cells[0][point]->text().toFloat()) < 0.05f,
-                 qPrintable(c.cells[0][point]->text()));
+        QVERIFY2(std::fabs(c.deviationCells[0][point]->text().toFloat()) < 0.05f,
+                 qPrintable(c.deviationCells[0][point]->text()));
     QCOMPARE(station.events.size(), std::size_t{1});
     QCOMPARE(station.events[0].channel, 0);
     QVERIFY2(station.events[0].ok, qPrintable(station.events[0].detail));
@@ -340,10 +395,10 @@ void HartViewSimTest::sensorTrimRemovesTheSpanError() {
     Station station(config);
     QVERIFY(station.Connect());
     QVERIFY(station.Search());
-    station.View().Type_Click(station.View().StaticText_Sens);
+    station.View().SelectTab(station.View().sensorTab);
     arm::SensorTrimPage& s = station.Sensor();
-    s.pn_OnOff_Click(1);
-    s.pn_OnOff_Click(3);
+    s.ToggleChannel(1);
+    s.ToggleChannel(3);
 
     // Refusals leave the trim unstarted.
     struct Case {
@@ -359,26 +414,26 @@ void HartViewSimTest::sensorTrimRemovesTheSpanError() {
         {"0", "600", "0", "Коридор должен быть больше нуля!"},
     };
     for (const Case& c : cases) {
-        s.ed_min->setText(QString::fromUtf8(c.pmin));
-        s.ed_max->setText(QString::fromUtf8(c.pmax));
-        s.ed_Kor->setText(QString::fromUtf8(c.corridor));
-        s.pnTune->press();
+        s.pminEdit->setText(QString::fromUtf8(c.pmin));
+        s.pmaxEdit->setText(QString::fromUtf8(c.pmax));
+        s.corridorEdit->setText(QString::fromUtf8(c.corridor));
+        s.trimButton->press();
         QCOMPARE(Shown(), QString::fromUtf8(c.message));
         QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_MEASURE));
     }
 
-    s.ed_min->setText(QStringLiteral("0"));
-    s.ed_max->setText(QStringLiteral("600"));
-    s.ed_Kor->setText(QStringLiteral("0.05"));
-    s.ed_T->setText(QStringLiteral("5.9"));
-    s.pnTune->press();
+    s.pminEdit->setText(QStringLiteral("0"));
+    s.pmaxEdit->setText(QStringLiteral("600"));
+    s.corridorEdit->setText(QStringLiteral("0.05"));
+    s.holdTimeEdit->setText(QStringLiteral("5.9"));
+    s.trimButton->press();
     QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_HART_SENSOR_TRIM));
     QCOMPARE(Station::Dev().trimHoldTime, 5);
     QVERIFY(station.RunUntilMessage(ORVEL_MSG_HART_SENSOR_TRIM_DONE, 600000));
     QCOMPARE(Shown(), QStringLiteral("Подстройка завершена"));
-    QVERIFY(!s.cells[0][0]->text().isEmpty());
-    QVERIFY(!s.cells[0][1]->text().isEmpty());
-    QVERIFY(s.cells[1][0]->text().isEmpty());
+    QVERIFY(!s.deviationCells[0][0]->text().isEmpty());
+    QVERIFY(!s.deviationCells[0][1]->text().isEmpty());
+    QVERIFY(s.deviationCells[1][0]->text().isEmpty());
     QCOMPARE(station.events.size(), std::size_t{1});
     QVERIFY(station.events[0].ok);
     QVERIFY(station.RunUntilMeasuring(5000));

@@ -67,9 +67,9 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
         archive::ArchiveLocation::SQLiteFile(dir.filePath("archive.sqlite"));
     archive::ArchiveRecorder recorder(location, dir.filePath("queue.json"));
     QVERIFY(recorder.Start());
-    // At noon, so that the last run, two hours after the fourth, falls on
-    // the same day whenever the test runs (from 22:00 on it fell on the next).
-    const QDateTime first(QDate::currentDate().addDays(-400), QTime(12, 0));
+    // In the morning: the last two runs, two hours apart, fall on one local
+    // day whatever the hour the test runs at.
+    const QDateTime first(QDate::currentDate().addDays(-400), QTime(9, 0));
     QDateTime ended;
     for (int run = 0; run < kRuns; ++run) {
         station.Bench().Device(0)->SetErrors(kZero[run], kSpan[run]);
@@ -99,14 +99,14 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
     arm::HistoryView view({viewRecord, {}, session}, location, nullptr);
     view.resize(1200, 820);
     view.ShowView(true);
-    view.ed_Serial->setText("T-4711");
+    view.serialEdit->setText("T-4711");
     view.Search();
     QTRY_VERIFY_WITH_TIMEOUT(!view.Busy(), 20000);
-    QCOMPARE(view.tbl_Runs->rowCount(), kRuns);
-    QCOMPARE(view.tbl_Runs->item(0, 4)->text(), QString("T-4711"));
+    QCOMPARE(view.runTable->rowCount(), kRuns);
+    QCOMPARE(view.runTable->item(0, 4)->text(), QString("T-4711"));
 
     std::vector<QLineSeries*> runs;
-    for (QAbstractSeries* s : view.chart_Drift->chart()->series())
+    for (QAbstractSeries* s : view.driftChart->chart()->series())
         if (auto* line = qobject_cast<QLineSeries*>(s); line && line->count() == 3)
             runs.push_back(line);
     QCOMPARE(static_cast<int>(runs.size()), kRuns);
@@ -123,15 +123,15 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
         }
     }
     // As found (fourth run) and as left (fifth) of the last day.
-    QCOMPARE(view.tbl_Pair->rowCount(), 3);
-    QVERIFY(std::fabs(view.tbl_Pair->item(0, 1)->text().toDouble() - kZero[3]) < 0.015);
-    QVERIFY(std::fabs(view.tbl_Pair->item(0, 2)->text().toDouble() - kZero[4]) < 0.015);
-    QCOMPARE(view.lst_Trims->count(), 1);
-    QVERIFY(view.lst_Trims->item(0)->text().contains("подстройка нуля"));
+    QCOMPARE(view.pairTable->rowCount(), 3);
+    QVERIFY(std::fabs(view.pairTable->item(0, 1)->text().toDouble() - kZero[3]) < 0.015);
+    QVERIFY(std::fabs(view.pairTable->item(0, 2)->text().toDouble() - kZero[4]) < 0.015);
+    QCOMPARE(view.trimList->count(), 1);
+    QVERIFY(view.trimList->item(0)->text().contains("подстройка нуля"));
 
     // Let the chart lay out its new axes and legend before the picture.
     QTest::qWait(50);
-    QVERIFY(view.chart_Drift->chart()->title().contains("T-4711"));
+    QVERIFY(view.driftChart->chart()->title().contains("T-4711"));
     QVERIFY(view.grab().save(QStringLiteral(SCREENSHOT_DIR "/history_drift.png")));
 }
 

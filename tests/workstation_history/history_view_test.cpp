@@ -72,30 +72,30 @@ void HistoryViewTest::readsDoNotHoldTheWindow() {
         readerThread = QThread::currentThread();
         gate.tryAcquire(1, 20000);
     };
-    view.ed_Serial->setText("A-1");
+    view.serialEdit->setText("A-1");
     view.Search();
     // Held up in the archive: the view says so and the window lives on.
     QVERIFY(view.Busy());
-    QCOMPARE(view.lab_Status->text(), QString("Поиск в архиве ..."));
-    QCOMPARE(view.tbl_Runs->rowCount(), 0);
+    QCOMPARE(view.statusLabel->text(), QString("Поиск в архиве ..."));
+    QCOMPARE(view.runTable->rowCount(), 0);
     bool timerRan = false;
     QTimer::singleShot(0, &view, [&] { timerRan = true; });
     QTRY_VERIFY_WITH_TIMEOUT(timerRan, 2000);
     view.show();
-    QTest::keyClicks(view.ed_Name, "Metran");
-    QCOMPARE(view.ed_Name->text(), QString("Metran"));
-    QVERIFY(view.Busy() && view.pb_Busy->isVisible());
+    QTest::keyClicks(view.nameEdit, "Metran");
+    QCOMPARE(view.nameEdit->text(), QString("Metran"));
+    QVERIFY(view.Busy() && view.busyBar->isVisible());
     view.resize(1200, 820);
     QVERIFY(view.grab().save(QStringLiteral(SCREENSHOT_DIR "/history_busy.png")));
 
     gate.release(10);  // the search, then the history of its first line
-    QTRY_COMPARE(view.tbl_Runs->rowCount(), 2);
+    QTRY_COMPARE(view.runTable->rowCount(), 2);
     QTRY_VERIFY(!view.Busy());
-    QVERIFY(!view.pb_Busy->isVisible());
+    QVERIFY(!view.busyBar->isVisible());
     QVERIFY(readerThread != nullptr && readerThread != QThread::currentThread());
-    QVERIFY(view.lab_Status->text().startsWith("Найдено записей: 2"));
-    QVERIFY(view.chart_Drift->chart()->title().contains("A-1"));
-    QCOMPARE(view.chart_Drift->chart()->series().isEmpty(), false);
+    QVERIFY(view.statusLabel->text().startsWith("Найдено записей: 2"));
+    QVERIFY(view.driftChart->chart()->title().contains("A-1"));
+    QCOMPARE(view.driftChart->chart()->series().isEmpty(), false);
 }
 
 void HistoryViewTest::onlyTheNewestSearchIsShown() {
@@ -106,22 +106,22 @@ void HistoryViewTest::onlyTheNewestSearchIsShown() {
         ++reads;
         gate.tryAcquire(1, 20000);
     };
-    view.ed_Serial->setText("A-1");
+    view.serialEdit->setText("A-1");
     view.Search();
-    view.ed_Serial->setText("B-2");
+    view.serialEdit->setText("B-2");
     view.Search();
     // The first search answers while the second is still held up: its
     // answer is not shown, and the view stays busy.
     gate.release(1);
     QTRY_COMPARE(reads.load(), 2);
     QCoreApplication::processEvents();
-    QCOMPARE(view.tbl_Runs->rowCount(), 0);
+    QCOMPARE(view.runTable->rowCount(), 0);
     QVERIFY(view.Busy());
     gate.release(10);
     QTRY_VERIFY(!view.Busy());
-    QCOMPARE(view.tbl_Runs->rowCount(), 1);
-    QCOMPARE(view.tbl_Runs->item(0, 4)->text(), QString("B-2"));
-    QVERIFY(view.chart_Drift->chart()->title().contains("B-2"));
+    QCOMPARE(view.runTable->rowCount(), 1);
+    QCOMPARE(view.runTable->item(0, 4)->text(), QString("B-2"));
+    QVERIFY(view.driftChart->chart()->title().contains("B-2"));
 }
 
 void HistoryViewTest::unusableArchiveIsReportedNotFatal() {
@@ -133,10 +133,10 @@ void HistoryViewTest::unusableArchiveIsReportedNotFatal() {
                           archive::ArchiveLocation::SQLiteFile(notAnArchive.fileName()), nullptr);
     view.Search();
     QTRY_VERIFY(!view.Busy());
-    QCOMPARE(view.tbl_Runs->rowCount(), 0);
-    QVERIFY(!view.lab_Status->text().isEmpty());
-    QVERIFY(!view.lab_Status->text().startsWith("Найдено"));
-    QVERIFY(!view.lab_Status->text().startsWith("Поиск"));
+    QCOMPARE(view.runTable->rowCount(), 0);
+    QVERIFY(!view.statusLabel->text().isEmpty());
+    QVERIFY(!view.statusLabel->text().startsWith("Найдено"));
+    QVERIFY(!view.statusLabel->text().startsWith("Поиск"));
 }
 
 void HistoryViewTest::pastRunReachesTheProtocolCallback() {
@@ -146,18 +146,18 @@ void HistoryViewTest::pastRunReachesTheProtocolCallback() {
         asked = run.uid;
         return true;
     };
-    view.ed_Serial->setText("A-1");
+    view.serialEdit->setText("A-1");
     view.Search();
     QTRY_VERIFY(!view.Busy());
     // Newest first: the run of two days ago.
-    QVERIFY(view.bt_Protocol->isEnabled());
-    QTest::mouseClick(view.bt_Protocol, Qt::LeftButton);
+    QVERIFY(view.protocolButton->isEnabled());
+    QTest::mouseClick(view.protocolButton, Qt::LeftButton);
     QTRY_COMPARE(asked, serialA_uid_);
     // One protocol at a time, until the shell says it is written.
-    QVERIFY(!view.bt_Protocol->isEnabled());
+    QVERIFY(!view.protocolButton->isEnabled());
     view.ProtocolDone("Протокол записан: /tmp/p.xls");
-    QVERIFY(view.bt_Protocol->isEnabled());
-    QCOMPARE(view.lab_Status->text(), QString("Протокол записан: /tmp/p.xls"));
+    QVERIFY(view.protocolButton->isEnabled());
+    QCOMPARE(view.statusLabel->text(), QString("Протокол записан: /tmp/p.xls"));
 }
 
 QTEST_MAIN(HistoryViewTest)

@@ -141,11 +141,11 @@ void RunViewSimTest::Shot(const QString& name) {
 void RunViewSimTest::verificationFillsTheRowList() {
     MakeView();
     orvel::TDev& dev = Station::Dev();
-    QVERIFY(view_->Panel_StartPov->isEnabled());
-    view_->Panel_StartPov->press();
+    QVERIFY(view_->startButton->isEnabled());
+    view_->startButton->press();
     QVERIFY(view_->running());
-    QVERIFY(view_->Panel_StopPov->isVisibleTo(view_.get()));
-    QVERIFY(!view_->pm_mode_Relay->isEnabled());
+    QVERIFY(view_->stopButton->isVisibleTo(view_.get()));
+    QVERIFY(!view_->relayCheckButton->isEnabled());
     QVERIFY(Station::RunUntil([&] { return dev.pointIndex >= 2; }, 90000));
 #ifndef RUN_PROTOCOL
     Station::RunUntil([] { return false; }, 3000);
@@ -155,9 +155,9 @@ void RunViewSimTest::verificationFillsTheRowList() {
     QCOMPARE(station_->Notices(ORVEL_NOTICE_VERIFY_DONE), 1);
     QCOMPARE(ws::ZDialog()->text(), "Поверка завершена");
     QCOMPARE(runEnds_, std::vector<bool>{false});
-    QCOMPARE(view_->lvRes->topLevelItemCount(), 5);
+    QCOMPARE(view_->rowList->topLevelItemCount(), 5);
     for (int k = 0; k < 5; ++k) {
-        QTreeWidgetItem* item = view_->lvRes->topLevelItem(k);
+        QTreeWidgetItem* item = view_->rowList->topLevelItem(k);
         for (int c = 0; c < 2; ++c) {
             const double error = item->text(4 + 3 * c).toDouble();
             QVERIFY2(std::fabs(error - kZeroError[c]) < 0.02, qPrintable(item->text(4 + 3 * c)));
@@ -166,9 +166,9 @@ void RunViewSimTest::verificationFillsTheRowList() {
         QCOMPARE(ErrorColour(item, 1), QColor(176, 0, 0));  // a red text reads on white
         QCOMPARE(item->text(7 + 3), QString());             // channel 3 is off
     }
-    QVERIFY(!view_->Panel_StopPov->isVisibleTo(view_.get()));
+    QVERIFY(!view_->stopButton->isVisibleTo(view_.get()));
 #ifndef RUN_PROTOCOL
-    view_->lvRes->setCurrentItem(view_->lvRes->topLevelItem(1));
+    view_->rowList->setCurrentItem(view_->rowList->topLevelItem(1));
     Shot("run_after.png");
 #else
     // The protocol from the project's template, through the helper.
@@ -177,23 +177,23 @@ void RunViewSimTest::verificationFillsTheRowList() {
     qputenv("XDG_DOCUMENTS_DIR", QByteArray());
     session_.setup.templatePath = [] { return QString(PROTOCOL_TEMPLATE); };
     view_->SetReportHelperProgram(ARM_CALC);
-    view_->cbWritePdf->setChecked(true);
-    view_->pn_ToExcell->press();
+    view_->pdfCheck->setChecked(true);
+    view_->protocolButton->press();
     QVERIFY(view_->reportPending());
     // The rows cannot change under the protocol.
-    QVERIFY(!view_->Panel_StartPov->isEnabled());
-    QVERIFY(!view_->pn_Del_All->isEnabled());
+    QVERIFY(!view_->startButton->isEnabled());
+    QVERIFY(!view_->deleteAllButton->isEnabled());
     QVERIFY(QTest::qWaitFor([&] { return !view_->reportPending(); }, 120000));
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
     QCOMPARE(protocols_.size(), 1);
     QVERIFY(protocols_[0].endsWith("Протокол поверки ДД №№ 12_3 45 .xls"));
     QVERIFY(QFileInfo(protocols_[0]).size() > 0);
     QVERIFY(QFileInfo::exists(protocols_[0].chopped(3) + "pdf"));
-    QVERIFY(view_->pn_Del_All->isEnabled());
+    QVERIFY(view_->deleteAllButton->isEnabled());
 
     // A missing template: the driver's text, and no file left behind.
     session_.setup.templatePath = [&] { return home.filePath("нет.xls"); };
-    view_->pn_ToExcell->press();
+    view_->protocolButton->press();
     QVERIFY(QTest::qWaitFor([&] { return !view_->reportPending(); }, 120000));
     QCOMPARE(messages_.size(), 1);
     QVERIFY(messages_[0].startsWith("Файл шаблона не существует"));
@@ -205,26 +205,26 @@ void RunViewSimTest::verificationFillsTheRowList() {
 void RunViewSimTest::stopMidRunKeepsTheRows() {
     MakeView();
     orvel::TDev& dev = Station::Dev();
-    view_->Panel_StartPov->press();
+    view_->startButton->press();
     QVERIFY(Station::RunUntil([&] { return dev.pointIndex >= 2; }, 90000));
-    view_->Panel_StopPov->press();
+    view_->stopButton->press();
     QVERIFY(!view_->running());
     QCOMPARE(runEnds_, std::vector<bool>{true});
     QVERIFY(Station::RunUntil([&] { return dev.taskCode == ORVEL_TASK_MEASURE; }, 5000));
     Station::RunUntil([] { return false; }, 2000);
-    QCOMPARE(view_->lvRes->topLevelItemCount(), dev.pointIndex);
+    QCOMPARE(view_->rowList->topLevelItemCount(), dev.pointIndex);
     QVERIFY(dev.pointIndex >= 2);
     // Deleting the first row leaves the others and the library's count.
     const int count = dev.pointIndex;
-    view_->lvRes->setCurrentItem(view_->lvRes->topLevelItem(0));
-    QVERIFY(view_->pn_Del_1->isEnabled());
-    view_->pn_Del_1->press();
-    QCOMPARE(view_->lvRes->topLevelItemCount(), count - 1);
+    view_->rowList->setCurrentItem(view_->rowList->topLevelItem(0));
+    QVERIFY(view_->deleteRowButton->isEnabled());
+    view_->deleteRowButton->press();
+    QCOMPARE(view_->rowList->topLevelItemCount(), count - 1);
     QCOMPARE(dev.results[0].used, 0);
     QCOMPARE(dev.pointIndex, count);
-    view_->pn_Del_All->press();
-    QCOMPARE(view_->lvRes->topLevelItemCount(), 0);
-    QVERIFY(!view_->pn_Del_All->isEnabled());
+    view_->deleteAllButton->press();
+    QCOMPARE(view_->rowList->topLevelItemCount(), 0);
+    QVERIFY(!view_->deleteAllButton->isEnabled());
 }
 
 void RunViewSimTest::relayCheckFillsTheRelayTable() {
@@ -233,60 +233,60 @@ void RunViewSimTest::relayCheckFillsTheRelayTable() {
     dev.relay1Selected = 1;
     dev.relay1Nominal = 100;
     dev.relay1Hysteresis = 5;
-    view_->pm_mode_Relay->press();
-    QVERIFY(view_->Panel_Pov_Relay->isVisibleTo(view_.get()));
-    view_->Panel_StartPov->press();
+    view_->relayCheckButton->press();
+    QVERIFY(view_->relayTable->isVisibleTo(view_.get()));
+    view_->startButton->press();
     QVERIFY(view_->running());
     QVERIFY(Station::RunUntil([&] { return !view_->running(); }, 300000));
     QCOMPARE(station_->Notices(ORVEL_NOTICE_RELAY_CHECK_DONE), 1);
     QCOMPARE(ws::ZDialog()->text(), "Поверка завершена");
-    const QString relay = view_->pn_relay1_r[0]->text();
+    const QString relay = view_->relay1SwitchPanels[0]->text();
     QVERIFY2(!relay.contains("- - -"), qPrintable(relay));
     const double on = relay.section("  ", 1).section(" / ", 0, 0).toDouble();
     QVERIFY2(on > 94 && on < 106, qPrintable(relay));
-    QVERIFY(view_->pn_relay2_r[0]->text().contains("- - -"));  // no second switch
-    QCOMPARE(view_->pn_relay1_r[2]->text(), QString());        // channel 3 is off
+    QVERIFY(view_->relay2SwitchPanels[0]->text().contains("- - -"));  // no second switch
+    QCOMPARE(view_->relay1SwitchPanels[2]->text(), QString());        // channel 3 is off
     Shot("run_relay.png");
 }
 
 void RunViewSimTest::handReferenceRunAddsRowsByHand() {
     MakeView();
     orvel::TDev& dev = Station::Dev();
-    view_->cbHandInput->setChecked(true);
-    view_->cbHandInputClick();
-    view_->Panel_StartPov->press();
+    view_->handReferenceCheck->setChecked(true);
+    view_->ApplyHandReferenceChoice();
+    view_->startButton->press();
     QVERIFY(view_->running());
-    QVERIFY(view_->Panel_AddToReport->isVisibleTo(view_.get()));
+    QVERIFY(view_->addRowButton->isVisibleTo(view_.get()));
     Station::RunUntil([] { return false; }, 1000);
     QCOMPARE(dev.taskCode, ORVEL_TASK_MEASURE);  // no library run
-    view_->ed_EtlHand->setText("0");
+    view_->handReferenceEdit->setText("0");
     Station::RunUntil([] { return false; }, 3000);
-    view_->Panel_AddToReport->press();
-    QCOMPARE(view_->lvRes->topLevelItemCount(), 1);
+    view_->addRowButton->press();
+    QCOMPARE(view_->rowList->topLevelItemCount(), 1);
     QCOMPARE(dev.results[0].used, 1);
     QCOMPARE(dev.results[0].referencePressure, 0.0f);
     QCOMPARE(dev.pointCount, 6);
-    view_->Panel_StopPov->press();
-    QCOMPARE(view_->lvRes->topLevelItemCount(), 1);
+    view_->stopButton->press();
+    QCOMPARE(view_->rowList->topLevelItemCount(), 1);
 }
 
 void RunViewSimTest::dialGaugeRunAddsRowsByHand() {
     orvel::TDev& dev = Station::Dev();
     dev.dialGaugeMode = 1;
     MakeView();
-    view_->Panel_StartPov->press();
-    QVERIFY(view_->Panel_AddToReport->isVisibleTo(view_.get()));
-    QVERIFY(view_->edHand[0]->isVisibleTo(view_.get()));
+    view_->startButton->press();
+    QVERIFY(view_->addRowButton->isVisibleTo(view_.get()));
+    QVERIFY(view_->handReadingEdits[0]->isVisibleTo(view_.get()));
     // The reference settles at the first point (0 kPa); the gauge reads 1.2.
-    view_->edHand[0]->setText("1.2");
+    view_->handReadingEdits[0]->setText("1.2");
     QVERIFY(Station::RunUntil([&] { return dev.pressureStats.inCorridor != 0; }, 60000));
-    view_->Panel_AddToReport->press();
-    QCOMPARE(view_->lvRes->topLevelItemCount(), 1);
+    view_->addRowButton->press();
+    QCOMPARE(view_->rowList->topLevelItemCount(), 1);
     const orvel::ResultRow& row = dev.results[0];
     QCOMPARE(row.channels[0].electrical, 0.0f);
     QCOMPARE(row.channels[0].pressure, 1.2f);
     QVERIFY(std::fabs(row.channels[0].reducedError - (1.2 - row.referencePressure) / 6.0) < 1e-3);
-    view_->Panel_StopPov->press();
+    view_->stopButton->press();
     dev.dialGaugeMode = 0;
 }
 #else

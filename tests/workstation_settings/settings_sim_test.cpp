@@ -100,16 +100,17 @@ void SettingsSimTest::braskWriteReachesCalibratorAndReadShowsIt() {
     auto view = std::make_unique<arm::BraskSettingsView>(station.Context());
     station.SetView(view.get());
     QVERIFY(station.Connect(0));
-    QCOMPARE(view->eb_I_sn->text(), QString::fromStdString(station.Bench().Unit().Config().serial));
-    QVERIFY(!view->Panel_Set->isEnabled());
+    QCOMPARE(view->serialEdit->text(),
+             QString::fromStdString(station.Bench().Unit().Config().serial));
+    QVERIFY(!view->writeButton->isEnabled());
 
-    view->cbS_Unuts->setCurrentIndex(2);     // bar
-    view->cbS_cDigits->setCurrentIndex(1);   // 1 decimal
-    view->cbS_cAvatge->setCurrentIndex(11);  // 12 measurements
-    view->ebS_rdyPrc_2->setText(QStringLiteral("0.250"));
-    QVERIFY(view->Panel_Set->isEnabled());
-    view->Panel_Set->press();
-    QVERIFY(view->cbS_Unuts->currentIndex() < 0);  // emptied until the answer
+    view->unitCombo->setCurrentIndex(2);        // bar
+    view->decimalsCombo->setCurrentIndex(1);    // 1 decimal
+    view->averagingCombo->setCurrentIndex(11);  // 12 measurements
+    view->corridor2Edit->setText(QStringLiteral("0.250"));
+    QVERIFY(view->writeButton->isEnabled());
+    view->writeButton->press();
+    QVERIFY(view->unitCombo->currentIndex() < 0);  // emptied until the answer
     QVERIFY(station.NextRead());
 
     const sim::CalibratorSettings& stored = station.Bench().Unit().Settings();
@@ -117,16 +118,16 @@ void SettingsSimTest::braskWriteReachesCalibratorAndReadShowsIt() {
     QCOMPARE(stored.decimals, 1);
     QCOMPARE(stored.averaging, 12);
     QCOMPARE(stored.corridor2, 0.25f);
-    QCOMPARE(view->cbS_Unuts->currentText(), QStringLiteral("бар"));
-    QCOMPARE(view->cbS_cDigits->currentText(), QStringLiteral("1"));
-    QCOMPARE(view->cbS_cAvatge->currentText(), QStringLiteral("12"));
+    QCOMPARE(view->unitCombo->currentText(), QStringLiteral("бар"));
+    QCOMPARE(view->decimalsCombo->currentText(), QStringLiteral("1"));
+    QCOMPARE(view->averagingCombo->currentText(), QStringLiteral("12"));
 
     // A read on the button shows the same.
-    view->Panel_Read->press();
+    view->readButton->press();
     QVERIFY(station.NextRead());
-    QCOMPARE(view->cbS_Unuts->currentText(), QStringLiteral("бар"));
-    QCOMPARE(view->ebS_rdyPrc_2->text(), QStringLiteral("0.250"));
-    QVERIFY(view->Panel_Read->isEnabled());
+    QCOMPARE(view->unitCombo->currentText(), QStringLiteral("бар"));
+    QCOMPARE(view->corridor2Edit->text(), QStringLiteral("0.250"));
+    QVERIFY(view->readButton->isEnabled());
 }
 
 void SettingsSimTest::orvelWriteReachesCalibratorAndReadShowsIt() {
@@ -134,24 +135,25 @@ void SettingsSimTest::orvelWriteReachesCalibratorAndReadShowsIt() {
     auto view = std::make_unique<arm::OrvelSettingsView>(station.Context());
     station.SetView(view.get());
     QVERIFY(station.Connect(1));
-    QCOMPARE(view->eb_Model->text(), QString::fromStdString(station.Bench().Unit().Config().model));
+    QCOMPARE(view->modelEdit->text(),
+             QString::fromStdString(station.Bench().Unit().Config().model));
 
-    view->cbS_cAvatge->setCurrentIndex(6);  // 7 measurements
-    view->cbS_Unuts->setCurrentIndex(7);    // psi
-    QVERIFY(view->Panel_Set->isEnabled());
-    view->Panel_Set->press();
+    view->averagingCombo->setCurrentIndex(6);  // 7 measurements
+    view->unitCombo->setCurrentIndex(7);       // psi
+    QVERIFY(view->writeButton->isEnabled());
+    view->writeButton->press();
     // An Orvel has no set-point: the write goes straight on to its read-back.
     QVERIFY(station.NextRead());
     QCOMPARE(station.Bench().Unit().Settings().averaging, 7);
     QCOMPARE(station.Bench().Unit().Settings().unit, 7);
-    QCOMPARE(view->cbS_Unuts->currentText(), QStringLiteral("psi"));
+    QCOMPARE(view->unitCombo->currentText(), QStringLiteral("psi"));
     QVERIFY(Station::RunUntil([] { return Station::Dev().taskCode == 4; }, 5000));
 
-    QVERIFY(view->Panel_Read->isEnabled());
-    view->Panel_Read->press();
+    QVERIFY(view->readButton->isEnabled());
+    view->readButton->press();
     QVERIFY(station.NextRead());
-    QCOMPARE(view->cbS_cAvatge->currentText(), QStringLiteral("7"));
-    QCOMPARE(view->cbS_Unuts->currentText(), QStringLiteral("psi"));
+    QCOMPARE(view->averagingCombo->currentText(), QStringLiteral("7"));
+    QCOMPARE(view->unitCombo->currentText(), QStringLiteral("psi"));
 }
 
 QTEST_MAIN(SettingsSimTest)

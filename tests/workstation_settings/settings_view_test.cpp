@@ -162,31 +162,31 @@ void SettingsViewTest::braskReadShowsSettingsAndIdentity() {
     BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
 
-    QCOMPARE(view.cbS_TypePress->currentText(), QStringLiteral("Избыточное"));
-    QCOMPARE(view.cbS_Unuts->currentText(), QStringLiteral("МПа"));
-    QCOMPARE(view.cbS_cDigits->currentText(), QStringLiteral("3"));
-    QCOMPARE(view.cbS_cAvatge->currentText(), QStringLiteral("5"));
-    QCOMPARE(view.cbS_DiapNo->currentText(), QStringLiteral("ВКЛ"));
-    QCOMPARE(view.ebS_rdyPrc_1->text(), QStringLiteral("0.500"));
-    QCOMPARE(view.ebS_rdyPrc_2->text(), QStringLiteral("0.100"));
-    QCOMPARE(view.eb_I_sn->text(), QStringLiteral("12345"));
-    QCOMPARE(view.eb_I_date->text(), QStringLiteral("01.02.2024"));
-    QCOMPARE(view.eb_I_version->text(), QStringLiteral("105"));
-    QCOMPARE(view.eb_I_diap->text(), QStringLiteral("0 . . .250 кПа"));
-    QCOMPARE(view.edExtInfo->text(), QStringLiteral(" Неактивен"));
+    QCOMPARE(view.pressureTypeCombo->currentText(), QStringLiteral("Избыточное"));
+    QCOMPARE(view.unitCombo->currentText(), QStringLiteral("МПа"));
+    QCOMPARE(view.decimalsCombo->currentText(), QStringLiteral("3"));
+    QCOMPARE(view.averagingCombo->currentText(), QStringLiteral("5"));
+    QCOMPARE(view.autoRangeCombo->currentText(), QStringLiteral("ВКЛ"));
+    QCOMPARE(view.corridor1Edit->text(), QStringLiteral("0.500"));
+    QCOMPARE(view.corridor2Edit->text(), QStringLiteral("0.100"));
+    QCOMPARE(view.serialEdit->text(), QStringLiteral("12345"));
+    QCOMPARE(view.productionDateEdit->text(), QStringLiteral("01.02.2024"));
+    QCOMPARE(view.firmwareEdit->text(), QStringLiteral("105"));
+    QCOMPARE(view.workingRangeEdit->text(), QStringLiteral("0 . . .250 кПа"));
+    QCOMPARE(view.externalModuleEdit->text(), QStringLiteral(" Неактивен"));
     QCOMPARE(c.setpointTexts.last(), QStringLiteral("0.500"));
-    QVERIFY(!Enabled(view.Panel_Set));
-    QVERIFY(Enabled(view.Panel_Read));
+    QVERIFY(!Enabled(view.writeButton));
+    QVERIFY(Enabled(view.readButton));
     // Shown once per read: a later message does not refill the controls.
     QCOMPARE(c.dev->identityRead, 0);
-    view.cbS_cDigits->setCurrentIndex(1);
+    view.decimalsCombo->setCurrentIndex(1);
     view.OnLibraryEvent(2, 0, 0);
-    QCOMPARE(view.cbS_cDigits->currentText(), QStringLiteral("1"));
+    QCOMPARE(view.decimalsCombo->currentText(), QStringLiteral("1"));
 
     // Any field the calibrator leaves unknown shows the first type.
     c.dev->pressureType = 7;
     c.ReadDone(view);
-    QCOMPARE(view.cbS_TypePress->currentIndex(), 0);
+    QCOMPARE(view.pressureTypeCombo->currentIndex(), 0);
 }
 
 // A paste into a readiness corridor goes through the typing rule: "1,5"
@@ -211,12 +211,12 @@ void SettingsViewTest::pastedCorridorIsReadAsTyped() {
     else
         view = std::make_unique<OrvelSettingsView>(c.Context(), c.Links());
     c.ReadDone(*view);
-    QVERIFY(!view->Panel_Set->isEnabled());
+    QVERIFY(!view->writeButton->isEnabled());
     QGuiApplication::clipboard()->setText(pasted);
-    view->ebS_rdyPrc_1->selectAll();
-    QTest::keyClick(view->ebS_rdyPrc_1, Qt::Key_V, Qt::ControlModifier);
-    QVERIFY(view->Panel_Set->isEnabled());
-    view->Panel_SetClick();
+    view->corridor1Edit->selectAll();
+    QTest::keyClick(view->corridor1Edit, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(view->writeButton->isEnabled());
+    view->WriteSettings();
     QCOMPARE(c.dev->readinessCorridor1, corridor);
 }
 
@@ -236,7 +236,7 @@ void SettingsViewTest::braskModelText() {
     c.dev->model.brask.modelCode = code;
     BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
-    QCOMPARE(view.eb_I_cTulm->text(), text);
+    QCOMPARE(view.modelEdit->text(), text);
 }
 
 void SettingsViewTest::changingUnitDuringReadDoesNotEnableWrite() {
@@ -244,17 +244,17 @@ void SettingsViewTest::changingUnitDuringReadDoesNotEnableWrite() {
     BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
 
-    view.Panel_Read->press();
+    view.readButton->press();
     QCOMPARE(c.tasks, std::vector<uint32_t>{7});
-    QVERIFY(!Enabled(view.Panel_Read));
-    QCOMPARE(view.cbS_Unuts->currentIndex(), -1);  // emptied until the answer
-    view.cbS_Unuts->setCurrentIndex(2);
-    QVERIFY(!Enabled(view.Panel_Set));
+    QVERIFY(!Enabled(view.readButton));
+    QCOMPARE(view.unitCombo->currentIndex(), -1);  // emptied until the answer
+    view.unitCombo->setCurrentIndex(2);
+    QVERIFY(!Enabled(view.writeButton));
 
     c.ReadDone(view);
-    QVERIFY(!Enabled(view.Panel_Set));
-    view.cbS_Unuts->setCurrentIndex(2);
-    QVERIFY(Enabled(view.Panel_Set));
+    QVERIFY(!Enabled(view.writeButton));
+    view.unitCombo->setCurrentIndex(2);
+    QVERIFY(Enabled(view.writeButton));
 }
 
 void SettingsViewTest::writeCopiesControlsClearsAndStartsTask() {
@@ -262,15 +262,16 @@ void SettingsViewTest::writeCopiesControlsClearsAndStartsTask() {
     BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
 
-    view.cbS_TypePress->setCurrentIndex(view.cbS_TypePress->findText(QStringLiteral("Избыточное")));
-    view.cbS_Unuts->setCurrentIndex(3);
-    view.cbS_cDigits->setCurrentIndex(2);
-    view.cbS_cAvatge->setCurrentIndex(9);
-    view.cbS_DiapNo->setCurrentIndex(1);
-    view.ebS_rdyPrc_1->setText(QStringLiteral("0.25"));
-    view.ebS_rdyPrc_2->setText(QStringLiteral("0.05"));
-    QVERIFY(Enabled(view.Panel_Set));
-    view.Panel_Set->press();
+    view.pressureTypeCombo->setCurrentIndex(
+        view.pressureTypeCombo->findText(QStringLiteral("Избыточное")));
+    view.unitCombo->setCurrentIndex(3);
+    view.decimalsCombo->setCurrentIndex(2);
+    view.averagingCombo->setCurrentIndex(9);
+    view.autoRangeCombo->setCurrentIndex(1);
+    view.corridor1Edit->setText(QStringLiteral("0.25"));
+    view.corridor2Edit->setText(QStringLiteral("0.05"));
+    QVERIFY(Enabled(view.writeButton));
+    view.writeButton->press();
 
     QCOMPARE(c.dev->pressureType, 1);
     QCOMPARE(c.dev->unitIndex, 3);
@@ -281,16 +282,16 @@ void SettingsViewTest::writeCopiesControlsClearsAndStartsTask() {
     QCOMPARE(c.dev->readinessCorridor2, 0.05f);
     QCOMPARE(c.tasks, std::vector<uint32_t>{8});
     QCOMPARE(c.graphRestarts, 1);
-    QVERIFY(!Enabled(view.Panel_Set));
-    QVERIFY(!Enabled(view.Panel_Read));
-    QCOMPARE(view.cbS_Unuts->currentIndex(), -1);
-    QVERIFY(view.eb_I_sn->text().isEmpty());
+    QVERIFY(!Enabled(view.writeButton));
+    QVERIFY(!Enabled(view.readButton));
+    QCOMPARE(view.unitCombo->currentIndex(), -1);
+    QVERIFY(view.serialEdit->text().isEmpty());
 
     // The write ends in a read; its answer shows the stored values and the
     // coding of the automatic range selection reads back as written.
     c.ReadDone(view);
-    QCOMPARE(view.cbS_DiapNo->currentText(), QStringLiteral("Выкл."));
-    QCOMPARE(view.cbS_Unuts->currentText(), QStringLiteral("кгс/см2"));
+    QCOMPARE(view.autoRangeCombo->currentText(), QStringLiteral("Выкл."));
+    QCOMPARE(view.unitCombo->currentText(), QStringLiteral("кгс/см2"));
 }
 
 // After a read that never answered the lists are empty; writing then must
@@ -302,12 +303,12 @@ void SettingsViewTest::writeKeepsFieldsWhoseListHasNoSelection() {
     c.dev->averaging = 7;
     c.dev->autoRange = 2;
     BraskSettingsView view(c.Context(), c.Links());
-    view.Panel_Read->press();
+    view.readButton->press();
     c.dev->taskCode = 4;  // the read failed and the library measures again
-    QTest::keyClicks(view.ebS_rdyPrc_1, QStringLiteral("0,3"));  // typed with the "," key
-    QCOMPARE(view.ebS_rdyPrc_1->text(), QStringLiteral("0.3"));
-    QVERIFY(Enabled(view.Panel_Set));
-    view.Panel_Set->press();
+    QTest::keyClicks(view.corridor1Edit, QStringLiteral("0,3"));  // typed with the "," key
+    QCOMPARE(view.corridor1Edit->text(), QStringLiteral("0.3"));
+    QVERIFY(Enabled(view.writeButton));
+    view.writeButton->press();
     QCOMPARE(c.tasks, (std::vector<uint32_t>{7, 8}));
     QCOMPARE(c.dev->unitIndex, 2);
     QCOMPARE(c.dev->decimals, 4);
@@ -322,13 +323,13 @@ void SettingsViewTest::writeAndReadNeedAnEstablishedLink() {
     BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
     c.dev->linkState = 1;
-    view.Panel_Read->press();
-    view.Panel_SetClick();
+    view.readButton->press();
+    view.WriteSettings();
     QVERIFY(c.tasks.empty());
     // Nor does an edit count while no calibrator is present.
     c.dev->connected = 0;
-    view.cbS_Unuts->setCurrentIndex(1);
-    QVERIFY(!Enabled(view.Panel_Set));
+    view.unitCombo->setCurrentIndex(1);
+    QVERIFY(!Enabled(view.writeButton));
 }
 
 void SettingsViewTest::zeroAdjustmentOnlyWhileVenting() {
@@ -344,9 +345,9 @@ void SettingsViewTest::zeroAdjustmentOnlyWhileVenting() {
         c.dev->controllerMode = k.controllerMode;
         c.dev->pressureSource = k.source;
         view.OnLibraryEvent(2, 0, 0);
-        QCOMPARE(Enabled(view.Panel_ZeroKD), k.offered);
-        QCOMPARE(Enabled(view.Panel_ZeroKD->captionLabel()), k.offered);
-        QCOMPARE(view.lab_SetZeroMsg->isHidden(), k.offered);
+        QCOMPARE(Enabled(view.zeroButton), k.offered);
+        QCOMPARE(Enabled(view.zeroButton->captionLabel()), k.offered);
+        QCOMPARE(view.zeroHint->isHidden(), k.offered);
     }
 }
 
@@ -355,19 +356,19 @@ void SettingsViewTest::zeroAdjustmentEndsAfterThirteenSeconds() {
     BraskSettingsView view(c.Context(), c.Links());
     c.dev->controllerMode = 2;
     view.OnLibraryEvent(2, 0, 0);
-    view.Panel_ZeroKD->press();
+    view.zeroButton->press();
     QCOMPARE(c.tasks, std::vector<uint32_t>{18});
-    QVERIFY(view.Timer_ZeroKD.isActive());
-    QCOMPARE(view.Timer_ZeroKD.interval(), 13000);
-    QVERIFY(!Enabled(view.Panel_ZeroKD));
+    QVERIFY(view.zeroTimer.isActive());
+    QCOMPARE(view.zeroTimer.interval(), 13000);
+    QVERIFY(!Enabled(view.zeroButton));
     // Still venting: not offered again while the adjustment is timed.
     view.OnLibraryEvent(2, 0, 0);
-    QVERIFY(!Enabled(view.Panel_ZeroKD));
+    QVERIFY(!Enabled(view.zeroButton));
     QVERIFY(!ws::ZDialog()->isVisible());
 
-    view.Timer_ZeroKDTimer();  // the 13 s have passed
-    QVERIFY(!view.Timer_ZeroKD.isActive());
-    QVERIFY(Enabled(view.Panel_ZeroKD));
+    view.EndZeroAdjustment();  // the 13 s have passed
+    QVERIFY(!view.zeroTimer.isActive());
+    QVERIFY(Enabled(view.zeroButton));
     QVERIFY(ws::ZDialog()->isVisible());
     QCOMPARE(ws::ZDialog()->text(), QStringLiteral("Подстройка нуля завершена."));
     QVERIFY(ws::ZDialog()->yesButton()->isHidden());
@@ -384,8 +385,8 @@ void SettingsViewTest::braskWorkingRangeFollowsExternalModule() {
     c.dev->extSerial = 4321;
     BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
-    QCOMPARE(view.eb_I_diap->text(), QStringLiteral("-100 . . .600 кПа"));
-    QCOMPARE(view.edExtInfo->text(), QStringLiteral("0..1000 кПа   №4321"));
+    QCOMPARE(view.workingRangeEdit->text(), QStringLiteral("-100 . . .600 кПа"));
+    QCOMPARE(view.externalModuleEdit->text(), QStringLiteral("0..1000 кПа   №4321"));
     QCOMPARE(c.dev->lowerLimit, -100.0f);
     QCOMPARE(c.dev->upperLimit, 600.0f);
 
@@ -393,7 +394,7 @@ void SettingsViewTest::braskWorkingRangeFollowsExternalModule() {
     Calibrator plain(0);
     BraskSettingsView other(plain.Context(), plain.Links());
     plain.ReadDone(other);
-    QCOMPARE(other.eb_I_diap->text(), QStringLiteral("0 . . .250 кПа"));
+    QCOMPARE(other.workingRangeEdit->text(), QStringLiteral("0 . . .250 кПа"));
 
     // Nor does a missing catalog record clamp the set-point to nothing.
     Calibrator noCatalog(0);
@@ -408,11 +409,11 @@ void SettingsViewTest::braskOneSensorModelDisablesAutoRange() {
     Calibrator c(0);
     BraskSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
-    QVERIFY(!view.cbS_DiapNo->isEnabled());
+    QVERIFY(!view.autoRangeCombo->isEnabled());
     c.model.sensorCount = 2;
     c.model.gauge2[0] = 60.0f;
     c.ReadDone(view);
-    QVERIFY(view.cbS_DiapNo->isEnabled());
+    QVERIFY(view.autoRangeCombo->isEnabled());
 }
 
 void SettingsViewTest::pressureTypeListFromModelProperty_data() {
@@ -434,17 +435,17 @@ void SettingsViewTest::pressureTypeListFromModelProperty() {
     brask.model.vpCont = property;
     BraskSettingsView b(brask.Context(), brask.Links());
     brask.ReadDone(b);
-    QCOMPARE(Items(b.cbS_TypePress), types);
+    QCOMPARE(Items(b.pressureTypeCombo), types);
 
     Calibrator orvel(1);
     orvel.model.vpCont = property;
     OrvelSettingsView o(orvel.Context(), orvel.Links());
     orvel.ReadDone(o);
-    QCOMPARE(Items(o.cbS_TypePress), types);
+    QCOMPARE(Items(o.pressureTypeCombo), types);
     // With the external module as the source every type is offered.
     orvel.dev->pressureSource = 3;
     orvel.ReadDone(o);
-    QCOMPARE(Items(o.cbS_TypePress).size(), 3);
+    QCOMPARE(Items(o.pressureTypeCombo).size(), 3);
 }
 
 void SettingsViewTest::externalModuleLine() {
@@ -462,18 +463,18 @@ void SettingsViewTest::orvelOneSensorWithExternalModule() {
     c.dev->pressureSource = 3;
     OrvelSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
-    QCOMPARE(Items(view.cbS_Sensor),
+    QCOMPARE(Items(view.sensorCombo),
              (QStringList{QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1"),
                           QStringLiteral("Внешний Tulm")}));
-    QCOMPARE(view.cbS_Sensor->currentIndex(), 2);
+    QCOMPARE(view.sensorCombo->currentIndex(), 2);
     QCOMPARE(view.SensorCode(2), 3);
-    QVERIFY(!view.cbClassExtTulm->isHidden());
-    QCOMPARE(view.cbClassExtTulm->currentText(), QStringLiteral("A"));
-    QVERIFY(view.cbS_SubRange->isHidden());
-    QCOMPARE(view.labSubRange->text(), QStringLiteral("Класс точности"));
+    QVERIFY(!view.externalClassCombo->isHidden());
+    QCOMPARE(view.externalClassCombo->currentText(), QStringLiteral("A"));
+    QVERIFY(view.subRangeCombo->isHidden());
+    QCOMPARE(view.subRangeLabel->text(), QStringLiteral("Класс точности"));
 
-    view.cbClassExtTulm->setCurrentIndex(2);
-    view.Panel_Set->press();
+    view.externalClassCombo->setCurrentIndex(2);
+    view.writeButton->press();
     QCOMPARE(c.dev->pressureSource, 3);
     QCOMPARE(c.dev->extAccuracyIndex, 2);
     QCOMPARE(c.dev->subRange, 0);
@@ -485,10 +486,10 @@ void SettingsViewTest::orvelOneSensorWithExternalModule() {
     two.dev->pressureSource = 2;
     OrvelSettingsView second(two.Context(), two.Links());
     two.ReadDone(second);
-    QCOMPARE(second.cbS_Sensor->count(), 4);
-    QCOMPARE(second.cbS_Sensor->currentText(), QStringLiteral("Модуль №2"));
+    QCOMPARE(second.sensorCombo->count(), 4);
+    QCOMPARE(second.sensorCombo->currentText(), QStringLiteral("Модуль №2"));
     QCOMPARE(second.SensorCode(2), 2);
-    QVERIFY(second.cbClassExtTulm->isHidden());
+    QVERIFY(second.externalClassCombo->isHidden());
 }
 
 void SettingsViewTest::orvelSubRangesAndModuleTexts() {
@@ -503,16 +504,16 @@ void SettingsViewTest::orvelSubRangesAndModuleTexts() {
     c.dev->accuracyClass1 = 2;
     OrvelSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
-    QCOMPARE(Items(view.cbS_SubRange),
+    QCOMPARE(Items(view.subRangeCombo),
              (QStringList{QStringLiteral("Автовыбор"), QStringLiteral("-100...250 кПа"),
                           QStringLiteral("-100...100 кПа"), QStringLiteral("-25...25 кПа")}));
-    QCOMPARE(view.cbS_SubRange->currentIndex(), 2);
-    QCOMPARE(view.labSubRange->text(), QStringLiteral("Поддиапазон"));
-    QCOMPARE(view.cbS_TypePress->currentText(), QStringLiteral("Избыточное-разрежение"));
-    QCOMPARE(view.eb_diap1->text(), QStringLiteral(" -100..250 кПа 'ДИВ'  класс B"));
-    QCOMPARE(view.eb_diap2->text(), QStringLiteral("- - -"));
-    QCOMPARE(view.eb_Model->text(), QStringLiteral("Orvel-2"));
-    QVERIFY(view.eb_I_version->isHidden());
+    QCOMPARE(view.subRangeCombo->currentIndex(), 2);
+    QCOMPARE(view.subRangeLabel->text(), QStringLiteral("Поддиапазон"));
+    QCOMPARE(view.pressureTypeCombo->currentText(), QStringLiteral("Избыточное-разрежение"));
+    QCOMPARE(view.module1RangeEdit->text(), QStringLiteral(" -100..250 кПа 'ДИВ'  класс B"));
+    QCOMPARE(view.module2RangeEdit->text(), QStringLiteral("- - -"));
+    QCOMPARE(view.modelEdit->text(), QStringLiteral("Orvel-2"));
+    QVERIFY(view.firmwareEdit->isHidden());
 
     // In MPa the entries follow the display unit.
     ws::ModelInfo m{};
@@ -546,16 +547,16 @@ void SettingsViewTest::orvelAutoSensorResetsSubRange() {
     c.dev->subRange = 1;
     OrvelSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
-    QVERIFY(view.cbS_SubRange->isEnabled());
-    QCOMPARE(view.cbS_SubRange->currentIndex(), 1);
+    QVERIFY(view.subRangeCombo->isEnabled());
+    QCOMPARE(view.subRangeCombo->currentIndex(), 1);
 
-    view.cbS_Sensor->setCurrentIndex(0);
-    QCOMPARE(view.cbS_SubRange->currentIndex(), 0);
-    QVERIFY(!view.cbS_SubRange->isEnabled());
+    view.sensorCombo->setCurrentIndex(0);
+    QCOMPARE(view.subRangeCombo->currentIndex(), 0);
+    QVERIFY(!view.subRangeCombo->isEnabled());
     QCOMPARE(c.sensorChoices, std::vector<int>{0});
-    QVERIFY(Enabled(view.Panel_Set));
-    view.cbS_Sensor->setCurrentIndex(2);  // one sensor: the external module
-    QVERIFY(view.cbS_SubRange->isEnabled());
+    QVERIFY(Enabled(view.writeButton));
+    view.sensorCombo->setCurrentIndex(2);  // one sensor: the external module
+    QVERIFY(view.subRangeCombo->isEnabled());
     QCOMPARE(c.sensorChoices, (std::vector<int>{0, 3}));
 }
 
@@ -580,32 +581,33 @@ void SettingsViewTest::orvelLostLinkEmptiesControls() {
     Calibrator c(1);
     OrvelSettingsView view(c.Context(), c.Links());
     c.ReadDone(view);
-    QVERIFY(!view.eb_I_sn->text().isEmpty());
+    QVERIFY(!view.serialEdit->text().isEmpty());
     c.dev->linkState = 0;
     view.OnLibraryEvent(1, 1, 0);
-    for (QComboBox* combo : {view.cbS_TypePress, view.cbS_Unuts, view.cbS_cDigits, view.cbS_cAvatge,
-                             view.cbS_Sensor, view.cbS_SubRange}) {
+    for (QComboBox* combo : {view.pressureTypeCombo, view.unitCombo, view.decimalsCombo,
+                             view.averagingCombo, view.sensorCombo, view.subRangeCombo}) {
         QCOMPARE(combo->currentIndex(), -1);
     }
-    for (QLineEdit* edit : {view.ebS_rdyPrc_1, view.eb_I_sn, view.eb_I_date, view.edExtInfo,
-                            view.eb_diap1, view.eb_diap2, view.eb_Model}) {
+    for (QLineEdit* edit :
+         {view.corridor1Edit, view.serialEdit, view.productionDateEdit, view.externalModuleEdit,
+          view.module1RangeEdit, view.module2RangeEdit, view.modelEdit}) {
         QVERIFY(edit->text().isEmpty());
     }
-    QVERIFY(!Enabled(view.Panel_Set));
+    QVERIFY(!Enabled(view.writeButton));
 }
 
 void SettingsViewTest::orvelZeroNeedsVentAndOwnSensor() {
     Calibrator c(1);
     OrvelSettingsView view(c.Context(), c.Links());
     view.OnLibraryEvent(2, 0, 0);
-    QVERIFY(!Enabled(view.Panel_ZeroKD));
+    QVERIFY(!Enabled(view.zeroButton));
     c.dev->ventValve = 1;
     view.OnLibraryEvent(2, 0, 0);
-    QVERIFY(Enabled(view.Panel_ZeroKD));
+    QVERIFY(Enabled(view.zeroButton));
     c.dev->pressureSource = 3;
-    view.Panel_ZeroKDClick();
+    view.AdjustZero();
     QVERIFY(c.tasks.empty());
-    QVERIFY(!view.Timer_ZeroKD.isActive());
+    QVERIFY(!view.zeroTimer.isActive());
 }
 
 void SettingsScreenshots::screenshots() {
@@ -618,7 +620,7 @@ void SettingsScreenshots::screenshots() {
     brask.resize(900, 420);
     brask.show();
     b.ReadDone(brask);
-    brask.cbS_Unuts->setCurrentIndex(1);  // an edit waiting to be written
+    brask.unitCombo->setCurrentIndex(1);  // an edit waiting to be written
     QVERIFY(brask.grab().save(QStringLiteral(SCREENSHOT_DIR "/settings_brask.png")));
 
     Calibrator o(1);

@@ -125,12 +125,12 @@ class DisplayUnitsSimTest : public QObject {
             settings = form->braskSettingsView;
         form->SelectMode(arm::Mode::Settings);
         QVERIFY(PumpUntil(
-            *form, [&] { return settings->cbS_Unuts->count() == 8; }, 5000));
-        settings->cbS_Unuts->setCurrentIndex(unit);
-        settings->Panel_Set->press();
+            *form, [&] { return settings->unitCombo->count() == 8; }, 5000));
+        settings->unitCombo->setCurrentIndex(unit);
+        settings->writeButton->press();
         QVERIFY(PumpUntil(
             *form,
-            [&] { return settings->cbS_Unuts->currentIndex() == unit && dev->taskCode == 4; },
+            [&] { return settings->unitCombo->currentIndex() == unit && dev->taskCode == 4; },
             10000));
         const int passes = 3;
         for (int i = 0; i < passes; ++i) form->Context().link.pump(1000);
@@ -142,18 +142,18 @@ class DisplayUnitsSimTest : public QObject {
         arm::MeasurementView* view = form->measurementView;
 
         // The main reading: the pressure of the record in kPa, in this unit.
-        QCOMPARE(view->Label_Press_Unit->text(), QString(u.name));
-        const double shown = Number(view->Label_P_etl->text());
+        QCOMPARE(view->unitLabel->text(), QString(u.name));
+        const double shown = Number(view->readingLabel->text());
         QVERIFY2(std::fabs(shown - dev->referencePressure * k) <= step + 1e-4 * std::fabs(shown),
                  qPrintable(QString("%1 for %2 kPa")
-                                .arg(view->Label_P_etl->text())
+                                .arg(view->readingLabel->text())
                                 .arg(dev->referencePressure)));
 
         // The barometer (about 100 kPa) is converted and says so.
-        QCOMPARE(view->gbBarom->title(), QString("Барометр, ") + u.name);
-        const double barometerKpa = Number(view->Label_P_atm->text()) / k;
+        QCOMPARE(view->barometerBox->title(), QString("Барометр, ") + u.name);
+        const double barometerKpa = Number(view->barometerLabel->text()) / k;
         QVERIFY2(barometerKpa > 90.0 && barometerKpa < 110.0,
-                 qPrintable(view->Label_P_atm->text()));
+                 qPrintable(view->barometerLabel->text()));
 
         // The status line's range: the kPa range, converted, with this unit.
         const QString status = form->pressureLabel->text();

@@ -106,7 +106,7 @@ class ExternalModuleTest : public QObject {
 
         ModuleIdentified();
         fake_.Notify(5);
-        QCOMPARE(form_->measurementView->lab_gHi->text(), QString("1000"));
+        QCOMPARE(form_->measurementView->mainGaugeMax->text(), QString("1000"));
 
         form_->portMenus->moduleSwitch->trigger();
         QCOMPARE(form_->portMenus->moduleSwitch->text(), QString("ПОДКЛЮЧИТЬ"));
@@ -114,8 +114,8 @@ class ExternalModuleTest : public QObject {
         QCOMPARE(dev_->extIdentified, 0);
         QVERIFY(!DrawnInRed(form_->alertMenuBar, form_->portMenus->moduleMenu->menuAction()));
         // The gauges went back to the calibrator's sensor at once.
-        QCOMPARE(form_->measurementView->lab_gHi->text(), QString("600"));
-        QCOMPARE(form_->measurementView->lab_gMin->text(), QString("0"));
+        QCOMPARE(form_->measurementView->mainGaugeMax->text(), QString("600"));
+        QCOMPARE(form_->measurementView->mainGaugeMin->text(), QString("0"));
         QCOMPARE(fake_.Tasks().size(), tasks);
 
         // Without a calibrator the module cannot be switched on, but one
@@ -179,25 +179,25 @@ class ExternalModuleTest : public QObject {
         ModuleIdentified();
         fake_.Notify(5);
         arm::MeasurementView* view = form_->measurementView;
-        QVERIFY(view->gLow->isHidden());
-        QVERIFY(!view->gHi->isHidden());
-        QCOMPARE(view->gHi->Minimum(), -100);
-        QCOMPARE(view->gHi->Maximum(), 1000);
-        QCOMPARE(view->lab_gMin->text(), QString("-100"));
-        QCOMPARE(view->lab_gHi->text(), QString("1000"));
+        QVERIFY(view->secondGauge->isHidden());
+        QVERIFY(!view->mainGauge->isHidden());
+        QCOMPARE(view->mainGauge->Minimum(), -100);
+        QCOMPARE(view->mainGauge->Maximum(), 1000);
+        QCOMPARE(view->mainGaugeMin->text(), QString("-100"));
+        QCOMPARE(view->mainGaugeMax->text(), QString("1000"));
 
         // 100 kPa lies within the calibrator's second sensor, but the module
         // measures it: the module's gauge shows it.
         dev_->referencePressure = 100.0f;
         dev_->referencePressureUnit = 100.0f;
         fake_.Notify(2);
-        QCOMPARE(view->Label_P_etl->text(), QString("100.0"));
-        QCOMPARE(view->gHi->Progress(), 100);
-        QCOMPARE(view->gHi->BackColor(), QColor(Qt::white));
+        QCOMPARE(view->readingLabel->text(), QString("100.0"));
+        QCOMPARE(view->mainGauge->Progress(), 100);
+        QCOMPARE(view->mainGauge->BackColor(), QColor(Qt::white));
 
         dev_->extIdentified = 0;
         fake_.Notify(2);
-        QCOMPARE(view->Label_P_etl->text(), QString(" - - - - - - "));
+        QCOMPARE(view->readingLabel->text(), QString(" - - - - - - "));
         QCOMPARE(form_->pressureLabel->text(), QString());
     }
 

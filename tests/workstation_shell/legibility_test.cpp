@@ -13,6 +13,7 @@
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
 #include "shell_fixture.h"
+#include "support/button_panel.h"
 #include "test_registry.h"
 
 namespace shelltest {
@@ -178,6 +179,48 @@ class LegibilityTest : public QObject {
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 
+    // A button that cannot be pressed looks the same in every view: its
+    // caption in the one disabled colour, whatever the panel's own colours
+    // (the HART, settings and run views once painted greys of their own).
+    void everyDisabledButtonHasTheOneDisabledLook_data() {
+        QTest::addColumn<int>("family");
+        QTest::newRow("Brask") << 0;
+        QTest::newRow("Orvel") << 1;
+    }
+    void everyDisabledButtonHasTheOneDisabledLook() {
+        QFETCH(int, family);
+        fake_.Reset();
+        auto form =
+            StartForm(TestOptions(folder_.path(), folder_.path(), nullptr, FAKE_GOOD, family));
+        orvel::TDev* dev = form->Context().Dev();
+        // An Orvel measuring through the external module rests its valve
+        // buttons; before any search the HART buttons wait, and with no
+        // rows the run view's delete buttons.
+        dev->connected = 1;
+        dev->linkState = ORVEL_LINK_ESTABLISHED;
+        dev->pressureSource = ORVEL_SOURCE_EXTERNAL_MODULE;
+        fake_.Notify(ORVEL_MSG_CONNECTED);
+        fake_.Notify(ORVEL_MSG_PRESSURE);
+        QStringList checked;
+        QStringList odd;
+        for (const ws::ButtonPanel* panel : form->findChildren<ws::ButtonPanel*>()) {
+            if (panel->isEnabled()) continue;
+            const QLabel* caption = panel->captionLabel();
+            QVERIFY(!caption->isEnabled());
+            const QColor painted =
+                caption->palette().color(QPalette::Disabled, QPalette::WindowText);
+            checked << panel->objectName();
+            if (painted != ws::kDisabledCaptionColor)
+                odd << QString("%1 %2").arg(panel->objectName(), painted.name());
+        }
+        QVERIFY2(odd.isEmpty(), qPrintable(odd.join('\n')));
+        QStringList expected = {"pnHartSearch", "pnCheck",  "pnTune",
+                                "Panel_Set",    "pn_Del_1", "pn_Del_All"};
+        if (family == 1) expected << "pn_Mode_8_INPUT_ON";
+        for (const QString& name : expected)
+            QVERIFY2(checked.contains(name), qPrintable(name + " is not disabled"));
+    }
+
     // The same reading in a larger window is drawn larger, and always fits.
     void mainReadingGrowsWithTheWindow() {
         fake_.Reset();
@@ -188,7 +231,7 @@ class LegibilityTest : public QObject {
         dev->decimals = 3;
         dev->referencePressureUnit = -1234.567f;
         fake_.Notify(ORVEL_MSG_PRESSURE);
-        QLabel* reading = form->measurementView->Label_P_etl;
+        QLabel* reading = form->measurementView->readingLabel;
         auto fontAt = [&](QSize size) {
             form->resize(size);
             QCoreApplication::processEvents();

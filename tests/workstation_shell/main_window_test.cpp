@@ -82,9 +82,9 @@ class MainWindowTest : public QObject {
         }
         QTest::mouseClick(form_->ModePanel(arm::Mode::History), Qt::LeftButton);
         arm::HistoryView* history = form_->historyView;
-        QTRY_COMPARE(history->tbl_Runs->rowCount(), 1);
+        QTRY_COMPARE(history->runTable->rowCount(), 1);
         QTRY_VERIFY(!history->Busy());
-        QVERIFY(history->bt_Protocol->isEnabled());
+        QVERIFY(history->protocolButton->isEnabled());
     }
 
     void refusedVentConfirmationSendsNothing() {
@@ -264,8 +264,8 @@ class MainWindowTest : public QObject {
         Start();
         auto* panel = form_->measurementView->regulationPanel;
         const auto usable = [panel] {
-            QList<QWidget*> controls{panel->Edit_P_target, panel->Panel_SetOn_regul,
-                                     panel->Panel_SetOff_regul};
+            QList<QWidget*> controls{panel->setpointEdit, panel->regulateButton,
+                                     panel->stopRegulationButton};
             for (ws::ButtonPanel* step : panel->stepButtons) controls << step;
             int enabled = 0;
             for (QWidget* control : controls) enabled += control->isEnabled();

@@ -97,9 +97,9 @@ class MeasurementViewTest : public QObject {
         Model().gauge1[0] = 250.0f;
         form_->Context().modelInfo->sensorCount = 1;
         fake_.Notify(5);  // the scales are set up again, from the record above
-        QCOMPARE(view_->lab_gMin->text(), QString("-100"));
-        QCOMPARE(view_->lab_gHi->text(), QString("250"));
-        QVERIFY(view_->gLow->isHidden());
+        QCOMPARE(view_->mainGaugeMin->text(), QString("-100"));
+        QCOMPARE(view_->mainGaugeMax->text(), QString("250"));
+        QVERIFY(view_->secondGauge->isHidden());
     }
 
     void secondGaugeSpansItsPartOfTheMainScale() {
@@ -110,25 +110,25 @@ class MeasurementViewTest : public QObject {
         model.gauge2[0] = 250.0f;
         model.sensorCount = 2;
         fake_.Notify(5);
-        QVERIFY(!view_->gLow->isHidden());
-        QCOMPARE(view_->gLow->x(), view_->gHi->x());
-        QCOMPARE(view_->gLow->width(), view_->gHi->width() / 4);
-        QCOMPARE(view_->lab_gLow->text(), QString("250"));
+        QVERIFY(!view_->secondGauge->isHidden());
+        QCOMPARE(view_->secondGauge->x(), view_->mainGauge->x());
+        QCOMPARE(view_->secondGauge->width(), view_->mainGauge->width() / 4);
+        QCOMPARE(view_->secondGaugeMax->text(), QString("250"));
 
         // 100 kPa is within sensor 2: its gauge is the active one.
         dev_->referencePressure = 100.0f;
         dev_->referencePressureUnit = 100.0f;
         fake_.Notify(2);
-        QCOMPARE(view_->gLow->Progress(), 100);
-        QCOMPARE(view_->gLow->BackColor(), QColor(Qt::white));
-        QCOMPARE(view_->gHi->BackColor(), arm::look::Silver());
-        QCOMPARE(view_->gHi->Progress(), 0);
+        QCOMPARE(view_->secondGauge->Progress(), 100);
+        QCOMPARE(view_->secondGauge->BackColor(), QColor(Qt::white));
+        QCOMPARE(view_->mainGauge->BackColor(), arm::look::Silver());
+        QCOMPARE(view_->mainGauge->Progress(), 0);
 
         dev_->referencePressure = NAN;
         fake_.Notify(2);
-        QCOMPARE(view_->gLow->Progress(), 0);
-        QCOMPARE(view_->gLow->BackColor(), arm::look::Silver());
-        QCOMPARE(view_->Label_P_etl->text(), QString("100"));  // shown in the unit
+        QCOMPARE(view_->secondGauge->Progress(), 0);
+        QCOMPARE(view_->secondGauge->BackColor(), arm::look::Silver());
+        QCOMPARE(view_->readingLabel->text(), QString("100"));  // shown in the unit
     }
 
     void valueColourFollowsTheCorridors_data() {
@@ -150,32 +150,32 @@ class MeasurementViewTest : public QObject {
         dev_->referencePressure = pressure;
         dev_->referencePressureUnit = pressure;
         fake_.Notify(2);
-        QCOMPARE(view_->Label_P_etl->palette().color(QPalette::WindowText), color);
+        QCOMPARE(view_->readingLabel->palette().color(QPalette::WindowText), color);
     }
 
     void barometerBoxHiddenForMinusOne() {
         Start();
         std::strcpy(dev_->barometerText, "-1");
         fake_.Notify(2);
-        QVERIFY(view_->gbBarom->isHidden());
+        QVERIFY(view_->barometerBox->isHidden());
         std::strcpy(dev_->barometerText, "99.8");
         fake_.Notify(2);
-        QVERIFY(!view_->gbBarom->isHidden());
-        QCOMPARE(view_->Label_P_atm->text(), QString("99.8"));
+        QVERIFY(!view_->barometerBox->isHidden());
+        QCOMPARE(view_->barometerLabel->text(), QString("99.8"));
 
         dev_->connected = 0;
         dev_->linkState = 0;
         fake_.Notify(0);
-        QCOMPARE(view_->Label_PressMode->text(), QString("- нет связи -"));
-        QVERIFY(view_->Label_P_atm->text().isEmpty());
-        QVERIFY(!view_->regulationPanel->Edit_P_target->isEnabled());
+        QCOMPARE(view_->pressureTypeLabel->text(), QString("- нет связи -"));
+        QVERIFY(view_->barometerLabel->text().isEmpty());
+        QVERIFY(!view_->regulationPanel->setpointEdit->isEnabled());
     }
 
     void setpointTypedInMegapascalIsStoredInKilopascal() {
         Start();
         UseUnit(1, 0.001f, 3);
         fake_.Notify(2);
-        QLineEdit* edit = view_->regulationPanel->Edit_P_target;
+        QLineEdit* edit = view_->regulationPanel->setpointEdit;
         QVERIFY(edit->isEnabled());
         edit->setFocus();
         edit->selectAll();
@@ -215,7 +215,7 @@ class MeasurementViewTest : public QObject {
         UseUnit(0, 1.0f, 3);
         dev_->setpoint = 7.0f;
         fake_.Notify(2);
-        QLineEdit* edit = view_->regulationPanel->Edit_P_target;
+        QLineEdit* edit = view_->regulationPanel->setpointEdit;
         edit->setFocus();
         edit->selectAll();
         QGuiApplication::clipboard()->setText(pasted);
@@ -238,7 +238,7 @@ class MeasurementViewTest : public QObject {
         Start();
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QLineEdit* edit = view_->regulationPanel->Edit_P_target;
+        QLineEdit* edit = view_->regulationPanel->setpointEdit;
         // Somewhere for the focus to go.
         auto* next = new QLineEdit(view_);
         next->show();
@@ -254,7 +254,7 @@ class MeasurementViewTest : public QObject {
         UseUnit(0, 1.0f, 2);
         dev_->setpoint = 1.0f;
         fake_.Notify(2);
-        QLineEdit* edit = view_->regulationPanel->Edit_P_target;
+        QLineEdit* edit = view_->regulationPanel->setpointEdit;
         QCOMPARE(edit->text(), QString("1.00"));
         QTest::mouseClick(view_->regulationPanel->stepButtons[2], Qt::LeftButton);  // + 0.001
         QCOMPARE(edit->text(), QString("1.00"));
@@ -267,13 +267,13 @@ class MeasurementViewTest : public QObject {
     void regulationSwitchSetsTheControllerMode() {
         Start();
         auto* panel = view_->regulationPanel;
-        QTest::mouseClick(panel->Panel_SetOn_regul, Qt::LeftButton);
+        QTest::mouseClick(panel->regulateButton, Qt::LeftButton);
         QCOMPARE(dev_->controllerMode, 1);
         QCOMPARE(dev_->regulationChanged, 1);
-        QVERIFY(panel->Panel_SetOn_regul->isHidden());
-        QVERIFY(!panel->Panel_SetOff_regul->isHidden());
+        QVERIFY(panel->regulateButton->isHidden());
+        QVERIFY(!panel->stopRegulationButton->isHidden());
         QCOMPARE(fake_.Tasks().back(), 5u);
-        QTest::mouseClick(panel->Panel_SetOff_regul, Qt::LeftButton);
+        QTest::mouseClick(panel->stopRegulationButton, Qt::LeftButton);
         QCOMPARE(dev_->controllerMode, 0);
     }
 
@@ -282,19 +282,19 @@ class MeasurementViewTest : public QObject {
     void regulationSwitchFollowsTheControllerMode() {
         Start();
         auto* panel = view_->regulationPanel;
-        QTest::mouseClick(panel->Panel_SetOn_regul, Qt::LeftButton);
-        QVERIFY(!panel->Panel_SetOff_regul->isHidden());
+        QTest::mouseClick(panel->regulateButton, Qt::LeftButton);
+        QVERIFY(!panel->stopRegulationButton->isHidden());
         dev_->controllerMode = 2;  // vented from the main window
         fake_.Notify(2);
-        QVERIFY(panel->Panel_SetOff_regul->isHidden());
-        QVERIFY(!panel->Panel_SetOn_regul->isHidden());
+        QVERIFY(panel->stopRegulationButton->isHidden());
+        QVERIFY(!panel->regulateButton->isHidden());
         dev_->controllerMode = 1;
         fake_.Notify(2);
-        QVERIFY(!panel->Panel_SetOff_regul->isHidden());
+        QVERIFY(!panel->stopRegulationButton->isHidden());
         dev_->connected = 0;
         dev_->linkState = 0;
         fake_.Notify(1);
-        QVERIFY(panel->Panel_SetOff_regul->isHidden());
+        QVERIFY(panel->stopRegulationButton->isHidden());
     }
 
     void setpointBeyondTheRangeIsNamedWhereItIsTyped() {
@@ -304,17 +304,17 @@ class MeasurementViewTest : public QObject {
         dev_->upperLimit = 600.0f;
         dev_->span = 600.0f;
         auto* panel = view_->regulationPanel;
-        QLineEdit* edit = panel->Edit_P_target;
+        QLineEdit* edit = panel->setpointEdit;
         edit->setFocus();
         edit->clear();
         TypeText(edit, "700");
         QTest::keyClick(edit, Qt::Key_Return);
-        QVERIFY2(panel->lab_SetpointNote->text().contains("600.000"),
-                 qPrintable(panel->lab_SetpointNote->text()));
+        QVERIFY2(panel->setpointNote->text().contains("600.000"),
+                 qPrintable(panel->setpointNote->text()));
         edit->clear();
         TypeText(edit, "300");
         QTest::keyClick(edit, Qt::Key_Return);
-        QVERIFY(panel->lab_SetpointNote->text().isEmpty());
+        QVERIFY(panel->setpointNote->text().isEmpty());
     }
 };
 

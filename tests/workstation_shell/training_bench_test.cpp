@@ -116,12 +116,12 @@ class SimulatedBenchTest : public QObject {
 
     void regulatingFromTheViewMovesThePressureToTheSetpoint() {
         auto* panel = form_->measurementView->regulationPanel;
-        QVERIFY(panel->Edit_P_target->isEnabled());
+        QVERIFY(panel->setpointEdit->isEnabled());
         const float factor = dev_->unitFactor;  // kPa -> display unit
-        panel->Edit_P_target->setFocus();
-        panel->Edit_P_target->selectAll();
-        QTest::keyClick(panel->Edit_P_target, Qt::Key_Delete);
-        QTest::keyClicks(panel->Edit_P_target, QString::number(300.0 * factor, 'f', 3));
+        panel->setpointEdit->setFocus();
+        panel->setpointEdit->selectAll();
+        QTest::keyClick(panel->setpointEdit, Qt::Key_Delete);
+        QTest::keyClicks(panel->setpointEdit, QString::number(300.0 * factor, 'f', 3));
         // The measurement view while the set-point is typed, the main window
         // at 1024 x 768, and the settings view, as an operator sees them.
         QCoreApplication::processEvents();
@@ -136,15 +136,15 @@ class SimulatedBenchTest : public QObject {
         form_->SelectMode(arm::Mode::Measurement);
         form_->resize(size);
         QCoreApplication::processEvents();
-        QTest::keyClick(panel->Edit_P_target, Qt::Key_Return);
+        QTest::keyClick(panel->setpointEdit, Qt::Key_Return);
         QVERIFY(std::fabs(dev_->setpoint - 300.0f) < 0.5f);
-        QTest::mouseClick(panel->Panel_SetOn_regul, Qt::LeftButton);
+        QTest::mouseClick(panel->regulateButton, Qt::LeftButton);
         QCOMPARE(int(dev_->controllerMode), 1);
 
         QVERIFY2(PumpUntil([&] { return std::fabs(Pressure() - 300.0f) < 1.0f; }, 180000),
                  qPrintable(QString("pressure %1 kPa").arg(Pressure())));
         QVERIFY(form_->pressureLabel->text().startsWith("P= "));
-        QVERIFY(!form_->measurementView->Label_P_etl->text().contains("-"));
+        QVERIFY(!form_->measurementView->readingLabel->text().contains("-"));
 
         QCoreApplication::processEvents();  // lays the labels out for their texts
         const QString shot = QDir(SCREENSHOT_DIR).filePath("arm_brask_simulated.png");
@@ -213,7 +213,7 @@ class SimulatedBenchTest : public QObject {
     void exitWhileRegulatingVentsBeforeTheWindowCloses() {
         QVERIFY(bench_);
         auto* panel = form_->measurementView->regulationPanel;
-        QTest::mouseClick(panel->Panel_SetOn_regul, Qt::LeftButton);
+        QTest::mouseClick(panel->regulateButton, Qt::LeftButton);
         QVERIFY(PumpUntil([&] { return bench_->Unit().Settings().controller_mode == 1; }, 5000));
         int asked = 0;
         form_->askPressureAtExit = [&](const QString&) {

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -25,6 +26,8 @@ class WidgetUtilsTest : public QObject {
     void numberFilterOnTypedKeys();
     void buttonPanelPressAndRelease();
     void disabledButtonPanelLooksDisabled();
+    void disabledCaptionIsSilverWhateverTheColours_data();
+    void disabledCaptionIsSilverWhateverTheColours();
 };
 
 void WidgetUtilsTest::enableTreeLeavesChildrenWhenStateUnchanged() {
@@ -171,6 +174,40 @@ void WidgetUtilsTest::disabledButtonPanelLooksDisabled() {
     QVERIFY(picture(false) != enabled);
     // Still the panel's own colour around the caption.
     QCOMPARE(picture(false).pixelColor(5, 15), enabled.pixelColor(5, 15));
+}
+
+void WidgetUtilsTest::disabledCaptionIsSilverWhateverTheColours_data() {
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("dark, white") << ws::kButtonColor << QColor(Qt::white);
+    QTest::newRow("red, white") << QColor(176, 0, 0) << QColor(Qt::white);
+    QTest::newRow("lime, black") << QColor(0, 255, 0) << QColor(Qt::black);
+    QTest::newRow("dark, lime") << ws::kButtonColor << QColor(0, 255, 0);
+}
+
+// Painted, not only set: the caption's pixels are the disabled colour, and
+// the caption comes back in its own colour when the panel is enabled again.
+void WidgetUtilsTest::disabledCaptionIsSilverWhateverTheColours() {
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    ws::ButtonPanel panel(QStringLiteral("████"));
+    panel.setColors(background, text);
+    panel.resize(100, 30);
+    const auto captionColours = [&panel] {
+        QSet<QRgb> colours;
+        const QImage picture = panel.grab().toImage();
+        const QRect caption = panel.captionLabel()->geometry();
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left(); x <= caption.right(); ++x)
+                colours.insert(picture.pixel(x, y));
+        return colours;
+    };
+    panel.setEnabled(false);
+    QVERIFY(captionColours().contains(ws::kDisabledCaptionColor.rgb()));
+    QVERIFY(!captionColours().contains(text.rgb()));
+    panel.setEnabled(true);
+    QVERIFY(captionColours().contains(text.rgb()));
+    QVERIFY(!captionColours().contains(ws::kDisabledCaptionColor.rgb()));
 }
 
 QTEST_MAIN(WidgetUtilsTest)

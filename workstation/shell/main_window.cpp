@@ -592,7 +592,7 @@ void MainWindow::SelectMode(Mode mode) {
 }
 
 void MainWindow::SensorChoiceChanged(int) {
-    runView->cbHandInputClick();
+    runView->ApplyHandReferenceChoice();
 }
 
 // ---- ports and the external module ------------------------------------------------

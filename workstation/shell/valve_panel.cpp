@@ -84,14 +84,9 @@ void ValvePanel::FollowPressureSource() {
     if (!context_.isOrvel) return;
     const orvel::TDev* dev = context_.Dev();
     const bool external = dev->pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE;
-    for (ws::ButtonPanel* button : {ventOn, ventOff, inputOn, inputOff}) {
+    // Disabled, the captions turn silver (the button panel's look).
+    for (ws::ButtonPanel* button : {ventOn, ventOff, inputOn, inputOff})
         ws::EnableTree(button, !external);
-        QPalette p = button->captionLabel()->palette();
-        const bool lime = button == ventOff || button == inputOff;
-        const QColor text = lime ? QColor(Qt::black) : QColor(Qt::white);
-        p.setColor(QPalette::WindowText, external ? look::Silver() : text);
-        button->captionLabel()->setPalette(p);
-    }
     if (external && dev->connected != 0) {
         ventOn->show();
         ventOff->hide();

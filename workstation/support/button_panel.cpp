@@ -36,11 +36,8 @@ void ButtonPanel::setColors(const QColor& background, const QColor& text) {
     QPalette p = palette();
     p.setColor(QPalette::Window, background);
     p.setColor(QPalette::WindowText, text);
-    // A panel that cannot be pressed must not look like one that can: its
-    // caption fades halfway into the panel.
-    const QColor faded((text.red() + background.red()) / 2, (text.green() + background.green()) / 2,
-                       (text.blue() + background.blue()) / 2);
-    p.setColor(QPalette::Disabled, QPalette::WindowText, faded);
+    // A panel that cannot be pressed must not look like one that can.
+    p.setColor(QPalette::Disabled, QPalette::WindowText, kDisabledCaptionColor);
     setPalette(p);
     label_->setPalette(p);
 }

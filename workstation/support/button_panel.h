@@ -15,6 +15,10 @@ namespace ws {
 // selected mode.
 inline const QColor kButtonColor{73, 86, 119};
 inline const QColor kViewColor{189, 207, 233};
+// The caption of a panel that cannot be pressed, whatever its colours: the
+// silver the program's disabled buttons have always had (the run view's
+// list buttons and the valve buttons are documented so to the operators).
+inline const QColor kDisabledCaptionColor{192, 192, 192};
 
 class ButtonPanel : public QFrame {
     Q_OBJECT
@@ -24,6 +28,9 @@ class ButtonPanel : public QFrame {
     QString caption() const;
     void setCaption(const QString& caption);
     QLabel* captionLabel() const { return label_; }
+    // The panel's colour and its caption's while it can be pressed; disabled,
+    // the caption is kDisabledCaptionColor. Every disabled panel looks so:
+    // no caller paints a disabled look of its own.
     void setColors(const QColor& background, const QColor& text);
 
     // The press as the program sees it, without a mouse (tests, keyboard).

@@ -88,6 +88,31 @@ QString TablePath(const QString& picturePath) {
     return path + QStringLiteral(".txt");
 }
 
+// The tool bar's commands in their order; a row without a name is a
+// separator. The names are the commands' objectNames, which the handler
+// reads (RunToolCommand).
+struct ToolCommand {
+    const char* name;
+    const char* text;
+    const char* hint;
+};
+constexpr ToolCommand kToolCommands[] = {
+    {"MGLeft", "◄", "Сдвиг влево"},
+    {"MGRight", "►", "Сдвиг вправо"},
+    {"MGUp", "▲", "Сдвиг вверх"},
+    {"MGDown", "▼", "Сдвиг вниз"},
+    {nullptr, nullptr, nullptr},
+    {"MGZoomXIn", "↔+", "Увеличить масштаб горизонтальной оси"},
+    {"MGZoomXOut", "↔−", "Уменьшить масштаб горизонтальной оси"},
+    {"MGZoomYIn", "↕+", "Увеличить масштаб вертикальной оси"},
+    {"MGZoomYOut", "↕−", "Уменьшить масштаб вертикальной оси"},
+    {"MGNoZoom", "100%", "Масштаб по умолчанию (100%)"},
+    {nullptr, nullptr, nullptr},
+    {"MGPrint", "Печать", "Распечатать график"},
+    {"MGSave", "Сохранить", "Сохранить результаты измерения"},
+    {"MGClear", "Очистить", "Очистить графики"},
+};
+
 }  // namespace
 
 GraphView::GraphView(const ViewContext& context, QWidget* parent)
@@ -110,14 +135,14 @@ GraphView::GraphView(const ViewContext& context, QWidget* parent)
     redrawTimer_.setInterval(kRedrawDelayMs);
     connect(&redrawTimer_, &QTimer::timeout, this, [this] { Redraw(); });
 
-    Timer1.setInterval(kSamplePeriodMs);
-    connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    sampleTimer.setInterval(kSamplePeriodMs);
+    connect(&sampleTimer, &QTimer::timeout, this, [this] { TakeSample(); });
     clockMs = [clock = std::make_shared<QElapsedTimer>()] {
         if (!clock->isValid()) clock->start();
         return clock->elapsed();
     };
     wallClock = [] { return QDateTime::currentDateTime(); };
-    Timer1.start();
+    sampleTimer.start();
 
     UpdateSeriesLabels();
     Redraw();
@@ -135,82 +160,70 @@ void GraphView::BuildControls() {
         top->addWidget(panel);
         return panel;
     };
-    pn_sw_P = makePanel("pn_sw_P", QStringLiteral("Давление"), 110);
-    pn_sw_I = makePanel("pn_sw_I", QStringLiteral("Ток"), 110);
-    pn_sw_E = makePanel("pn_sw_E", QStringLiteral("Погрешность"), 110);
-    for (auto* sw : {pn_sw_P, pn_sw_I, pn_sw_E}) {
-        connect(sw, &ws::ButtonPanel::pressed, this, [this, sw] { pn_sw_PClick(sw); });
+    pressureSwitch = makePanel("pn_sw_P", QStringLiteral("Давление"), 110);
+    signalSwitch = makePanel("pn_sw_I", QStringLiteral("Ток"), 110);
+    errorSwitch = makePanel("pn_sw_E", QStringLiteral("Погрешность"), 110);
+    for (auto* sw : {pressureSwitch, signalSwitch, errorSwitch}) {
+        connect(sw, &ws::ButtonPanel::pressed, this, [this, sw] { SelectQuantity(sw); });
     }
     top->addSpacing(12);
     for (int i = 0; i < kGraphChannels; ++i) {
         const QByteArray name = "pn_" + QByteArray::number(i + 1);
         auto* toggle = makePanel(name.constData(), QString::number(i + 1), 30);
         toggle->setProperty(kTagProperty, i);
-        pn_ch[Index(i)] = toggle;
+        channelToggles[Index(i)] = toggle;
     }
     // The third letter is a Latin "a", as the operators have always seen it.
-    pn_E = makePanel("pn_E", QStringLiteral("Этaлон"), 70);
-    pn_E->setProperty(kTagProperty, 4);
-    for (auto* toggle : {pn_ch[0], pn_ch[1], pn_ch[2], pn_ch[3], pn_E}) {
-        connect(toggle, &ws::ButtonPanel::pressed, this, [this, toggle] { pn_ch_Click(toggle); });
+    referenceToggle = makePanel("pn_E", QStringLiteral("Этaлон"), 70);
+    referenceToggle->setProperty(kTagProperty, 4);
+    for (auto* toggle : {channelToggles[0], channelToggles[1], channelToggles[2], channelToggles[3],
+                         referenceToggle}) {
+        connect(toggle, &ws::ButtonPanel::pressed, this, [this, toggle] { ToggleSeries(toggle); });
         SetSelected(toggle, true);
     }
-    SetSelected(pn_sw_P, true);
-    SetSelected(pn_sw_I, false);
-    SetSelected(pn_sw_E, false);
+    SetSelected(pressureSwitch, true);
+    SetSelected(signalSwitch, false);
+    SetSelected(errorSwitch, false);
     top->addStretch(1);
 
     // The tool bar gets a row of its own so that none of its buttons is
     // pushed into an overflow menu on a narrow window.
     auto* tools = new QHBoxLayout;
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    AddToolButton(QStringLiteral("MGLeft"), QStringLiteral("◄"), QStringLiteral("Сдвиг влево"));
-    AddToolButton(QStringLiteral("MGRight"), QStringLiteral("►"), QStringLiteral("Сдвиг вправо"));
-    AddToolButton(QStringLiteral("MGUp"), QStringLiteral("▲"), QStringLiteral("Сдвиг вверх"));
-    AddToolButton(QStringLiteral("MGDown"), QStringLiteral("▼"), QStringLiteral("Сдвиг вниз"));
-    ToolBar1->addSeparator();
-    AddToolButton(QStringLiteral("MGZoomXIn"), QStringLiteral("↔+"),
-                  QStringLiteral("Увеличить масштаб горизонтальной оси"));
-    AddToolButton(QStringLiteral("MGZoomXOut"), QStringLiteral("↔−"),
-                  QStringLiteral("Уменьшить масштаб горизонтальной оси"));
-    AddToolButton(QStringLiteral("MGZoomYIn"), QStringLiteral("↕+"),
-                  QStringLiteral("Увеличить масштаб вертикальной оси"));
-    AddToolButton(QStringLiteral("MGZoomYOut"), QStringLiteral("↕−"),
-                  QStringLiteral("Уменьшить масштаб вертикальной оси"));
-    AddToolButton(QStringLiteral("MGNoZoom"), QStringLiteral("100%"),
-                  QStringLiteral("Масштаб по умолчанию (100%)"));
-    ToolBar1->addSeparator();
-    AddToolButton(QStringLiteral("MGPrint"), QStringLiteral("Печать"),
-                  QStringLiteral("Распечатать график"));
-    AddToolButton(QStringLiteral("MGSave"), QStringLiteral("Сохранить"),
-                  QStringLiteral("Сохранить результаты измерения"));
-    AddToolButton(QStringLiteral("MGClear"), QStringLiteral("Очистить"),
-                  QStringLiteral("Очистить графики"));
-    ToolBar1->addSeparator();
-    MGClockTime = ToolBar1->addAction(QStringLiteral("Время суток"));
-    MGClockTime->setObjectName(QStringLiteral("MGClockTime"));
-    MGClockTime->setToolTip(QStringLiteral("Записывать в таблицу время суток"));
-    MGClockTime->setCheckable(true);
-    tools->addWidget(ToolBar1);
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const ToolCommand& command : kToolCommands) {
+        if (command.name == nullptr)
+            toolBar->addSeparator();
+        else
+            AddToolButton(QString::fromLatin1(command.name), QString::fromUtf8(command.text),
+                          QString::fromUtf8(command.hint));
+    }
+    toolBar->addSeparator();
+    clockTimeAction = toolBar->addAction(QStringLiteral("Время суток"));
+    clockTimeAction->setObjectName(QStringLiteral("MGClockTime"));
+    clockTimeAction->setToolTip(QStringLiteral("Записывать в таблицу время суток"));
+    clockTimeAction->setCheckable(true);
+    tools->addWidget(toolBar);
     tools->addStretch(1);
 
     auto* values = new QHBoxLayout;
     values->setSpacing(16);
-    labEtl = new QLabel(QStringLiteral(" Pэт.="), this);
-    labEtl->setObjectName(QStringLiteral("labEtl"));
-    values->addWidget(labEtl);
+    referenceValue = new QLabel(QStringLiteral(" Pэт.="), this);
+    referenceValue->setObjectName(QStringLiteral("labEtl"));
+    values->addWidget(referenceValue);
     for (int i = 0; i < kGraphChannels; ++i) {
         auto* label = new QLabel(QStringLiteral("P%1=").arg(i + 1), this);
         label->setObjectName(QStringLiteral("labP%1").arg(i + 1));
-        labP[Index(i)] = label;
+        channelValues[Index(i)] = label;
         values->addWidget(label);
     }
     values->addStretch(1);
-    QFont bold = labEtl->font();
+    QFont bold = referenceValue->font();
     bold.setBold(true);
-    for (auto* label : {labEtl, labP[0], labP[1], labP[2], labP[3]}) label->setFont(bold);
+    for (auto* label :
+         {referenceValue, channelValues[0], channelValues[1], channelValues[2], channelValues[3]})
+        label->setFont(bold);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
@@ -220,10 +233,10 @@ void GraphView::BuildControls() {
 }
 
 void GraphView::AddToolButton(const QString& name, const QString& text, const QString& hint) {
-    QAction* action = ToolBar1->addAction(text);
+    QAction* action = toolBar->addAction(text);
     action->setObjectName(name);
     action->setToolTip(hint);
-    connect(action, &QAction::triggered, this, [this, name] { btn_ToolBtnGraph_Click(name); });
+    connect(action, &QAction::triggered, this, [this, name] { RunToolCommand(name); });
 }
 
 void GraphView::BuildChart() {
@@ -249,11 +262,11 @@ void GraphView::BuildChart() {
     chart_->addAxis(axisY_, Qt::AlignLeft);
     chart_->addAxis(labelsY_, Qt::AlignLeft);
 
-    gr = new QChartView(chart_, this);
-    gr->setObjectName(QStringLiteral("gr"));
-    gr->setRenderHint(QPainter::Antialiasing, true);
-    gr->setMinimumSize(400, 250);
-    static_cast<QVBoxLayout*>(layout())->addWidget(gr, 1);
+    chartView = new QChartView(chart_, this);
+    chartView->setObjectName(QStringLiteral("gr"));
+    chartView->setRenderHint(QPainter::Antialiasing, true);
+    chartView->setMinimumSize(400, 250);
+    static_cast<QVBoxLayout*>(layout())->addWidget(chartView, 1);
 
     for (std::size_t s = 0; s < slots_.size(); ++s) Segment(s, 0);
 }
@@ -320,7 +333,7 @@ bool NothingConnected(const orvel::TDev& dev, float signal) {
 }
 }  // namespace
 
-void GraphView::Timer1Timer() {
+void GraphView::TakeSample() {
     if (dev_.connected == 0) return;
     GraphSample sample;
     sample.fill(std::nanf(""));
@@ -337,10 +350,10 @@ void GraphView::Timer1Timer() {
     }
     AddSample(sample);
 
-    labEtl->setText(QStringLiteral(" Pэт.=") + LabelValue(dev_.referencePressureUnit));
+    referenceValue->setText(QStringLiteral(" Pэт.=") + LabelValue(dev_.referencePressureUnit));
     for (int i = 0; i < kGraphChannels; ++i) {
-        labP[Index(i)]->setText(QStringLiteral("P%1=").arg(i + 1) +
-                                LabelValue(dev_.channels[i].pressure));
+        channelValues[Index(i)]->setText(QStringLiteral("P%1=").arg(i + 1) +
+                                         LabelValue(dev_.channels[i].pressure));
     }
 }
 
@@ -364,21 +377,22 @@ void GraphView::ClearAllSeries() {
 }
 
 void GraphView::SetSignalCaption(int signalType) {
-    pn_sw_I->setCaption(signalType == ORVEL_SIGNAL_VOLTAGE ? QStringLiteral("Напряжение")
-                                                           : QStringLiteral("Ток"));
+    signalSwitch->setCaption(signalType == ORVEL_SIGNAL_VOLTAGE ? QStringLiteral("Напряжение")
+                                                                : QStringLiteral("Ток"));
 }
 
 void GraphView::HideChannelSeries() {
-    for (auto* w : {pn_ch[0], pn_ch[1], pn_ch[2], pn_ch[3], pn_E, pn_sw_P, pn_sw_I, pn_sw_E})
+    for (auto* w : {channelToggles[0], channelToggles[1], channelToggles[2], channelToggles[3],
+                    referenceToggle, pressureSwitch, signalSwitch, errorSwitch})
         w->hide();
-    for (auto* label : labP) label->hide();
+    for (auto* label : channelValues) label->hide();
     // With the switches gone the operator cannot bring the reference back
     // nor leave a current or error view, so the graph falls back to the
     // reference alone whatever was selected.
-    SetSelected(pn_sw_P, true);
-    SetSelected(pn_sw_I, false);
-    SetSelected(pn_sw_E, false);
-    SetSelected(pn_E, true);
+    SetSelected(pressureSwitch, true);
+    SetSelected(signalSwitch, false);
+    SetSelected(errorSwitch, false);
+    SetSelected(referenceToggle, true);
     slots_[Index(kReferenceSeries)].active = true;
     for (int s = kPressureSeries; s < kGraphSeriesCount; ++s) slots_[Index(s)].active = false;
     UpdateSeriesLabels();
@@ -386,10 +400,10 @@ void GraphView::HideChannelSeries() {
 }
 
 void GraphView::UpdateSeriesLabels() {
-    labEtl->setVisible(slots_[Index(kReferenceSeries)].active);
+    referenceValue->setVisible(slots_[Index(kReferenceSeries)].active);
     for (int i = 0; i < kGraphChannels; ++i) {
-        labP[Index(i)]->setVisible(slots_[Index(kPressureSeries + i)].active &&
-                                   !pn_ch[Index(i)]->isHidden());
+        channelValues[Index(i)]->setVisible(slots_[Index(kPressureSeries + i)].active &&
+                                            !channelToggles[Index(i)]->isHidden());
     }
 }
 
@@ -402,17 +416,17 @@ void GraphView::SetSelected(ws::ButtonPanel* panel, bool selected) {
     panel->setColors(selected ? kSelectedColor : ws::kButtonColor, Qt::white);
 }
 
-void GraphView::pn_sw_PClick(ws::ButtonPanel* sender) {
-    const bool pressure = sender == pn_sw_P;
-    const bool signal = sender == pn_sw_I;
-    const bool error = sender == pn_sw_E;
-    pn_E->setVisible(pressure);
-    SetSelected(pn_sw_P, pressure);
-    SetSelected(pn_sw_I, signal);
-    SetSelected(pn_sw_E, error);
-    slots_[Index(kReferenceSeries)].active = pressure && Selected(pn_E);
+void GraphView::SelectQuantity(ws::ButtonPanel* sender) {
+    const bool pressure = sender == pressureSwitch;
+    const bool signal = sender == signalSwitch;
+    const bool error = sender == errorSwitch;
+    referenceToggle->setVisible(pressure);
+    SetSelected(pressureSwitch, pressure);
+    SetSelected(signalSwitch, signal);
+    SetSelected(errorSwitch, error);
+    slots_[Index(kReferenceSeries)].active = pressure && Selected(referenceToggle);
     for (int i = 0; i < kGraphChannels; ++i) {
-        const bool on = Selected(pn_ch[Index(i)]);
+        const bool on = Selected(channelToggles[Index(i)]);
         slots_[Index(kPressureSeries + i)].active = pressure && on;
         slots_[Index(kSignalSeries + i)].active = signal && on;
         slots_[Index(kErrorSeries + i)].active = error && on;
@@ -421,22 +435,22 @@ void GraphView::pn_sw_PClick(ws::ButtonPanel* sender) {
     ScheduleRedraw();
 }
 
-void GraphView::pn_ch_Click(ws::ButtonPanel* sender) {
+void GraphView::ToggleSeries(ws::ButtonPanel* sender) {
     const bool was = Selected(sender);
     SetSelected(sender, !was);
     const int tag = sender->property(kTagProperty).toInt();
     if (tag == 4) {
         slots_[Index(kReferenceSeries)].active = !was;
     } else if (tag >= 0 && tag < kGraphChannels) {
-        slots_[Index(kPressureSeries + tag)].active = !was && Selected(pn_sw_P);
-        slots_[Index(kSignalSeries + tag)].active = !was && Selected(pn_sw_I);
-        slots_[Index(kErrorSeries + tag)].active = !was && Selected(pn_sw_E);
+        slots_[Index(kPressureSeries + tag)].active = !was && Selected(pressureSwitch);
+        slots_[Index(kSignalSeries + tag)].active = !was && Selected(signalSwitch);
+        slots_[Index(kErrorSeries + tag)].active = !was && Selected(errorSwitch);
     }
     UpdateSeriesLabels();
     ScheduleRedraw();
 }
 
-void GraphView::btn_ToolBtnGraph_Click(const QString& name) {
+void GraphView::RunToolCommand(const QString& name) {
     auto has = [&name](const char* part) { return name.contains(QLatin1String(part)); };
     auto step = [this](AxisScale& scale, AxisStep how) {
         // A step starts from the scale as it is on screen.
@@ -501,10 +515,10 @@ void GraphView::PrintChart(QPrinter& printer) {
         QPainter painter;
         if (painter.begin(&printer)) {
             const QRect page = painter.viewport();
-            const double scale = std::min(static_cast<double>(page.width()) / gr->width(),
-                                          static_cast<double>(page.height()) / gr->height());
+            const double scale = std::min(static_cast<double>(page.width()) / chartView->width(),
+                                          static_cast<double>(page.height()) / chartView->height());
             painter.scale(scale, scale);
-            gr->render(&painter);
+            chartView->render(&painter);
             painter.end();
         }
     }
@@ -513,11 +527,11 @@ void GraphView::PrintChart(QPrinter& printer) {
 
 bool GraphView::SaveTo(const QString& picturePath) {
     FlushRedraw();
-    QImage picture(gr->size(), QImage::Format_RGB32);
+    QImage picture(chartView->size(), QImage::Format_RGB32);
     picture.fill(Qt::white);
     {
         QPainter painter(&picture);
-        gr->render(&painter);
+        chartView->render(&painter);
     }
     const bool png =
         QFileInfo(picturePath).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
@@ -530,11 +544,12 @@ bool GraphView::SaveTo(const QString& picturePath) {
 }
 
 QString GraphView::ValueAxisTitle() const {
-    if (Selected(pn_sw_E)) return QStringLiteral("погрешность, %");
-    if (Selected(pn_sw_I)) {
+    if (Selected(errorSwitch)) return QStringLiteral("погрешность, %");
+    if (Selected(signalSwitch)) {
         // The switch names the signal the devices under test give.
-        return pn_sw_I->caption() == QStringLiteral("Напряжение") ? QStringLiteral("напряжение, В")
-                                                                  : QStringLiteral("ток, мА");
+        return signalSwitch->caption() == QStringLiteral("Напряжение")
+                   ? QStringLiteral("напряжение, В")
+                   : QStringLiteral("ток, мА");
     }
     return QStringLiteral("давление, ") + DisplayUnitName(dev_.unitIndex);
 }
@@ -544,7 +559,7 @@ void GraphView::WriteTable(const QString& path) const {
     if (!file.open(QIODevice::WriteOnly)) return;
     const QString tab = QStringLiteral("\t");
     const QString lineEnd = QStringLiteral("\r\n");
-    const bool clockTime = MGClockTime->isChecked();
+    const bool clockTime = clockTimeAction->isChecked();
     QString text = QStringLiteral(" Время\t");
     if (clockTime) text += QStringLiteral(" Время суток\t");
     text += QStringLiteral(
@@ -627,7 +642,7 @@ void GraphView::Redraw() {
     chart_->layout()->activate();
 
     int columns = static_cast<int>(chart_->plotArea().width());
-    if (columns < 50) columns = std::max(gr->width() - 80, 400);
+    if (columns < 50) columns = std::max(chartView->width() - 80, 400);
     // When the selection changed, every line leaves the chart and the
     // active ones join again in series order, so the legend keeps the order
     // of the series whatever the operator toggled.

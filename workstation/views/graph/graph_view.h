@@ -53,7 +53,7 @@ class GraphView : public ViewBase {
     void ShowView(bool show) override;
 
     // One sample (the 1 s timer's handler).
-    void Timer1Timer();
+    void TakeSample();
     // Removes all points of the 13 series (after a settings write).
     void ClearAllSeries();
     // "Напряжение" for signal type 4 (voltage), "Ток" otherwise.
@@ -63,9 +63,9 @@ class GraphView : public ViewBase {
     void UpdateSeriesLabels();
 
     // Handlers of the quantity switches, the five toggles and the tool bar.
-    void pn_sw_PClick(ws::ButtonPanel* sender);
-    void pn_ch_Click(ws::ButtonPanel* sender);
-    void btn_ToolBtnGraph_Click(const QString& buttonName);
+    void SelectQuantity(ws::ButtonPanel* sender);
+    void ToggleSeries(ws::ButtonPanel* sender);
+    void RunToolCommand(const QString& buttonName);
 
     // Draws the chart on the printer's page in landscape orientation and
     // gives the printer its previous orientation back.
@@ -89,25 +89,26 @@ class GraphView : public ViewBase {
     int DrawnPoints(int series) const;
     AxisScale BottomAxis() const { return bottom_; }
     AxisScale LeftAxis() const { return left_; }
-    QChartView* Chart() const { return gr; }
+    QChartView* Chart() const { return chartView; }
     // Redraws done so far, and whether one is waiting for the throttle.
     int RedrawCount() const { return redraws_; }
     bool RedrawPending() const { return redrawTimer_.isActive(); }
 
-    // The controls, by their component names.
-    QChartView* gr;
-    ws::ButtonPanel* pn_sw_P;
-    ws::ButtonPanel* pn_sw_I;
-    ws::ButtonPanel* pn_sw_E;
-    std::array<ws::ButtonPanel*, 4> pn_ch{};  // pn_1 .. pn_4, tags 0..3
-    ws::ButtonPanel* pn_E;                    // tag 4
-    QToolBar* ToolBar1;
-    QLabel* labEtl;
-    std::array<QLabel*, 4> labP{};
-    QTimer Timer1;
+    // The controls; their objectNames keep the component names (chartView
+    // is "gr", pressureSwitch "pn_sw_P", ...).
+    QChartView* chartView;
+    ws::ButtonPanel* pressureSwitch;
+    ws::ButtonPanel* signalSwitch;
+    ws::ButtonPanel* errorSwitch;
+    std::array<ws::ButtonPanel*, 4> channelToggles{};  // pn_1 .. pn_4, tags 0..3
+    ws::ButtonPanel* referenceToggle;                  // tag 4
+    QToolBar* toolBar;
+    QLabel* referenceValue;
+    std::array<QLabel*, 4> channelValues{};
+    QTimer sampleTimer;
     // Checked: the table carries the time of day of every sample besides
     // the minutes (operators' files keep the minutes alone by default).
-    QAction* MGClockTime = nullptr;
+    QAction* clockTimeAction = nullptr;
     // Milliseconds of a monotonic clock; tests put their own clock here.
     std::function<qint64()> clockMs;
     // The time of day; tests put their own here.

@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
+#include "channel_rows.h"
 #include "hart_rules.h"
 #include "hart_texts.h"
 #include "hart_widgets.h"
@@ -20,60 +22,37 @@ namespace arm {
 
 CurrentOutputPage::CurrentOutputPage(const ViewContext& context, QWidget* parent)
     : ViewBase(context, QStringLiteral("Frame_Mode_2_2_HART1"), parent) {
-    lab_InfoCh = hart::MakeLabel(this, "lab_InfoCh", QString(), hart::kInfoColor, true);
-    lab_InfoDo = hart::MakeLabel(this, "lab_InfoDo", QString(), hart::kInfoColor, true);
-    pnCheck = hart::MakeButton(this, "pnCheck", QStringLiteral("Проверить"), 160);
-    pnTune = hart::MakeButton(this, "pnTune", QStringLiteral("Подстроить"), 160);
-    pnCheckStop = hart::MakeButton(this, "pnCheckStop", QStringLiteral("СТОП"), 160);
-    pnCheckStop->setColors(QColor(200, 0, 0), Qt::white);
-    pnCheckStop->hide();
-    ws::EnableTree(pnCheck, false);
-    ws::EnableTree(pnTune, false);
-    connect(pnCheck, &ws::ButtonPanel::pressed, this, [this] { pnCheckClick(); });
-    connect(pnTune, &ws::ButtonPanel::pressed, this, [this] { pnTuneClick(); });
-    connect(pnCheckStop, &ws::ButtonPanel::pressed, this, [this] { pnCheckStopClick(); });
+    channelText = hart::MakeLabel(this, "lab_InfoCh", QString(), hart::kInfoColor, true);
+    stateText = hart::MakeLabel(this, "lab_InfoDo", QString(), hart::kInfoColor, true);
+    checkButton = hart::MakeButton(this, "pnCheck", QStringLiteral("Проверить"), 160);
+    trimButton = hart::MakeButton(this, "pnTune", QStringLiteral("Подстроить"), 160);
+    stopButton = hart::MakeButton(this, "pnCheckStop", QStringLiteral("СТОП"), 160);
+    stopButton->setColors(QColor(200, 0, 0), Qt::white);
+    stopButton->hide();
+    ws::EnableTree(checkButton, false);
+    ws::EnableTree(trimButton, false);
+    connect(checkButton, &ws::ButtonPanel::pressed, this, [this] { StartCheck(); });
+    connect(trimButton, &ws::ButtonPanel::pressed, this, [this] { StartTrim(); });
+    connect(stopButton, &ws::ButtonPanel::pressed, this, [this] { Stop(); });
 
     auto* grid = new QGridLayout;
     grid->setSpacing(3);
-    auto* title =
-        hart::MakeLabel(this, "StaticText1", QStringLiteral("Отклонение, %"), Qt::black, true);
-    grid->addWidget(title, 0, 0, 1, 5, Qt::AlignHCenter);
-    grid->addWidget(
-        hart::MakeCell(this, QStringLiteral("Panel_Ch"), QStringLiteral("Канал"), ws::kViewColor),
-        1, 0);
-    grid->addWidget(
-        hart::MakeCell(this, QStringLiteral("Panel_On"), QStringLiteral("Вкл."), ws::kViewColor), 1,
-        1);
-    const char* points[3] = {"Panel_4mA", "Panel_12mA", "Panel_20mA"};
-    const QString captions[3] = {QStringLiteral("4 мА"), QStringLiteral("12 мА"),
-                                 QStringLiteral("20 мА")};
-    for (int c = 0; c < 3; ++c) {
-        pointPanels[c] =
-            hart::MakeCell(this, QString::fromLatin1(points[c]), captions[c], ws::kViewColor);
-        grid->addWidget(pointPanels[c], 1, 2 + c);
-    }
-    for (int r = 0; r < 4; ++r) {
-        grid->addWidget(hart::MakeCell(this, QStringLiteral("Panel_Ch%1").arg(r + 1),
-                                       QString::number(r + 1), ws::kViewColor),
-                        2 + r, 0);
-        pn_OnOff[r] =
-            hart::MakeButton(this, QByteArray("pn_OnOff_" + QByteArray::number(r + 1)).constData(),
-                             QString(), 80, 26);
-        pn_OnOff[r]->setProperty("tag", r);
-        connect(pn_OnOff[r], &ws::ButtonPanel::pressed, this, [this, r] { OnOff_Ch_Click(r); });
-        grid->addWidget(pn_OnOff[r], 2 + r, 1);
-        for (int c = 0; c < 3; ++c) {
-            cells[r][c] = hart::MakeCell(this, QStringLiteral("pn_r%1_c%2").arg(r).arg(c),
-                                         QString(), hart::kCellColor);
-            grid->addWidget(cells[r][c], 2 + r, 2 + c);
-        }
-    }
+    const std::vector<QLabel*> heads =
+        hart::AddColumnHeads(this, grid,
+                             {{"Panel_Ch", QStringLiteral("Канал")},
+                              {"Panel_On", QStringLiteral("Вкл.")},
+                              {"Panel_4mA", QStringLiteral("4 мА")},
+                              {"Panel_12mA", QStringLiteral("12 мА")},
+                              {"Panel_20mA", QStringLiteral("20 мА")}});
+    std::copy(heads.begin() + 2, heads.end(), pointPanels.begin());
+    hart::AddChannelRows(this, grid, channelToggles, deviationCells,
+                         [this](int channel) { ToggleChannel(channel); });
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
-    buttons->addWidget(pnCheck);
-    buttons->addWidget(pnTune);
-    buttons->addWidget(pnCheckStop);
+    buttons->addWidget(checkButton);
+    buttons->addWidget(trimButton);
+    buttons->addWidget(stopButton);
     buttons->addStretch(1);
 
     auto* row = new QHBoxLayout;
@@ -85,18 +64,18 @@ CurrentOutputPage::CurrentOutputPage(const ViewContext& context, QWidget* parent
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 6);
-    column->addWidget(lab_InfoCh);
-    column->addWidget(lab_InfoDo);
+    column->addWidget(channelText);
+    column->addWidget(stateText);
     column->addLayout(row);
     column->addStretch(1);
     setVisible(true);
-    RefreshCurrentView();
+    Refresh();
 }
 
 void CurrentOutputPage::ShowButtons(bool idle) {
-    pnCheck->setVisible(idle);
-    pnTune->setVisible(idle);
-    pnCheckStop->setVisible(!idle);
+    checkButton->setVisible(idle);
+    trimButton->setVisible(idle);
+    stopButton->setVisible(!idle);
 }
 
 int CurrentOutputPage::ValidateCurrentStart() {
@@ -122,58 +101,50 @@ void CurrentOutputPage::StartCurrentTask(OrvelTask task) {
     }
 }
 
-void CurrentOutputPage::pnCheckClick() {
+void CurrentOutputPage::StartCheck() {
     StartCurrentTask(ORVEL_TASK_HART_CURRENT_CHECK);
 }
 
-void CurrentOutputPage::pnTuneClick() {
+void CurrentOutputPage::StartTrim() {
     StartCurrentTask(ORVEL_TASK_HART_CURRENT_TRIM);
 }
 
-void CurrentOutputPage::pnCheckStopClick() {
+void CurrentOutputPage::Stop() {
     ShowButtons(true);
-    lab_InfoCh->clear();
-    lab_InfoDo->clear();
+    channelText->clear();
+    stateText->clear();
     StartTask(ORVEL_TASK_HART_LEAVE_FIXED);
 }
 
-void CurrentOutputPage::OnOff_Ch_Click(int channel) {
+void CurrentOutputPage::ToggleChannel(int channel) {
     if (channel < 0 || channel > 3) return;
-    int32_t& included = dev_.currentCheck[channel].included;
-    included = included != 0 ? 0 : 1;
-    pn_OnOff[channel]->setCaption(included != 0 ? QStringLiteral("Да") : QStringLiteral("нет"));
-    RefreshCurrentView();
+    hart::SwitchInclusion(dev_, channel);
+    Refresh();
 }
 
-void CurrentOutputPage::RefreshCurrentView() {
-    bool anyIncluded = false;
+void CurrentOutputPage::Refresh() {
     for (int r = 0; r < 4; ++r) {
         const orvel::THartCurrentCheck& check = dev_.currentCheck[r];
-        const bool present = dev_.hart[r].present != 0;
         for (int c = 0; c < 3; ++c)
-            cells[r][c]->setText(check.included != 0 ? ws::FormatValue(check.deviation[c], 3)
-                                                     : QString());
-        ws::EnableTree(pn_OnOff[r], present);
-        pn_OnOff[r]->setCaption(!present              ? QString()
-                                : check.included != 0 ? QStringLiteral("Да")
-                                                      : QStringLiteral("нет"));
-        anyIncluded = anyIncluded || (present && check.included != 0);
+            deviationCells[r][c]->setText(
+                check.included != 0 ? ws::FormatValue(check.deviation[c], 3) : QString());
     }
+    const bool anyIncluded = hart::ShowChannelToggles(channelToggles, dev_);
     const int t = dev_.taskCode;
     const bool canStart = t == ORVEL_TASK_MEASURE && anyIncluded;
-    ws::EnableTree(pnCheck, canStart);
-    ws::EnableTree(pnTune, canStart);
+    ws::EnableTree(checkButton, canStart);
+    ws::EnableTree(trimButton, canStart);
     if (t != ORVEL_TASK_HART_CURRENT_CHECK && t != ORVEL_TASK_HART_CURRENT_TRIM) {
         for (QLabel* panel : pointPanels) hart::SetCellColor(panel, ws::kViewColor);
         return;
     }
     const QString state = ws::LibraryText(dev_.stateText);
-    lab_InfoCh->setText(ws::LibraryText(dev_.channelText));
-    lab_InfoDo->setText(state);
+    channelText->setText(ws::LibraryText(dev_.channelText));
+    stateText->setText(state);
     for (int p = 0; p < 3; ++p)
         hart::SetCellColor(pointPanels[p],
                            p == dev_.hartPointIndex ? hart::kActivePointColor : ws::kViewColor);
-    lab_InfoCh->setVisible(!state.contains(QStringLiteral("Измерение")));
+    channelText->setVisible(!state.contains(QStringLiteral("Измерение")));
 }
 
 void CurrentOutputPage::WatchTrim() {
@@ -200,13 +171,13 @@ void CurrentOutputPage::WatchTrim() {
 }
 
 void CurrentOutputPage::OnLibraryEvent(int, int, intptr_t) {
-    RefreshCurrentView();
+    Refresh();
     const int t = dev_.taskCode;
     const int notice = dev_.noticeCode;
     if (t == ORVEL_TASK_MEASURE) {
         ShowButtons(true);
-        lab_InfoCh->clear();
-        lab_InfoDo->clear();
+        channelText->clear();
+        stateText->clear();
     }
     const bool noticeNew = notice != lastNotice_ || t != lastTask_;
     lastNotice_ = notice;

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "channel_rows.h"
 #include "hart_operation.h"
 #include "view_base.h"
 
@@ -26,22 +27,26 @@ class CurrentOutputPage : public ViewBase {
 
     void OnLibraryEvent(int kind, int detail, intptr_t value) override;
 
-    void pnCheckClick();
-    void pnTuneClick();
-    void pnCheckStopClick();
-    void OnOff_Ch_Click(int channel);  // 0..3
+    // Operator actions: the check, trim and stop buttons and a channel's
+    // include toggle.
+    void StartCheck();
+    void StartTrim();
+    void Stop();
+    void ToggleChannel(int channel);  // 0..3
     // 0 when a check or trim may start; -1 or -2 after its message.
     int ValidateCurrentStart();
-    void RefreshCurrentView();
+    // The grid, the toggles, the buttons and the running task's texts from
+    // the record.
+    void Refresh();
 
-    QLabel* lab_InfoCh;
-    QLabel* lab_InfoDo;
-    ws::ButtonPanel* pnCheck;
-    ws::ButtonPanel* pnTune;
-    ws::ButtonPanel* pnCheckStop;
+    QLabel* channelText;
+    QLabel* stateText;
+    ws::ButtonPanel* checkButton;
+    ws::ButtonPanel* trimButton;
+    ws::ButtonPanel* stopButton;
     std::array<QLabel*, 3> pointPanels{};  // Panel_4mA, Panel_12mA, Panel_20mA
-    std::array<ws::ButtonPanel*, 4> pn_OnOff{};
-    std::array<std::array<QLabel*, 3>, 4> cells{};  // pn_r<r>_c<c>
+    hart::ChannelToggles channelToggles{};
+    hart::DeviationCells<3> deviationCells{};  // pn_r<r>_c<c>
 
   private:
     void StartCurrentTask(OrvelTask task);

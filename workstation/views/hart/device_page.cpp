@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "hart_texts.h"
 #include "hart_widgets.h"
@@ -36,86 +38,142 @@ bool SameFloat(float a, float b) {
     return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(b));
 }
 
+// How a task learns its channel: zero trim and reset read it through the
+// task's argument, the write and the recovery from the record's HART
+// channel field.
+enum class ChannelPassing { TaskArgument, RecordField };
+
+// The operations that change the selected transmitter. Each greys its
+// button until the library's next pass in the measurement loop; the write
+// and the recovery also empty the parameter column until the device is
+// read again and grey both of their buttons.
+struct OperationRow {
+    HartDevicePage::DeviceOperation operation;
+    OrvelTask task;
+    QString (*name)();  // as the session's archive records it
+    // The question the operator answers first; none for the write, whose
+    // values the operator has just typed.
+    QString (*question)(int channelNumber) = nullptr;
+    // Before the start: false when the operation cannot run (the write's
+    // check of its values, with a message).
+    bool (HartDevicePage::*prepare)() = nullptr;
+    ws::ButtonPanel* HartDevicePage::*button;
+    bool rewritesParameters = false;
+    ChannelPassing channel;
+};
+
+using DeviceOperation = HartDevicePage::DeviceOperation;
+
+const OperationRow kOperations[] = {
+    {.operation = DeviceOperation::ZeroTrim,
+     .task = ORVEL_TASK_HART_ZERO_TRIM,
+     .name = hart::OperationZeroTrim,
+     .question = hart::AskZeroTrimText,
+     .button = &HartDevicePage::zeroTrimButton,
+     .channel = ChannelPassing::TaskArgument},
+    {.operation = DeviceOperation::Write,
+     .task = ORVEL_TASK_HART_WRITE_ALL,
+     .name = hart::OperationWrite,
+     .prepare = &HartDevicePage::StoreWriteRequest,
+     .button = &HartDevicePage::writeButton,
+     .rewritesParameters = true,
+     .channel = ChannelPassing::RecordField},
+    {.operation = DeviceOperation::Recovery,
+     .task = ORVEL_TASK_HART_RECOVERY,
+     .name = hart::OperationRecovery,
+     .question = hart::AskRecoveryText,
+     .button = &HartDevicePage::recoveryButton,
+     .rewritesParameters = true,
+     .channel = ChannelPassing::RecordField},
+    {.operation = DeviceOperation::Reset,
+     .task = ORVEL_TASK_HART_RESET,
+     .name = hart::OperationReset,
+     .question = hart::AskResetText,
+     .button = &HartDevicePage::resetButton,
+     .channel = ChannelPassing::TaskArgument},
+};
+
 }  // namespace
 
 HartDevicePage::HartDevicePage(const ViewContext& context, QWidget* parent)
     : ViewBase(context, QStringLiteral("Frame_Mode_2_1_HART1"), parent) {
     for (int i = 0; i < 4; ++i) {
         const QByteArray n = QByteArray::number(i + 1);
-        pnCh[i] = hart::MakeButton(this, QByteArray("pnCh" + n).constData(), QString::number(i + 1),
-                                   44, 34);
-        pnCh[i]->setProperty("tag", i + 1);
-        lb_state[i] = hart::MakeLabel(this, QByteArray("lb_state_" + n).constData(),
-                                      QStringLiteral("поиск xx%..."));
-        lb_state_On[i] = hart::MakeLabel(this, QByteArray("lb_state_On_" + n).constData(),
-                                         QStringLiteral("Подключен"), kConnectedColor, true);
-        lab_BadAdr[i] = hart::MakeLabel(this, QByteArray("lab_BadAdr_" + n).constData(),
-                                        QStringLiteral("!"), kWarningColor, true);
-        for (QLabel* label : {lb_state[i], lb_state_On[i], lab_BadAdr[i]}) label->hide();
-        connect(pnCh[i], &ws::ButtonPanel::pressed, this, [this, i] { Sel_Ch_Click(i); });
+        channelButtons[i] = hart::MakeButton(this, QByteArray("pnCh" + n).constData(),
+                                             QString::number(i + 1), 44, 34);
+        channelButtons[i]->setProperty("tag", i + 1);
+        searchStates[i] = hart::MakeLabel(this, QByteArray("lb_state_" + n).constData(),
+                                          QStringLiteral("поиск xx%..."));
+        connectedMarks[i] = hart::MakeLabel(this, QByteArray("lb_state_On_" + n).constData(),
+                                            QStringLiteral("Подключен"), kConnectedColor, true);
+        attentionMarks[i] = hart::MakeLabel(this, QByteArray("lab_BadAdr_" + n).constData(),
+                                            QStringLiteral("!"), kWarningColor, true);
+        for (QLabel* label : {searchStates[i], connectedMarks[i], attentionMarks[i]}) label->hide();
+        connect(channelButtons[i], &ws::ButtonPanel::pressed, this,
+                [this, i] { SelectChannel(i); });
     }
 
-    edDevName = hart::MakeReadOnlyEdit(this, "edDevName");
-    cbAdr = new QComboBox(this);
-    cbAdr->setObjectName(QStringLiteral("cbAdr"));
-    for (int a = 0; a <= 63; ++a) cbAdr->addItem(QString::number(a));
-    edSensDiap = hart::MakeReadOnlyEdit(this, "edSensDiap");
-    edSensSpan = hart::MakeReadOnlyEdit(this, "edSensSpan");
-    edDiapMin = new QLineEdit(this);
-    edDiapMin->setObjectName(QStringLiteral("edDiapMin"));
-    edDiapMax = new QLineEdit(this);
-    edDiapMax->setObjectName(QStringLiteral("edDiapMax"));
-    cdUnits = new QComboBox(this);
-    cdUnits->setObjectName(QStringLiteral("cdUnits"));
-    cdUnits->addItems(PressureUnitNames());
-    edSN = hart::MakeReadOnlyEdit(this, "edSN");
-    edDate = hart::MakeReadOnlyEdit(this, "edDate");
-    edDempf = new QLineEdit(this);
-    edDempf->setObjectName(QStringLiteral("edDempf"));
-    cbFn = new QComboBox(this);
-    cbFn->setObjectName(QStringLiteral("cbFn"));
-    cbFn->addItems(hart::TransferNames());
-    for (QLineEdit* edit : {edDiapMin, edDiapMax, edDempf})
+    modelEdit = hart::MakeReadOnlyEdit(this, "edDevName");
+    addressCombo = new QComboBox(this);
+    addressCombo->setObjectName(QStringLiteral("cbAdr"));
+    for (int a = 0; a <= 63; ++a) addressCombo->addItem(QString::number(a));
+    sensorLimitsEdit = hart::MakeReadOnlyEdit(this, "edSensDiap");
+    minimumSpanEdit = hart::MakeReadOnlyEdit(this, "edSensSpan");
+    lowerRangeEdit = new QLineEdit(this);
+    lowerRangeEdit->setObjectName(QStringLiteral("edDiapMin"));
+    upperRangeEdit = new QLineEdit(this);
+    upperRangeEdit->setObjectName(QStringLiteral("edDiapMax"));
+    unitsCombo = new QComboBox(this);
+    unitsCombo->setObjectName(QStringLiteral("cdUnits"));
+    unitsCombo->addItems(PressureUnitNames());
+    serialEdit = hart::MakeReadOnlyEdit(this, "edSN");
+    dateEdit = hart::MakeReadOnlyEdit(this, "edDate");
+    dampingEdit = new QLineEdit(this);
+    dampingEdit->setObjectName(QStringLiteral("edDempf"));
+    transferCombo = new QComboBox(this);
+    transferCombo->setObjectName(QStringLiteral("cbFn"));
+    transferCombo->addItems(hart::TransferNames());
+    for (QLineEdit* edit : {lowerRangeEdit, upperRangeEdit, dampingEdit})
         ws::InstallNumberKeyFilter(edit, ws::NumberEntry::SignToggle);
 
-    pnHartSearch = hart::MakeButton(this, "pnHartSearch", QStringLiteral("Начать поиск "), 200);
-    pnHartStopSearch =
+    searchButton = hart::MakeButton(this, "pnHartSearch", QStringLiteral("Начать поиск "), 200);
+    stopSearchButton =
         hart::MakeButton(this, "pnHartStopSearch", QStringLiteral("Остановить поиск"), 200);
-    pnHartStopSearch->setColors(QColor(200, 0, 0), Qt::white);
-    pnHartStopSearch->hide();
-    pnSet_0 = hart::MakeButton(this, "pnSet_0", QStringLiteral("Уст. '0'"), 200);
-    pnHartWrite = hart::MakeButton(this, "pnHartWrite", QStringLiteral("Записать"), 200);
-    pnRepair = hart::MakeButton(this, "pnRepair", QStringLiteral("Восст. зав. параметров"), 200);
-    pnHartReset = hart::MakeButton(this, "pnHartReset",
+    stopSearchButton->setColors(QColor(200, 0, 0), Qt::white);
+    stopSearchButton->hide();
+    zeroTrimButton = hart::MakeButton(this, "pnSet_0", QStringLiteral("Уст. '0'"), 200);
+    writeButton = hart::MakeButton(this, "pnHartWrite", QStringLiteral("Записать"), 200);
+    recoveryButton =
+        hart::MakeButton(this, "pnRepair", QStringLiteral("Восст. зав. параметров"), 200);
+    resetButton = hart::MakeButton(this, "pnHartReset",
                                    QStringLiteral("Перезагрузить \nустройство"), 200, 44);
     for (ws::ButtonPanel* b :
-         {pnHartSearch, pnHartStopSearch, pnSet_0, pnHartWrite, pnRepair, pnHartReset})
+         {searchButton, stopSearchButton, zeroTrimButton, writeButton, recoveryButton, resetButton})
         ws::EnableTree(b, false);
-    for (ws::ButtonPanel* b : pnCh) ws::EnableTree(b, false);
-    connect(pnHartSearch, &ws::ButtonPanel::pressed, this, [this] { pnHartSearchClick(true); });
-    connect(pnHartStopSearch, &ws::ButtonPanel::pressed, this,
-            [this] { pnHartSearchClick(false); });
-    connect(pnSet_0, &ws::ButtonPanel::pressed, this, [this] { pnSet_0Click(); });
-    connect(pnHartWrite, &ws::ButtonPanel::pressed, this, [this] { pnHartWriteClick(); });
-    connect(pnRepair, &ws::ButtonPanel::pressed, this, [this] { btn_Recovery(); });
-    connect(pnHartReset, &ws::ButtonPanel::pressed, this, [this] { pnHartResetClick(); });
+    for (ws::ButtonPanel* b : channelButtons) ws::EnableTree(b, false);
+    connect(searchButton, &ws::ButtonPanel::pressed, this, [this] { StartOrStopSearch(true); });
+    connect(stopSearchButton, &ws::ButtonPanel::pressed, this,
+            [this] { StartOrStopSearch(false); });
+    for (const OperationRow& row : kOperations)
+        connect(this->*row.button, &ws::ButtonPanel::pressed, this,
+                [this, operation = row.operation] { RunOperation(operation); });
 
-    lb_Rec =
+    progressLabel =
         hart::MakeLabel(this, "lb_Rec", QStringLiteral("+++++++++++++"), hart::kInfoColor, true);
-    lb_Rec->hide();
-    lab_AttantionAdr = hart::MakeLabel(
+    progressLabel->hide();
+    addressWarning = hart::MakeLabel(
         this, "lab_AttantionAdr",
         QStringLiteral("ВНИМАНИЕ!  У некоторых приборов отключен токовый выход  (адрес не 0)"),
         kWarningColor, true);
-    lab_Attantion_I =
+    outputWarning =
         hart::MakeLabel(this, "lab_Attantion_I",
                         QStringLiteral("ВНИМАНИЕ!  У некоторых приборов токовый выход  не 4-20 мА"),
                         kWarningColor, true);
-    lab_AttantionAdr->hide();
-    lab_Attantion_I->hide();
+    addressWarning->hide();
+    outputWarning->hide();
 
     BuildLayout();
-    ClearHartDevice();
+    ClearDevice();
     ColourChannelButtons();
     setVisible(true);
 }
@@ -125,17 +183,17 @@ void HartDevicePage::BuildLayout() {
     channels->setHorizontalSpacing(8);
     channels->setVerticalSpacing(6);
     for (int i = 0; i < 4; ++i) {
-        channels->addWidget(pnCh[i], i, 0);
+        channels->addWidget(channelButtons[i], i, 0);
         // The progress text and "Подключен" share one place.
-        channels->addWidget(lb_state[i], i, 1);
-        channels->addWidget(lb_state_On[i], i, 1);
-        channels->addWidget(lab_BadAdr[i], i, 2);
+        channels->addWidget(searchStates[i], i, 1);
+        channels->addWidget(connectedMarks[i], i, 1);
+        channels->addWidget(attentionMarks[i], i, 2);
     }
     channels->setColumnMinimumWidth(1, 110);
     channels->setColumnMinimumWidth(2, 12);
     channels->setRowMinimumHeight(4, 12);
-    channels->addWidget(pnHartSearch, 5, 0, 1, 3);
-    channels->addWidget(pnHartStopSearch, 5, 0, 1, 3);
+    channels->addWidget(searchButton, 5, 0, 1, 3);
+    channels->addWidget(stopSearchButton, 5, 0, 1, 3);
     channels->setRowStretch(6, 1);
 
     auto* params = new QGridLayout;
@@ -152,24 +210,24 @@ void HartDevicePage::BuildLayout() {
         params->addWidget(control, row, 1);
         ++row;
     };
-    addRow("edCapDevName", QStringLiteral(" Тип прибора"), edDevName);
-    addRow("edCapAdr", QStringLiteral(" Адрес опроса"), cbAdr);
-    addRow("edCapSensDiap", QStringLiteral(" Диапазон сенсора"), edSensDiap);
-    addRow("edCapSensSpan", QStringLiteral(" Мин. диапазон"), edSensSpan);
-    addRow("edCapDiapMin", QStringLiteral(" Диапазон P мин."), edDiapMin);
-    addRow("edCapDiapMax", QStringLiteral(" Диапазон P макс."), edDiapMax);
-    addRow("edCapUnits", QStringLiteral(" Единицы диапазона"), cdUnits);
-    addRow("edCapSN", QStringLiteral(" Серийный №"), edSN);
-    addRow("edCapDate", QStringLiteral(" Дата производства"), edDate);
-    addRow("edCapDempf", QStringLiteral(" Вpемя демпф., cек. "), edDempf);
-    addRow("edCapFn", QStringLiteral(" Функция преобразования"), cbFn);
+    addRow("edCapDevName", QStringLiteral(" Тип прибора"), modelEdit);
+    addRow("edCapAdr", QStringLiteral(" Адрес опроса"), addressCombo);
+    addRow("edCapSensDiap", QStringLiteral(" Диапазон сенсора"), sensorLimitsEdit);
+    addRow("edCapSensSpan", QStringLiteral(" Мин. диапазон"), minimumSpanEdit);
+    addRow("edCapDiapMin", QStringLiteral(" Диапазон P мин."), lowerRangeEdit);
+    addRow("edCapDiapMax", QStringLiteral(" Диапазон P макс."), upperRangeEdit);
+    addRow("edCapUnits", QStringLiteral(" Единицы диапазона"), unitsCombo);
+    addRow("edCapSN", QStringLiteral(" Серийный №"), serialEdit);
+    addRow("edCapDate", QStringLiteral(" Дата производства"), dateEdit);
+    addRow("edCapDempf", QStringLiteral(" Вpемя демпф., cек. "), dampingEdit);
+    addRow("edCapFn", QStringLiteral(" Функция преобразования"), transferCombo);
     params->setColumnMinimumWidth(1, 220);
 
     auto* operations = new QVBoxLayout;
     operations->setSpacing(8);
-    for (ws::ButtonPanel* b : {pnSet_0, pnHartWrite, pnRepair, pnHartReset})
+    for (ws::ButtonPanel* b : {zeroTrimButton, writeButton, recoveryButton, resetButton})
         operations->addWidget(b);
-    operations->addWidget(lb_Rec);
+    operations->addWidget(progressLabel);
     operations->addStretch(1);
 
     auto* top = new QHBoxLayout;
@@ -184,8 +242,8 @@ void HartDevicePage::BuildLayout() {
     column->addLayout(top);
     // The two warnings share one place; at most one is shown.
     auto* warnings = new QGridLayout;
-    warnings->addWidget(lab_AttantionAdr, 0, 0);
-    warnings->addWidget(lab_Attantion_I, 0, 0);
+    warnings->addWidget(addressWarning, 0, 0);
+    warnings->addWidget(outputWarning, 0, 0);
     warnings->setRowMinimumHeight(0, 22);
     column->addLayout(warnings);
 }
@@ -198,43 +256,43 @@ QString HartDevicePage::SerialOf(int channel) const {
 void HartDevicePage::ColourChannelButtons() {
     for (int i = 0; i < 4; ++i) {
         if (i == selected_)
-            pnCh[i]->setColors(Qt::white, Qt::black);
+            channelButtons[i]->setColors(Qt::white, Qt::black);
         else
-            pnCh[i]->setColors(ws::kButtonColor, Qt::white);
+            channelButtons[i]->setColors(ws::kButtonColor, Qt::white);
     }
 }
 
-void HartDevicePage::ShowHartDevice(const orvel::THartDev& b) {
-    edDevName->setText(ws::FieldText(b.modelName, sizeof b.modelName));
-    cbAdr->setCurrentIndex(b.pollingAddress <= 63 ? b.pollingAddress : -1);
-    edSensDiap->setText(ws::FormatValue(b.lowerSensorLimit, 3) + QStringLiteral("...") +
-                        ws::FormatValue(b.upperSensorLimit, 3));
-    edSensSpan->setText(ws::FormatValue(b.minimumSpan, 3));
-    edDiapMin->setText(ws::FormatValue(b.lowerRangeValue, 3));
-    edDiapMax->setText(ws::FormatValue(b.upperRangeValue, 3));
-    cdUnits->setCurrentIndex(host::PressureUnitOfHartCode(b.rangeUnits));
-    edSN->setText(QString::number(b.deviceId));
-    edDate->setText(QString::fromStdString(hart::DateText(b.day, b.month, b.year)));
-    edDempf->setText(ws::FormatValue(b.damping, 3));
-    cbFn->setCurrentIndex(hart::TransferIndexOfCode(b.transferFunction));
+void HartDevicePage::ShowDevice(const orvel::THartDev& b) {
+    modelEdit->setText(ws::FieldText(b.modelName, sizeof b.modelName));
+    addressCombo->setCurrentIndex(b.pollingAddress <= 63 ? b.pollingAddress : -1);
+    sensorLimitsEdit->setText(ws::FormatValue(b.lowerSensorLimit, 3) + QStringLiteral("...") +
+                              ws::FormatValue(b.upperSensorLimit, 3));
+    minimumSpanEdit->setText(ws::FormatValue(b.minimumSpan, 3));
+    lowerRangeEdit->setText(ws::FormatValue(b.lowerRangeValue, 3));
+    upperRangeEdit->setText(ws::FormatValue(b.upperRangeValue, 3));
+    unitsCombo->setCurrentIndex(host::PressureUnitOfHartCode(b.rangeUnits));
+    serialEdit->setText(QString::number(b.deviceId));
+    dateEdit->setText(QString::fromStdString(hart::DateText(b.day, b.month, b.year)));
+    dampingEdit->setText(ws::FormatValue(b.damping, 3));
+    transferCombo->setCurrentIndex(hart::TransferIndexOfCode(b.transferFunction));
 }
 
-void HartDevicePage::ClearHartDevice() {
-    for (QLineEdit* e :
-         {edDevName, edSensDiap, edSensSpan, edDiapMin, edDiapMax, edSN, edDate, edDempf})
+void HartDevicePage::ClearDevice() {
+    for (QLineEdit* e : {modelEdit, sensorLimitsEdit, minimumSpanEdit, lowerRangeEdit,
+                         upperRangeEdit, serialEdit, dateEdit, dampingEdit})
         e->clear();
-    for (QComboBox* c : {cbAdr, cdUnits, cbFn}) c->setCurrentIndex(-1);
+    for (QComboBox* c : {addressCombo, unitsCombo, transferCombo}) c->setCurrentIndex(-1);
 }
 
 bool HartDevicePage::StoreWriteRequest() {
     if (selected_ < 0) return false;
     hart::WriteForm form;
-    form.addressIndex = cbAdr->currentIndex();
-    form.lower = EditNumber(edDiapMin);
-    form.upper = EditNumber(edDiapMax);
-    form.damping = EditNumber(edDempf);
-    form.unitsIndex = cdUnits->currentIndex();
-    form.transferIndex = cbFn->currentIndex();
+    form.addressIndex = addressCombo->currentIndex();
+    form.lower = EditNumber(lowerRangeEdit);
+    form.upper = EditNumber(upperRangeEdit);
+    form.damping = EditNumber(dampingEdit);
+    form.unitsIndex = unitsCombo->currentIndex();
+    form.transferIndex = transferCombo->currentIndex();
     const hart::WriteProblem problem = hart::CheckWriteForm(form);
     if (problem != hart::WriteProblem::None) {
         ws::ShowMessageText(hart::WriteProblemText(problem));
@@ -251,21 +309,21 @@ bool HartDevicePage::StoreWriteRequest() {
     return true;
 }
 
-void HartDevicePage::pnHartSearchClick(bool start) {
-    ClearHartDevice();
+void HartDevicePage::StartOrStopSearch(bool start) {
+    ClearDevice();
     selected_ = -1;
-    StartStopSearch(start);
+    SendSearchTask(start);
 }
 
-void HartDevicePage::StartStopSearch(bool start) {
+void HartDevicePage::SendSearchTask(bool start) {
     for (int i = 0; i < 4; ++i) {
-        lb_state_On[i]->hide();
-        lb_state[i]->hide();
-        lab_BadAdr[i]->hide();
-        ws::EnableTree(pnCh[i], false);
+        connectedMarks[i]->hide();
+        searchStates[i]->hide();
+        attentionMarks[i]->hide();
+        ws::EnableTree(channelButtons[i], false);
     }
-    lab_AttantionAdr->hide();
-    lab_Attantion_I->hide();
+    addressWarning->hide();
+    outputWarning->hide();
     ColourChannelButtons();
     // Without the measuring-channel module there is nothing to search. The
     // count of usable channels is no guide here: the module's channel states
@@ -278,83 +336,63 @@ void HartDevicePage::StartStopSearch(bool start) {
     }
     // A measurement pass replaces the search.
     StartTask(start ? ORVEL_TASK_HART_SEARCH : ORVEL_TASK_MEASURE);
-    pnHartSearch->setVisible(!start);
-    pnHartStopSearch->setVisible(start);
+    searchButton->setVisible(!start);
+    stopSearchButton->setVisible(start);
 }
 
-void HartDevicePage::Sel_Ch_Click(int channel) {
+void HartDevicePage::SelectChannel(int channel) {
     if (channel < 0 || channel > 3) return;
     selected_ = channel;
-    ShowHartDevice(dev_.hart[channel]);
+    ShowDevice(dev_.hart[channel]);
     ColourChannelButtons();
 }
 
-void HartDevicePage::pnSet_0Click() {
-    if (selected_ < 0) return;
-    if (ws::AskYesNo(hart::AskZeroTrimText(selected_ + 1)) != ws::kModalYes) return;
-    ws::EnableTree(pnSet_0, false);
-    taskChannel_ = selected_;
-    if (StartTask(ORVEL_TASK_HART_ZERO_TRIM, reinterpret_cast<uint32_t*>(&taskChannel_)) == 0)
-        operation_.Start(hart::OperationZeroTrim(), ORVEL_TASK_HART_ZERO_TRIM, selected_,
-                         SerialOf(selected_));
-}
-
-void HartDevicePage::pnHartResetClick() {
-    if (selected_ < 0) return;
-    if (ws::AskYesNo(hart::AskResetText(selected_ + 1)) != ws::kModalYes) return;
-    ws::EnableTree(pnHartReset, false);
-    taskChannel_ = selected_;
-    if (StartTask(ORVEL_TASK_HART_RESET, reinterpret_cast<uint32_t*>(&taskChannel_)) == 0)
-        operation_.Start(hart::OperationReset(), ORVEL_TASK_HART_RESET, selected_,
-                         SerialOf(selected_));
-}
-
-void HartDevicePage::pnHartWriteClick() {
-    if (selected_ < 0) return;
-    if (!StoreWriteRequest()) return;
+void HartDevicePage::RunOperation(DeviceOperation operation) {
+    const OperationRow* row = std::find_if(
+        std::begin(kOperations), std::end(kOperations),
+        [operation](const OperationRow& candidate) { return candidate.operation == operation; });
+    if (row == std::end(kOperations) || selected_ < 0) return;
     const int channel = selected_;
-    const QString serial = SerialOf(channel);
-    ClearHartDevice();
-    ws::EnableTree(pnHartWrite, false);
-    ws::EnableTree(pnRepair, false);
-    dev_.hartChannel = channel;
-    if (StartTask(ORVEL_TASK_HART_WRITE_ALL) == 0)
-        operation_.Start(hart::OperationWrite(), ORVEL_TASK_HART_WRITE_ALL, channel, serial);
-}
-
-void HartDevicePage::btn_Recovery() {
-    if (selected_ < 0) return;
-    if (ws::AskYesNo(hart::AskRecoveryText(selected_ + 1)) != ws::kModalYes) return;
-    const int channel = selected_;
-    const QString serial = SerialOf(channel);
-    ClearHartDevice();
-    ws::EnableTree(pnHartWrite, false);
-    ws::EnableTree(pnRepair, false);
-    dev_.hartChannel = channel;
-    if (StartTask(ORVEL_TASK_HART_RECOVERY) == 0)
-        operation_.Start(hart::OperationRecovery(), ORVEL_TASK_HART_RECOVERY, channel, serial);
+    if (row->question != nullptr && ws::AskYesNo(row->question(channel + 1)) != ws::kModalYes)
+        return;
+    if (row->prepare != nullptr && !(this->*row->prepare)()) return;
+    if (row->rewritesParameters) {
+        ClearDevice();
+        ws::EnableTree(writeButton, false);
+        ws::EnableTree(recoveryButton, false);
+    }
+    ws::EnableTree(this->*row->button, false);
+    uint32_t* argument = nullptr;
+    if (row->channel == ChannelPassing::TaskArgument) {
+        taskChannel_ = channel;
+        argument = reinterpret_cast<uint32_t*>(&taskChannel_);
+    } else {
+        dev_.hartChannel = channel;
+    }
+    if (StartTask(row->task, argument) == 0)
+        operation_.Start(row->name(), row->task, channel, SerialOf(channel));
 }
 
 void HartDevicePage::UpdateSearchState() {
     for (int i = 0; i < 4; ++i) {
         const orvel::THartDev& b = dev_.hart[i];
         if (b.present == 0) continue;
-        lb_state[i]->hide();
-        lb_state_On[i]->show();
-        ws::EnableTree(pnCh[i], true);
-        lab_BadAdr[i]->setVisible(
+        searchStates[i]->hide();
+        connectedMarks[i]->show();
+        ws::EnableTree(channelButtons[i], true);
+        attentionMarks[i]->setVisible(
             hart::NeedsAttention({true, b.pollingAddress, static_cast<int>(b.outputType)}));
     }
     const int ch = dev_.hartChannel;
     if (ch >= 0 && ch <= 3 && dev_.hart[ch].present == 0) {
-        lb_state[ch]->setText(QStringLiteral("поиск ") + QString::number(dev_.probeAddress) +
-                              QStringLiteral(" ..."));
-        lb_state[ch]->show();
+        searchStates[ch]->setText(QStringLiteral("поиск ") + QString::number(dev_.probeAddress) +
+                                  QStringLiteral(" ..."));
+        searchStates[ch]->show();
     }
     if (dev_.noticeCode == ORVEL_NOTICE_HART_DEVICE_FOUND && ch >= 0 && ch <= 3) {
-        lb_state[ch]->setText(QStringLiteral("чтение") + ws::ProgressDots(dev_, 6));
-        lb_state_On[ch]->hide();
-        lb_state[ch]->show();
+        searchStates[ch]->setText(QStringLiteral("чтение") + ws::ProgressDots(dev_, 6));
+        connectedMarks[ch]->hide();
+        searchStates[ch]->show();
     } else if (dev_.noticeCode == ORVEL_NOTICE_HART_PARAMS_WRITTEN) {
         ShowEndOfSearch();
     }
@@ -368,14 +406,14 @@ void HartDevicePage::ShowEndOfSearch() {
     }
     const hart::EndOfSearch end = hart::ScanEndOfSearch(found);
     for (int i = 0; i < end.channelsShown; ++i) {
-        if (found[i].present) ws::EnableTree(pnCh[i], true);
-        lb_state_On[i]->setVisible(found[i].present);
-        lb_state[i]->hide();
+        if (found[i].present) ws::EnableTree(channelButtons[i], true);
+        connectedMarks[i]->setVisible(found[i].present);
+        searchStates[i]->hide();
     }
-    lab_AttantionAdr->setVisible(end.warning == hart::SearchWarning::Address);
-    lab_Attantion_I->setVisible(end.warning == hart::SearchWarning::Output);
-    pnHartSearch->show();
-    pnHartStopSearch->hide();
+    addressWarning->setVisible(end.warning == hart::SearchWarning::Address);
+    outputWarning->setVisible(end.warning == hart::SearchWarning::Output);
+    searchButton->show();
+    stopSearchButton->hide();
 }
 
 bool HartDevicePage::WriteTookEffect() const {
@@ -444,31 +482,31 @@ void HartDevicePage::OnLibraryEvent(int kind, int, intptr_t) {
     const int t = dev_.taskCode;
     const int notice = dev_.noticeCode;
     const bool hartReady = dev_.inputMode == ORVEL_INPUT_CURRENT;
-    ws::EnableTree(pnHartSearch, dev_.channelDataValid != 0 && hartReady);
+    ws::EnableTree(searchButton, dev_.channelDataValid != 0 && hartReady);
     const bool idle = t == ORVEL_TASK_MEASURE && selected_ >= 0 && hartReady;
-    for (ws::ButtonPanel* b : {pnSet_0, pnHartReset, pnHartWrite, pnRepair})
+    for (ws::ButtonPanel* b : {zeroTrimButton, resetButton, writeButton, recoveryButton})
         ws::EnableTree(b, idle);
 
     if (t == ORVEL_TASK_HART_SEARCH) {
         UpdateSearchState();
         if (kind == ORVEL_MSG_HART_SEARCH_DONE && dev_.firstHartChannel >= 0 &&
             dev_.firstHartChannel <= 3)
-            ShowHartDevice(dev_.hart[dev_.firstHartChannel]);
+            ShowDevice(dev_.hart[dev_.firstHartChannel]);
     }
     if (t == ORVEL_TASK_HART_WRITE_ALL) {
-        lb_Rec->setText(QStringLiteral("запись ") + ws::ProgressDots(dev_, 12));
-        lb_Rec->show();
+        progressLabel->setText(QStringLiteral("запись ") + ws::ProgressDots(dev_, 12));
+        progressLabel->show();
         if (notice == ORVEL_NOTICE_HART_PARAMS_WRITTEN) {
             UpdateSearchState();
-            if (selected_ >= 0) ShowHartDevice(dev_.hart[selected_]);
+            if (selected_ >= 0) ShowDevice(dev_.hart[selected_]);
         }
     } else if (t == ORVEL_TASK_HART_RECOVERY) {
-        lb_Rec->setText(QStringLiteral("восстановление ") + ws::ProgressDots(dev_, 12));
-        lb_Rec->show();
+        progressLabel->setText(QStringLiteral("восстановление ") + ws::ProgressDots(dev_, 12));
+        progressLabel->show();
         if (notice == ORVEL_NOTICE_HART_INFO_READ && selected_ >= 0)
-            ShowHartDevice(dev_.hart[selected_]);
+            ShowDevice(dev_.hart[selected_]);
     } else {
-        lb_Rec->hide();
+        progressLabel->hide();
     }
 
     // A notice stays in the record over several notifications; its dialog
@@ -484,7 +522,7 @@ void HartDevicePage::OnLibraryEvent(int kind, int, intptr_t) {
     if (kind == ORVEL_MSG_HART_SEARCH_DONE) {
         ShowEndOfSearch();
         if (dev_.firstHartChannel >= 0 && dev_.firstHartChannel <= 3)
-            Sel_Ch_Click(dev_.firstHartChannel);
+            SelectChannel(dev_.firstHartChannel);
     }
     if (kind == ORVEL_MSG_HART_ZERO_TRIM_DONE && selected_ >= 0) {
         const orvel::THartVariable& pv = dev_.hart[selected_].variables[0];

@@ -38,16 +38,18 @@ class HartDevicePage : public ViewBase {
 
     void OnLibraryEvent(int kind, int detail, intptr_t value) override;
 
-    // Operator actions (mouse down on the buttons and their captions).
-    void pnHartSearchClick(bool start);
-    void Sel_Ch_Click(int channel);  // 0..3
-    void pnSet_0Click();
-    void pnHartResetClick();
-    void pnHartWriteClick();
-    void btn_Recovery();
+    // The operations that change the selected channel's transmitter.
+    enum class DeviceOperation { ZeroTrim, Write, Recovery, Reset };
 
-    void ShowHartDevice(const orvel::THartDev& block);
-    void ClearHartDevice();
+    // Operator actions (mouse down on the buttons and their captions).
+    void StartOrStopSearch(bool start);
+    void SelectChannel(int channel);  // 0..3
+    // Asks, checks, greys the buttons, hands the library the channel and
+    // starts the operation, then follows it to its end.
+    void RunOperation(DeviceOperation operation);
+
+    void ShowDevice(const orvel::THartDev& block);
+    void ClearDevice();
     // The parameter column into the record's write request; false (and a
     // message) when a value cannot be written.
     bool StoreWriteRequest();
@@ -56,34 +58,34 @@ class HartDevicePage : public ViewBase {
 
     int SelectedChannel() const { return selected_; }
 
-    std::array<ws::ButtonPanel*, 4> pnCh{};
-    std::array<QLabel*, 4> lb_state{};
-    std::array<QLabel*, 4> lb_state_On{};
-    std::array<QLabel*, 4> lab_BadAdr{};
-    QLineEdit* edDevName;
-    QComboBox* cbAdr;
-    QLineEdit* edSensDiap;
-    QLineEdit* edSensSpan;
-    QLineEdit* edDiapMin;
-    QLineEdit* edDiapMax;
-    QComboBox* cdUnits;
-    QLineEdit* edSN;
-    QLineEdit* edDate;
-    QLineEdit* edDempf;
-    QComboBox* cbFn;
-    ws::ButtonPanel* pnHartSearch;
-    ws::ButtonPanel* pnHartStopSearch;
-    ws::ButtonPanel* pnSet_0;
-    ws::ButtonPanel* pnHartWrite;
-    ws::ButtonPanel* pnRepair;
-    ws::ButtonPanel* pnHartReset;
-    QLabel* lb_Rec;
-    QLabel* lab_AttantionAdr;
-    QLabel* lab_Attantion_I;
+    std::array<ws::ButtonPanel*, 4> channelButtons{};
+    std::array<QLabel*, 4> searchStates{};
+    std::array<QLabel*, 4> connectedMarks{};
+    std::array<QLabel*, 4> attentionMarks{};
+    QLineEdit* modelEdit;
+    QComboBox* addressCombo;
+    QLineEdit* sensorLimitsEdit;
+    QLineEdit* minimumSpanEdit;
+    QLineEdit* lowerRangeEdit;
+    QLineEdit* upperRangeEdit;
+    QComboBox* unitsCombo;
+    QLineEdit* serialEdit;
+    QLineEdit* dateEdit;
+    QLineEdit* dampingEdit;
+    QComboBox* transferCombo;
+    ws::ButtonPanel* searchButton;
+    ws::ButtonPanel* stopSearchButton;
+    ws::ButtonPanel* zeroTrimButton;
+    ws::ButtonPanel* writeButton;
+    ws::ButtonPanel* recoveryButton;
+    ws::ButtonPanel* resetButton;
+    QLabel* progressLabel;
+    QLabel* addressWarning;
+    QLabel* outputWarning;
 
   private:
     void BuildLayout();
-    void StartStopSearch(bool start);
+    void SendSearchTask(bool start);
     void ColourChannelButtons();
     void WatchOperation(int kind);
     QString SerialOf(int channel) const;

@@ -48,52 +48,48 @@ bool IsHartError(int code) {
 HartView::HartView(const ViewContext& context, QWidget* parent)
     : ViewBase(context, QStringLiteral("Frame_Mode_2_HART1"), parent) {
     devicePage = new HartDevicePage(context, this);
-    StaticText_I = MakeTab(this, "StaticText_I", QStringLiteral("Токовый выход"));
-    StaticText_Sens = MakeTab(this, "StaticText_Sens", QStringLiteral("Сенсор"));
-    for (QLabel* tab : {StaticText_I, StaticText_Sens}) tab->installEventFilter(this);
+    currentTab = MakeTab(this, "StaticText_I", QStringLiteral("Токовый выход"));
+    sensorTab = MakeTab(this, "StaticText_Sens", QStringLiteral("Сенсор"));
+    for (QLabel* tab : {currentTab, sensorTab}) tab->installEventFilter(this);
     currentOutputPage = new CurrentOutputPage(context, this);
     sensorTrimPage = new SensorTrimPage(context, this);
-    pn_I = MakePanel(this, "pn_I", currentOutputPage);
-    pn_S = MakePanel(this, "pn_S", sensorTrimPage);
+    currentPanel = MakePanel(this, "pn_I", currentOutputPage);
+    sensorPanel = MakePanel(this, "pn_S", sensorTrimPage);
 
     auto* tabs = new QVBoxLayout;
     tabs->setSpacing(4);
-    tabs->addWidget(StaticText_I);
-    tabs->addWidget(StaticText_Sens);
+    tabs->addWidget(currentTab);
+    tabs->addWidget(sensorTab);
     tabs->addStretch(1);
     auto* lower = new QHBoxLayout;
     lower->setContentsMargins(10, 0, 10, 10);
     lower->addLayout(tabs);
-    lower->addWidget(pn_I, 1);
-    lower->addWidget(pn_S, 1);
+    lower->addWidget(currentPanel, 1);
+    lower->addWidget(sensorPanel, 1);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(devicePage);
     column->addLayout(lower, 1);
-    Type_Click(StaticText_I);
+    SelectTab(currentTab);
 }
 
 bool HartView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == StaticText_I || watched == StaticText_Sens) {
-            Type_Click(static_cast<QLabel*>(watched));
+        if (watched == currentTab || watched == sensorTab) {
+            SelectTab(static_cast<QLabel*>(watched));
             return true;
         }
     }
     return ViewBase::eventFilter(watched, event);
 }
 
-void HartView::Type_Click(QLabel* caption) {
-    const bool current = caption == StaticText_I;
-    pn_I->setVisible(current);
-    pn_S->setVisible(!current);
-    StaticText_I->setFrameShadow(current ? QFrame::Sunken : QFrame::Raised);
-    StaticText_Sens->setFrameShadow(current ? QFrame::Raised : QFrame::Sunken);
-}
-
-void HartView::Frame_Mode_2_2_HART1Label2Click() {
-    currentOutputPage->pnTuneClick();
+void HartView::SelectTab(QLabel* caption) {
+    const bool current = caption == currentTab;
+    currentPanel->setVisible(current);
+    sensorPanel->setVisible(!current);
+    currentTab->setFrameShadow(current ? QFrame::Sunken : QFrame::Raised);
+    sensorTab->setFrameShadow(current ? QFrame::Raised : QFrame::Sunken);
 }
 
 void HartView::OnLibraryEvent(int kind, int detail, intptr_t value) {

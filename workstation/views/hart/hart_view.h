@@ -24,17 +24,15 @@ class HartView : public ViewBase {
     void OnLibraryEvent(int kind, int detail, intptr_t value) override;
 
     // The clicked caption selects its panel.
-    void Type_Click(QLabel* caption);
-    // The same as the current trim button.
-    void Frame_Mode_2_2_HART1Label2Click();
+    void SelectTab(QLabel* caption);
 
     HartDevicePage* devicePage;
     CurrentOutputPage* currentOutputPage;
     SensorTrimPage* sensorTrimPage;
-    QLabel* StaticText_I;
-    QLabel* StaticText_Sens;
-    QFrame* pn_I;
-    QFrame* pn_S;
+    QLabel* currentTab;
+    QLabel* sensorTab;
+    QFrame* currentPanel;
+    QFrame* sensorPanel;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

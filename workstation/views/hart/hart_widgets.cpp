@@ -14,13 +14,6 @@ ws::ButtonPanel* MakeButton(QWidget* parent, const char* name, const QString& ca
     panel->captionLabel()->setWordWrap(true);
     panel->captionLabel()->setAlignment(Qt::AlignCenter);
     panel->setFixedSize(width, height);
-    // A disabled button must look disabled: grey caption on the dark panel.
-    for (QWidget* w :
-         {static_cast<QWidget*>(panel), static_cast<QWidget*>(panel->captionLabel())}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 155, 170));
-        w->setPalette(p);
-    }
     return panel;
 }
 

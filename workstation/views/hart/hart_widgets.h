@@ -1,5 +1,5 @@
-// Small pieces the three HART frames build from: button panels with a
-// disabled look, labels, the row-caption edits and the deviation cells.
+// Small pieces the three HART pages build from: button panels, labels, the
+// row-caption edits and the deviation cells.
 #ifndef ARM_VIEWS_HART_HART_WIDGETS_H
 #define ARM_VIEWS_HART_HART_WIDGETS_H
 
@@ -23,7 +23,7 @@ inline const QColor kActivePointColor{192, 220, 192};
 // The running task's texts.
 inline const QColor kInfoColor{0, 128, 128};
 
-// A dark button panel with a white caption that greys out when disabled.
+// A dark button panel with a white, word-wrapped caption.
 ws::ButtonPanel* MakeButton(QWidget* parent, const char* name, const QString& caption, int width,
                             int height = 34);
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text,

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "channel_rows.h"
 #include "hart_operation.h"
 #include "view_base.h"
 
@@ -27,21 +28,25 @@ class SensorTrimPage : public ViewBase {
 
     void OnLibraryEvent(int kind, int detail, intptr_t value) override;
 
-    void pnTuneClick();
-    void pnCheckStopClick();
-    void pn_OnOff_Click(int channel);  // 0..3
-    void RefreshSensorView();
+    // Operator actions: the trim and stop buttons and a channel's include
+    // toggle.
+    void StartTrim();
+    void Stop();
+    void ToggleChannel(int channel);  // 0..3
+    // The input warning, the grid, the toggles and the buttons from the
+    // record.
+    void Refresh();
 
-    QLabel* Label_ERROR_Input;
-    QLabel* lab_InfoDo;
-    std::array<ws::ButtonPanel*, 4> pn_OnOff{};
-    std::array<std::array<QLabel*, 2>, 4> cells{};  // pn_r<r>_c<c>
-    QLineEdit* ed_min;
-    QLineEdit* ed_max;
-    QLineEdit* ed_T;
-    QLineEdit* ed_Kor;
-    ws::ButtonPanel* pnTune;
-    ws::ButtonPanel* pnCheckStop;
+    QLabel* inputClosedWarning;
+    QLabel* stateText;
+    hart::ChannelToggles channelToggles{};
+    hart::DeviationCells<2> deviationCells{};  // pn_r<r>_c<c>
+    QLineEdit* pminEdit;
+    QLineEdit* pmaxEdit;
+    QLineEdit* holdTimeEdit;
+    QLineEdit* corridorEdit;
+    ws::ButtonPanel* trimButton;
+    ws::ButtonPanel* stopButton;
 
   private:
     void ShowButtons(bool idle);

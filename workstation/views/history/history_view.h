@@ -55,27 +55,27 @@ class HistoryView : public ViewBase {
     // The reads, for tests that hold them up.
     HistoryReader& Reader() { return *reader_; }
 
-    QLineEdit* ed_Serial = nullptr;
-    QLineEdit* ed_Name = nullptr;
-    QCheckBox* cb_Period = nullptr;
-    QDateEdit* de_From = nullptr;
-    QDateEdit* de_To = nullptr;
-    QPushButton* bt_Search = nullptr;
-    QTableWidget* tbl_Runs = nullptr;
-    QChartView* chart_Drift = nullptr;
-    QLabel* lab_Pair = nullptr;
-    QTableWidget* tbl_Pair = nullptr;
-    QListWidget* lst_Trims = nullptr;
-    QLabel* lab_Status = nullptr;
-    QProgressBar* pb_Busy = nullptr;  // runs while the archive is read
-    QPushButton* bt_Protocol = nullptr;
+    QLineEdit* serialEdit = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QCheckBox* periodCheck = nullptr;
+    QDateEdit* fromDate = nullptr;
+    QDateEdit* toDate = nullptr;
+    QPushButton* searchButton = nullptr;
+    QTableWidget* runTable = nullptr;
+    QChartView* driftChart = nullptr;
+    QLabel* pairCaption = nullptr;
+    QTableWidget* pairTable = nullptr;
+    QListWidget* trimList = nullptr;
+    QLabel* statusLabel = nullptr;
+    QProgressBar* busyBar = nullptr;  // runs while the archive is read
+    QPushButton* protocolButton = nullptr;
 
   private:
     void FillRuns(const std::vector<archive::RunListEntry>& runs);
     void ShowSerialHistory(const QString& serial, const SerialHistoryAnswer& answer);
     void ShowPair(const SerialHistoryAnswer& answer);
     void RunSelected();
-    void ProtocolClicked();
+    void MakeProtocolOfSelectedRun();
     void UpdateBusy();
     void UpdateControls();
 

@@ -43,6 +43,21 @@ void SetFontSize(QWidget* w, int points, bool bold = false) {
     f.setBold(bold);
     w->setFont(f);
 }
+
+// A titled box holding one value in large bold digits.
+QGroupBox* MakeValueBox(const QString& name, const QString& title, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    new QHBoxLayout(box);
+    return box;
+}
+
+QLabel* AddValueLabel(QGroupBox* box, const QString& name) {
+    QLabel* label = MakeLabel(name, "", box);
+    SetFontSize(label, 18, true);
+    box->layout()->addWidget(label);
+    return label;
+}
 }  // namespace
 
 MeasurementView::MeasurementView(const ViewContext& context, QWidget* parent)
@@ -50,81 +65,73 @@ MeasurementView::MeasurementView(const ViewContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;
-    Label_PressMode = MakeLabel("Label_PressMode", "- нет связи -", this);
-    Label_Press_Unit = MakeLabel("Label_Press_Unit", "", this);
-    SetFontSize(Label_PressMode, 16, true);
-    SetFontSize(Label_Press_Unit, 16, true);
-    top->addWidget(Label_PressMode);
+    pressureTypeLabel = MakeLabel("Label_PressMode", "- нет связи -", this);
+    unitLabel = MakeLabel("Label_Press_Unit", "", this);
+    SetFontSize(pressureTypeLabel, 16, true);
+    SetFontSize(unitLabel, 16, true);
+    top->addWidget(pressureTypeLabel);
     top->addStretch(1);
-    top->addWidget(Label_Press_Unit);
+    top->addWidget(unitLabel);
     layout->addLayout(top);
 
-    Panel3 = new QFrame(this);
-    Panel3->setObjectName("Panel3");
-    Panel3->setAutoFillBackground(true);
-    QPalette dark = Panel3->palette();
+    readingPanel = new QFrame(this);
+    readingPanel->setObjectName("Panel3");
+    readingPanel->setAutoFillBackground(true);
+    QPalette dark = readingPanel->palette();
     dark.setColor(QPalette::Window, look::Dark());
-    Panel3->setPalette(dark);
-    Panel3->setFrameShape(QFrame::Panel);
-    Panel3->setFrameShadow(QFrame::Sunken);
-    auto* valueLayout = new QHBoxLayout(Panel3);
+    readingPanel->setPalette(dark);
+    readingPanel->setFrameShape(QFrame::Panel);
+    readingPanel->setFrameShadow(QFrame::Sunken);
+    auto* valueLayout = new QHBoxLayout(readingPanel);
     // The reading takes the room the window leaves and grows with it.
-    Label_P_etl = new FittedLabel("Label_P_etl", kSmallestReadingPixels, Panel3);
-    Label_P_etl->setAlignment(Qt::AlignCenter);
-    SetFontSize(Label_P_etl, 60, true);
-    SetTextColor(Label_P_etl, look::Yellow());
-    Label_P_etl->setMinimumHeight(110);
-    valueLayout->addWidget(Label_P_etl);
-    layout->addWidget(Panel3, 1);
+    readingLabel = new FittedLabel("Label_P_etl", kSmallestReadingPixels, readingPanel);
+    readingLabel->setAlignment(Qt::AlignCenter);
+    SetFontSize(readingLabel, 60, true);
+    SetTextColor(readingLabel, look::Yellow());
+    readingLabel->setMinimumHeight(110);
+    valueLayout->addWidget(readingLabel);
+    layout->addWidget(readingPanel, 1);
 
     auto* boxes = new QHBoxLayout;
-    GroupBox_Speed = new QGroupBox(" Скорость, кПа/сек ", this);
-    GroupBox_Speed->setObjectName("GroupBox_Speed");
-    auto* speedLayout = new QHBoxLayout(GroupBox_Speed);
-    lab_SpeedEtl = MakeLabel("lab_SpeedEtl", "", GroupBox_Speed);
-    SetFontSize(lab_SpeedEtl, 18, true);
-    speedLayout->addWidget(lab_SpeedEtl);
-    gbBarom = new QGroupBox(" Барометр, кПа", this);
-    gbBarom->setObjectName("gbBarom");
-    auto* baromLayout = new QHBoxLayout(gbBarom);
-    Label_P_atm = MakeLabel("Label_P_atm", "", gbBarom);
-    SetFontSize(Label_P_atm, 18, true);
-    baromLayout->addWidget(Label_P_atm);
-    gbBarom->hide();
-    boxes->addWidget(GroupBox_Speed);
-    boxes->addWidget(gbBarom);
+    rateBox = MakeValueBox("GroupBox_Speed", " Скорость, кПа/сек ", this);
+    rateLabel = AddValueLabel(rateBox, "lab_SpeedEtl");
+    barometerBox = MakeValueBox("gbBarom", " Барометр, кПа", this);
+    barometerLabel = AddValueLabel(barometerBox, "Label_P_atm");
+    barometerBox->hide();
+    boxes->addWidget(rateBox);
+    boxes->addWidget(barometerBox);
     boxes->addStretch(1);
     layout->addLayout(boxes);
 
-    Panel_Gauge = new QFrame(this);
-    Panel_Gauge->setObjectName("Panel_Gauge");
+    gaugePanel = new QFrame(this);
+    gaugePanel->setObjectName("Panel_Gauge");
     // Room on the right for the second gauge's upper limit, which sits
     // 20 px left of that gauge's end.
-    Panel_Gauge->setFixedSize(kGaugeLeft * 2 + kGaugeWidth + kLimitWidth, 130);
-    gHi = new GaugeBar("gHi", Panel_Gauge);
-    gHi->setGeometry(kGaugeLeft, kHiTop, kGaugeWidth, kGaugeHeight);
-    gLow = new GaugeBar("gLow", Panel_Gauge);
-    gLow->setGeometry(kGaugeLeft, kLowTop, kGaugeWidth, kGaugeHeight);
-    Label2 = MakeLabel("Label2", "1", Panel_Gauge);
-    Label2->move(kGaugeLeft - 20, kHiTop + 2);
-    Label3 = MakeLabel("Label3", "2", Panel_Gauge);
-    Label3->move(kGaugeLeft - 20, kLowTop + 2);
-    arrLow = MakeLabel("arrLow", "|", Panel_Gauge);
-    arrLow->move(kGaugeLeft - 2, kHiTop + kGaugeHeight);
-    arrHi = MakeLabel("arrHi", "|", Panel_Gauge);
-    arrHi->move(kGaugeLeft + kGaugeWidth - 2, kHiTop + kGaugeHeight);
-    lab_gMin = MakeLabel("lab_gMin", "", Panel_Gauge);
-    lab_gMin->setGeometry(kGaugeLeft, kHiTop - 20, kLimitWidth, 18);
-    lab_gHi = MakeLabel("lab_gHi", "", Panel_Gauge);
-    lab_gHi->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lab_gHi->setGeometry(kGaugeLeft + kGaugeWidth - kLimitWidth, kHiTop - 20, kLimitWidth, 18);
-    lab_gMinLow = MakeLabel("lab_gMinLow", "", Panel_Gauge);
-    lab_gMinLow->setGeometry(kGaugeLeft, kLowTop + kGaugeHeight + 2, kLimitWidth, 18);
-    lab_gLow = MakeLabel("lab_gLow", "", Panel_Gauge);
-    lab_gLow->setGeometry(kGaugeLeft + kGaugeWidth - 20, kLowTop + kGaugeHeight + 2, kLimitWidth,
-                          18);
-    Panel_Gauge->hide();
-    layout->addWidget(Panel_Gauge);
+    gaugePanel->setFixedSize(kGaugeLeft * 2 + kGaugeWidth + kLimitWidth, 130);
+    mainGauge = new GaugeBar("gHi", gaugePanel);
+    mainGauge->setGeometry(kGaugeLeft, kHiTop, kGaugeWidth, kGaugeHeight);
+    secondGauge = new GaugeBar("gLow", gaugePanel);
+    secondGauge->setGeometry(kGaugeLeft, kLowTop, kGaugeWidth, kGaugeHeight);
+    mainGaugeNumber = MakeLabel("Label2", "1", gaugePanel);
+    mainGaugeNumber->move(kGaugeLeft - 20, kHiTop + 2);
+    secondGaugeNumber = MakeLabel("Label3", "2", gaugePanel);
+    secondGaugeNumber->move(kGaugeLeft - 20, kLowTop + 2);
+    mainGaugeStartMark = MakeLabel("arrLow", "|", gaugePanel);
+    mainGaugeStartMark->move(kGaugeLeft - 2, kHiTop + kGaugeHeight);
+    mainGaugeEndMark = MakeLabel("arrHi", "|", gaugePanel);
+    mainGaugeEndMark->move(kGaugeLeft + kGaugeWidth - 2, kHiTop + kGaugeHeight);
+    mainGaugeMin = MakeLabel("lab_gMin", "", gaugePanel);
+    mainGaugeMin->setGeometry(kGaugeLeft, kHiTop - 20, kLimitWidth, 18);
+    mainGaugeMax = MakeLabel("lab_gHi", "", gaugePanel);
+    mainGaugeMax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mainGaugeMax->setGeometry(kGaugeLeft + kGaugeWidth - kLimitWidth, kHiTop - 20, kLimitWidth, 18);
+    secondGaugeMin = MakeLabel("lab_gMinLow", "", gaugePanel);
+    secondGaugeMin->setGeometry(kGaugeLeft, kLowTop + kGaugeHeight + 2, kLimitWidth, 18);
+    secondGaugeMax = MakeLabel("lab_gLow", "", gaugePanel);
+    secondGaugeMax->setGeometry(kGaugeLeft + kGaugeWidth - 20, kLowTop + kGaugeHeight + 2,
+                                kLimitWidth, 18);
+    gaugePanel->hide();
+    layout->addWidget(gaugePanel);
 
     regulationPanel = new RegulationPanel(context, this);
     regulationPanel->hide();
@@ -137,20 +144,20 @@ void MeasurementView::ShowRegulationPanel() {
 }
 
 void MeasurementView::ShowSetpointText(const QString& text) {
-    regulationPanel->Edit_P_target->setText(text);
+    regulationPanel->setpointEdit->setText(text);
 }
 
 void MeasurementView::OnLibraryEvent(int kind, int detail, intptr_t value) {
     const orvel::TDev* dev = &dev_;
     if (!dev) return;
-    Panel_Gauge->setVisible(dev->connected != 0);
+    gaugePanel->setVisible(dev->connected != 0);
     if (!regulationPanel->isHidden()) regulationPanel->OnLibraryEvent(kind, detail, value);
     if (kind == ORVEL_MSG_SETTINGS_READ || kind == ORVEL_MSG_EXTERNAL_INFO) SetupGauges();
     if (kind == ORVEL_MSG_PRESSURE) ShowPressure(*dev);
     if (kind == ORVEL_MSG_SETTINGS_READ) {
         const QString unit = DisplayUnitName(dev->unitIndex);
-        GroupBox_Speed->setTitle("Скорость, " + unit + "/сек");
-        gbBarom->setTitle("Барометр, " + unit);
+        rateBox->setTitle("Скорость, " + unit + "/сек");
+        barometerBox->setTitle("Барометр, " + unit);
     }
     if (dev->linkState == ORVEL_LINK_NONE) ClearForNoLink();
 }
@@ -161,22 +168,21 @@ void MeasurementView::ShowPressure(const orvel::TDev& dev) {
     const bool externalSilent =
         dev.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE && dev.extIdentified == 0;
     if (std::isnan(dev.referencePressureUnit) || externalSilent)
-        Label_P_etl->setFittedText(kDashes);
+        readingLabel->setFittedText(kDashes);
     else
-        Label_P_etl->setFittedText(ws::FormatValue(dev.referencePressureUnit, dev.decimals));
+        readingLabel->setFittedText(ws::FormatValue(dev.referencePressureUnit, dev.decimals));
 
     if (session_.isOrvel)
-        lab_SpeedEtl->setText(ws::FieldText(dev.speedText));
+        rateLabel->setText(ws::FieldText(dev.speedText));
     else
-        lab_SpeedEtl->setText(
-            ws::FormatValue(dev.pressureStats.rate * dev.unitFactor, dev.decimals));
+        rateLabel->setText(ws::FormatValue(dev.pressureStats.rate * dev.unitFactor, dev.decimals));
 
     const QString barometer = ws::FieldText(dev.barometerText);
-    gbBarom->setVisible(!barometer.contains("-1"));
-    Label_P_atm->setText(barometer);
+    barometerBox->setVisible(!barometer.contains("-1"));
+    barometerLabel->setText(barometer);
 
-    Label_PressMode->setText(PressureTypeName(dev.pressureType));
-    Label_Press_Unit->setText(DisplayUnitName(dev.unitIndex));
+    pressureTypeLabel->setText(PressureTypeName(dev.pressureType));
+    unitLabel->setText(DisplayUnitName(dev.unitIndex));
 
     if (session_.isBrask && dev.spanUnit > 0 && dev.span != 0) {
         // How far the pressure is from the set-point, in % of the span,
@@ -187,14 +193,13 @@ void MeasurementView::ShowPressure(const orvel::TDev& dev) {
             color = look::Lime();
         else if (d < dev.readinessCorridor1)
             color = look::Aqua();
-        SetTextColor(Label_P_etl, color);
+        SetTextColor(readingLabel, color);
     }
 }
 
 void MeasurementView::ClearForNoLink() {
-    Label_PressMode->setText("- нет связи -");
-    for (QLabel* label :
-         {Label_Press_Unit, static_cast<QLabel*>(Label_P_etl), lab_SpeedEtl, Label_P_atm})
+    pressureTypeLabel->setText("- нет связи -");
+    for (QLabel* label : {unitLabel, static_cast<QLabel*>(readingLabel), rateLabel, barometerLabel})
         label->clear();
 }
 
@@ -210,20 +215,22 @@ void MeasurementView::SetupGauges() {
     const int source = dev->pressureSource;
 
     if (source == ORVEL_SOURCE_EXTERNAL_MODULE) {
-        for (QWidget* w : {static_cast<QWidget*>(gLow), static_cast<QWidget*>(lab_gMinLow),
-                           static_cast<QWidget*>(lab_gLow), static_cast<QWidget*>(Label3)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(secondGauge), static_cast<QWidget*>(secondGaugeMin),
+              static_cast<QWidget*>(secondGaugeMax), static_cast<QWidget*>(secondGaugeNumber)})
             w->hide();
         // The module's range is the only one; the main gauge shows it even
         // when a sensor-2-only choice had hidden it before.
-        for (QWidget* w : {static_cast<QWidget*>(gHi), static_cast<QWidget*>(lab_gMin),
-                           static_cast<QWidget*>(lab_gHi), static_cast<QWidget*>(arrHi),
-                           static_cast<QWidget*>(arrLow)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(mainGauge), static_cast<QWidget*>(mainGaugeMin),
+              static_cast<QWidget*>(mainGaugeMax), static_cast<QWidget*>(mainGaugeEndMark),
+              static_cast<QWidget*>(mainGaugeStartMark)})
             w->show();
         const float lo = dev->extLowerLimit;
         const float hi = dev->extUpperLimit;
-        gHi->SetScale(MakeGaugeScale(lo, hi));
-        lab_gMin->setText(ws::FormatGeneral(lo * k));
-        lab_gHi->setText(ws::FormatGeneral(hi * k));
+        mainGauge->SetScale(MakeGaugeScale(lo, hi));
+        mainGaugeMin->setText(ws::FormatGeneral(lo * k));
+        mainGaugeMax->setText(ws::FormatGeneral(hi * k));
         return;
     }
 
@@ -236,32 +243,36 @@ void MeasurementView::SetupGauges() {
     const float lo2 = LowerRangeLimit(type, hi2);
 
     const bool hiVisible = source != ORVEL_SOURCE_SENSOR_2;
-    for (QWidget* w : {static_cast<QWidget*>(gHi), static_cast<QWidget*>(lab_gMin),
-                       static_cast<QWidget*>(lab_gHi), static_cast<QWidget*>(arrHi),
-                       static_cast<QWidget*>(arrLow), static_cast<QWidget*>(Label2)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(mainGauge), static_cast<QWidget*>(mainGaugeMin),
+          static_cast<QWidget*>(mainGaugeMax), static_cast<QWidget*>(mainGaugeEndMark),
+          static_cast<QWidget*>(mainGaugeStartMark), static_cast<QWidget*>(mainGaugeNumber)})
         w->setVisible(hiVisible);
     const bool lowVisible = model->sensorCount > 1 &&
                             (source == ORVEL_SOURCE_AUTOMATIC || source == ORVEL_SOURCE_SENSOR_2);
-    for (QWidget* w : {static_cast<QWidget*>(gLow), static_cast<QWidget*>(lab_gLow),
-                       static_cast<QWidget*>(lab_gMinLow), static_cast<QWidget*>(Label3)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(secondGauge), static_cast<QWidget*>(secondGaugeMax),
+          static_cast<QWidget*>(secondGaugeMin), static_cast<QWidget*>(secondGaugeNumber)})
         w->setVisible(lowVisible);
 
     if (lowVisible) {
         const GaugePlacement place =
-            hiVisible ? PlaceSecondGauge(gHi->x(), gHi->width(), lo1, hi1, lo2, hi2)
-                      : GaugePlacement{gHi->x(), gHi->width()};
-        gLow->setGeometry(place.left, gLow->y(), std::max(place.width, 0), gLow->height());
-        lab_gMinLow->setText(ws::FormatGeneral(lo2 * k));
-        PlaceLabel(lab_gMinLow, place.left);
-        lab_gMinLow->setVisible(place.left > gHi->x() + 20 || source == ORVEL_SOURCE_SENSOR_2);
-        lab_gLow->setText(ws::FormatGeneral(hi2 * k));
-        PlaceLabel(lab_gLow, place.left + std::max(place.width, 0) - 20);
+            hiVisible ? PlaceSecondGauge(mainGauge->x(), mainGauge->width(), lo1, hi1, lo2, hi2)
+                      : GaugePlacement{mainGauge->x(), mainGauge->width()};
+        secondGauge->setGeometry(place.left, secondGauge->y(), std::max(place.width, 0),
+                                 secondGauge->height());
+        secondGaugeMin->setText(ws::FormatGeneral(lo2 * k));
+        PlaceLabel(secondGaugeMin, place.left);
+        secondGaugeMin->setVisible(place.left > mainGauge->x() + 20 ||
+                                   source == ORVEL_SOURCE_SENSOR_2);
+        secondGaugeMax->setText(ws::FormatGeneral(hi2 * k));
+        PlaceLabel(secondGaugeMax, place.left + std::max(place.width, 0) - 20);
     }
 
-    lab_gMin->setText(ws::FormatGeneral(lo1 * k));
-    lab_gHi->setText(ws::FormatGeneral(hi1 * k));
-    gHi->SetScale(MakeGaugeScale(lo1, hi1));
-    gLow->SetScale(MakeGaugeScale(lo2, hi2));
+    mainGaugeMin->setText(ws::FormatGeneral(lo1 * k));
+    mainGaugeMax->setText(ws::FormatGeneral(hi1 * k));
+    mainGauge->SetScale(MakeGaugeScale(lo1, hi1));
+    secondGauge->SetScale(MakeGaugeScale(lo2, hi2));
 }
 
 void MeasurementView::UpdateGauges() {
@@ -269,7 +280,7 @@ void MeasurementView::UpdateGauges() {
     if (!dev) return;
     const float p = dev->referencePressure;
     if (std::isnan(p)) {
-        for (GaugeBar* g : {gHi, gLow}) {
+        for (GaugeBar* g : {mainGauge, secondGauge}) {
             g->ToMinimum();
             g->SetBackColor(look::Silver());
         }
@@ -287,8 +298,8 @@ void MeasurementView::UpdateGauges() {
         const float firstOfSensor2 = model ? SensorRanges(*model, 2, dev->pressureType)[0] : 0.0f;
         useHi = std::fabs(p) > firstOfSensor2;
     }
-    GaugeBar* active = useHi ? gHi : gLow;
-    GaugeBar* other = useHi ? gLow : gHi;
+    GaugeBar* active = useHi ? mainGauge : secondGauge;
+    GaugeBar* other = useHi ? secondGauge : mainGauge;
     active->SetBackColor(Qt::white);
     other->SetBackColor(look::Silver());
     other->ToMinimum();

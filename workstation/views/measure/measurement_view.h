@@ -31,25 +31,25 @@ class MeasurementView : public ViewBase {
     // The set-point edit shows `text` (the set-point bounds changed).
     void ShowSetpointText(const QString& text);
 
-    QLabel* Label_PressMode;
-    QLabel* Label_Press_Unit;
-    QFrame* Panel3;
-    FittedLabel* Label_P_etl;
-    QGroupBox* GroupBox_Speed;
-    QLabel* lab_SpeedEtl;
-    QGroupBox* gbBarom;
-    QLabel* Label_P_atm;
-    QFrame* Panel_Gauge;
-    GaugeBar* gHi;
-    GaugeBar* gLow;
-    QLabel* lab_gMin;
-    QLabel* lab_gHi;
-    QLabel* lab_gMinLow;
-    QLabel* lab_gLow;
-    QLabel* arrLow;
-    QLabel* arrHi;
-    QLabel* Label2;
-    QLabel* Label3;
+    QLabel* pressureTypeLabel;
+    QLabel* unitLabel;
+    QFrame* readingPanel;
+    FittedLabel* readingLabel;
+    QGroupBox* rateBox;
+    QLabel* rateLabel;
+    QGroupBox* barometerBox;
+    QLabel* barometerLabel;
+    QFrame* gaugePanel;
+    GaugeBar* mainGauge;
+    GaugeBar* secondGauge;
+    QLabel* mainGaugeMin;
+    QLabel* mainGaugeMax;
+    QLabel* secondGaugeMin;
+    QLabel* secondGaugeMax;
+    QLabel* mainGaugeStartMark;
+    QLabel* mainGaugeEndMark;
+    QLabel* mainGaugeNumber;
+    QLabel* secondGaugeNumber;
     RegulationPanel* regulationPanel;
 
   private:

@@ -30,22 +30,22 @@ class RegulationPanel : public QFrame {
     // A typed value not yet applied (the edit is yellow and not refreshed).
     bool Edited() const { return edited_; }
 
-    QLineEdit* Edit_P_target;
-    QFrame* Panel_UpDown;
+    QLineEdit* setpointEdit;
+    QFrame* stepPanel;
     std::array<ws::ButtonPanel*, 6> stepButtons{};
-    ws::ButtonPanel* Panel_SetOn_regul;
-    ws::ButtonPanel* Panel_SetOff_regul;
+    ws::ButtonPanel* regulateButton;
+    ws::ButtonPanel* stopRegulationButton;
     // Says where the set-point is typed that a value beyond the range was
     // replaced by the range's limit; empty otherwise.
-    QLabel* lab_SetpointNote;
+    QLabel* setpointNote;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // `tag` is the step in thousandths: 100, 10, 1, -1, -10, -100.
-    void UpDown_Btn_Click(int tag);
-    void SetOnOff_regulClick(bool on);
+    void StepSetpoint(int tag);
+    void SwitchRegulation(bool on);
     void SetEdited(bool edited);
 
     ViewContext context_;

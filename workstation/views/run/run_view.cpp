@@ -42,7 +42,6 @@ const QColor kLime(0, 255, 0);        // 65280
 const QColor kYellow(255, 255, 0);    // 0xFFFF
 const QColor kHoldGreen(0, 120, 0);   // 0x9F00, deepened
 const QColor kNotHeldRed(206, 0, 0);  // 206
-const QColor kSilver(192, 192, 192);  // 12632256
 const QColor kPanel(255, 255, 255);   // value panels
 constexpr int kRowListColumns = 14;
 
@@ -50,6 +49,12 @@ QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
+}
+
+ws::ButtonPanel* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new ws::ButtonPanel(caption, parent);
+    button->setObjectName(name);
+    return button;
 }
 
 QLabel* MakeValuePanel(const QString& name, QWidget* parent) {
@@ -105,151 +110,141 @@ RunView::RunView(const ViewContext& context, QWidget* parent)
 
     // Reference, setpoint and the bar between them.
     auto* top = new QGridLayout;
-    Label_Tdev = MakeLabel("Label_Tdev", "Эталон", this);
-    lab_Etl = MakeValuePanel("lab_Etl", this);
-    SetColors(lab_Etl, QColor(0, 0, 0), kYellow);
-    QFont big = lab_Etl->font();
+    referenceCaption = MakeLabel("Label_Tdev", "Эталон", this);
+    referenceValue = MakeValuePanel("lab_Etl", this);
+    SetColors(referenceValue, QColor(0, 0, 0), kYellow);
+    QFont big = referenceValue->font();
     big.setPointSize(22);
-    lab_Etl->setFont(big);
-    lab_Etl->setMinimumHeight(44);
-    lbUstCaption = MakeLabel("lbUstCaption", "Уставка", this);
-    lab_setPointValue = MakeValuePanel("lab_setPointValue", this);
-    SetColors(lab_setPointValue, kPanel, Qt::black);
-    pbEtl = new SetpointBar(dev_, this);
-    top->addWidget(Label_Tdev, 0, 0);
-    top->addWidget(lab_Etl, 1, 0);
-    top->addWidget(lbUstCaption, 0, 1);
-    top->addWidget(lab_setPointValue, 1, 1);
-    top->addWidget(pbEtl, 2, 0, 1, 2);
+    referenceValue->setFont(big);
+    referenceValue->setMinimumHeight(44);
+    setpointCaption = MakeLabel("lbUstCaption", "Уставка", this);
+    setpointValue = MakeValuePanel("lab_setPointValue", this);
+    SetColors(setpointValue, kPanel, Qt::black);
+    setpointBar = new SetpointBar(dev_, this);
+    top->addWidget(referenceCaption, 0, 0);
+    top->addWidget(referenceValue, 1, 0);
+    top->addWidget(setpointCaption, 0, 1);
+    top->addWidget(setpointValue, 1, 1);
+    top->addWidget(setpointBar, 2, 0, 1, 2);
     top->setColumnStretch(0, 2);
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
 
     auto* handRow = new QHBoxLayout;
-    cbHandInput = new QCheckBox("Ручной ввод эталонного давления", this);
-    cbHandInput->setObjectName("cbHandInput");
-    ed_EtlHand = new QLineEdit("0", this);
-    ed_EtlHand->setObjectName("ed_EtlHand");
-    ed_EtlHand->setMaxLength(12);
-    ed_EtlHand->setVisible(false);
-    lbInfo = MakeLabel("lbInfo", QString(), this);
-    lbInfo->setVisible(false);
-    handRow->addWidget(cbHandInput);
-    handRow->addWidget(ed_EtlHand);
-    handRow->addWidget(lbInfo, 1);
+    handReferenceCheck = new QCheckBox("Ручной ввод эталонного давления", this);
+    handReferenceCheck->setObjectName("cbHandInput");
+    handReferenceEdit = new QLineEdit("0", this);
+    handReferenceEdit->setObjectName("ed_EtlHand");
+    handReferenceEdit->setMaxLength(12);
+    handReferenceEdit->setVisible(false);
+    instruction = MakeLabel("lbInfo", QString(), this);
+    instruction->setVisible(false);
+    handRow->addWidget(handReferenceCheck);
+    handRow->addWidget(handReferenceEdit);
+    handRow->addWidget(instruction, 1);
     layout->addLayout(handRow);
-    connect(cbHandInput, &QCheckBox::clicked, this, [this] { cbHandInputClick(); });
-    connect(ed_EtlHand, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(handReferenceCheck, &QCheckBox::clicked, this, [this] { ApplyHandReferenceChoice(); });
+    connect(handReferenceEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         QString filtered;
         for (QChar ch : text) {
             const QChar kept = ws::FilterNumberKey(ch);
             if (!kept.isNull()) filtered += kept;
         }
-        if (filtered != text) ed_EtlHand->setText(filtered);
+        if (filtered != text) handReferenceEdit->setText(filtered);
     });
 
     // Channels and relays share one place; the run mode chooses.
-    Panel_Pov_Meas = new QFrame(this);
-    Panel_Pov_Meas->setObjectName("Panel_Pov_Meas");
-    BuildChannelTable(Panel_Pov_Meas);
-    Panel_Pov_Relay = new QFrame(this);
-    Panel_Pov_Relay->setObjectName("Panel_Pov_Relay");
-    BuildRelayTable(Panel_Pov_Relay);
-    Panel_Pov_Relay->setVisible(false);
-    layout->addWidget(Panel_Pov_Meas);
-    layout->addWidget(Panel_Pov_Relay);
+    channelTable = new QFrame(this);
+    channelTable->setObjectName("Panel_Pov_Meas");
+    BuildChannelTable(channelTable);
+    relayTable = new QFrame(this);
+    relayTable->setObjectName("Panel_Pov_Relay");
+    BuildRelayTable(relayTable);
+    relayTable->setVisible(false);
+    layout->addWidget(channelTable);
+    layout->addWidget(relayTable);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    layout->addWidget(ProgressBar1);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName("ProgressBar1");
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    layout->addWidget(progressBar);
 
     auto* buttons = new QHBoxLayout;
-    Panel_StartPov = new ws::ButtonPanel("ПУСК", this);
-    Panel_StartPov->setObjectName("Panel_StartPov");
-    Panel_StopPov = new ws::ButtonPanel("СТОП", this);
-    Panel_StopPov->setObjectName("Panel_StopPov");
-    Panel_StopPov->setVisible(false);
-    pm_mode_Check = new ws::ButtonPanel("Поверка", this);
-    pm_mode_Check->setObjectName("pm_mode_Check");
-    pm_mode_Relay = new ws::ButtonPanel("Проверка реле", this);
-    pm_mode_Relay->setObjectName("pm_mode_Relay");
-    Panel_AddToReport = new ws::ButtonPanel("Добавить в протокол", this);
-    Panel_AddToReport->setObjectName("Panel_AddToReport");
-    Panel_AddToReport->setVisible(false);
-    lab_Hint = MakeLabel("lab_Hint", QString(), this);
-    SetTextColor(lab_Hint, kRed);
-    for (auto* b :
-         {Panel_StartPov, Panel_StopPov, pm_mode_Check, pm_mode_Relay, Panel_AddToReport}) {
+    startButton = MakeButton("Panel_StartPov", "ПУСК", this);
+    stopButton = MakeButton("Panel_StopPov", "СТОП", this);
+    stopButton->setVisible(false);
+    verificationButton = MakeButton("pm_mode_Check", "Поверка", this);
+    relayCheckButton = MakeButton("pm_mode_Relay", "Проверка реле", this);
+    addRowButton = MakeButton("Panel_AddToReport", "Добавить в протокол", this);
+    addRowButton->setVisible(false);
+    startHint = MakeLabel("lab_Hint", QString(), this);
+    SetTextColor(startHint, kRed);
+    for (auto* b : {startButton, stopButton, verificationButton, relayCheckButton, addRowButton}) {
         b->setMinimumSize(120, 32);
         buttons->addWidget(b);
     }
-    buttons->addWidget(lab_Hint, 1);
+    buttons->addWidget(startHint, 1);
     layout->addLayout(buttons);
-    connect(Panel_StartPov, &ws::ButtonPanel::pressed, this, [this] { StartStop(true); });
-    connect(Panel_StopPov, &ws::ButtonPanel::pressed, this, [this] { StartStop(false); });
-    connect(pm_mode_Check, &ws::ButtonPanel::pressed, this, [this] { pm_mode_CheckClick(false); });
-    connect(pm_mode_Relay, &ws::ButtonPanel::pressed, this, [this] { pm_mode_CheckClick(true); });
-    connect(Panel_AddToReport, &ws::ButtonPanel::pressed, this,
-            [this] { Panel_AddToReportClick(); });
+    connect(startButton, &ws::ButtonPanel::pressed, this, [this] { StartStop(true); });
+    connect(stopButton, &ws::ButtonPanel::pressed, this, [this] { StartStop(false); });
+    connect(verificationButton, &ws::ButtonPanel::pressed, this, [this] { SelectRunKind(false); });
+    connect(relayCheckButton, &ws::ButtonPanel::pressed, this, [this] { SelectRunKind(true); });
+    connect(addRowButton, &ws::ButtonPanel::pressed, this, [this] { AddHandReadingRow(); });
 
-    lvRes = new QTreeWidget(this);
-    lvRes->setObjectName("lvRes");
-    lvRes->setRootIsDecorated(false);
-    lvRes->setColumnCount(kRowListColumns);
-    lvRes->setHeaderLabels({"№", "Эталон", "I 1", "P 1", " % 1", "I 2", "P 2", "% 2", "I 3", "P 3",
-                            "% 3", "I 4", "P 4", "% 4"});
-    lvRes->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    lvRes->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvRes->setMinimumHeight(150);
-    layout->addWidget(lvRes, 1);
-    connect(lvRes, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateDeleteButtons(); });
+    rowList = new QTreeWidget(this);
+    rowList->setObjectName("lvRes");
+    rowList->setRootIsDecorated(false);
+    rowList->setColumnCount(kRowListColumns);
+    rowList->setHeaderLabels({"№", "Эталон", "I 1", "P 1", " % 1", "I 2", "P 2", "% 2", "I 3",
+                              "P 3", "% 3", "I 4", "P 4", "% 4"});
+    rowList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    rowList->setSelectionMode(QAbstractItemView::SingleSelection);
+    rowList->setMinimumHeight(150);
+    layout->addWidget(rowList, 1);
+    connect(rowList, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateDeleteButtons(); });
 
     auto* rowButtons = new QHBoxLayout;
-    pn_Del_1 = new ws::ButtonPanel("Удалить запись", this);
-    pn_Del_1->setObjectName("pn_Del_1");
-    pn_Del_All = new ws::ButtonPanel("Удалить всё", this);
-    pn_Del_All->setObjectName("pn_Del_All");
-    pn_ToExcell = new ws::ButtonPanel("в Excel", this);
-    pn_ToExcell->setObjectName("pn_ToExcell");
-    cbTypeMSExcell = new QCheckBox("MS Excell", this);
-    cbTypeMSExcell->setObjectName("cbTypeMSExcell");
-    cbTypeMSExcell->setEnabled(false);  // no Excel on this system
-    cbTypeLibreOffice = new QCheckBox("Libre Office", this);
-    cbTypeLibreOffice->setObjectName("cbTypeLibreOffice");
-    cbTypeLibreOffice->setChecked(true);
-    cbWritePdf = new QCheckBox("и PDF", this);
-    cbWritePdf->setObjectName("cbWritePdf");
-    cbWritePdf->setChecked(
+    deleteRowButton = MakeButton("pn_Del_1", "Удалить запись", this);
+    deleteAllButton = MakeButton("pn_Del_All", "Удалить всё", this);
+    protocolButton = MakeButton("pn_ToExcell", "в Excel", this);
+    excelCheck = new QCheckBox("MS Excell", this);
+    excelCheck->setObjectName("cbTypeMSExcell");
+    excelCheck->setEnabled(false);  // no Excel on this system
+    libreOfficeCheck = new QCheckBox("Libre Office", this);
+    libreOfficeCheck->setObjectName("cbTypeLibreOffice");
+    libreOfficeCheck->setChecked(true);
+    pdfCheck = new QCheckBox("и PDF", this);
+    pdfCheck->setObjectName("cbWritePdf");
+    pdfCheck->setChecked(
         ws::IniFile(RunSettingsFile()).ReadInteger(objectName(), "cbWritePdf", 0) != 0);
-    connect(cbWritePdf, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(pdfCheck, &QCheckBox::clicked, this, [this](bool checked) {
         // Remembered at once: the choice outlives the session.
         ws::EnsureFolder(ws::UserConfigFolder());
         ws::IniFile ini(RunSettingsFile());
         ini.WriteInteger(objectName(), "cbWritePdf", checked ? 1 : 0);
         ini.UpdateFile();
     });
-    Label_wait = MakeLabel("Label_wait", "Создание протокола ...", this);
-    Label_wait->setVisible(false);
-    for (auto* b : {pn_Del_1, pn_Del_All, pn_ToExcell}) {
+    protocolWait = MakeLabel("Label_wait", "Создание протокола ...", this);
+    protocolWait->setVisible(false);
+    for (auto* b : {deleteRowButton, deleteAllButton, protocolButton}) {
         b->setMinimumSize(130, 32);
         rowButtons->addWidget(b);
     }
-    rowButtons->addWidget(cbTypeMSExcell);
-    rowButtons->addWidget(cbTypeLibreOffice);
-    rowButtons->addWidget(cbWritePdf);
-    rowButtons->addWidget(Label_wait, 1);
+    rowButtons->addWidget(excelCheck);
+    rowButtons->addWidget(libreOfficeCheck);
+    rowButtons->addWidget(pdfCheck);
+    rowButtons->addWidget(protocolWait, 1);
     layout->addLayout(rowButtons);
-    connect(pn_Del_1, &ws::ButtonPanel::pressed, this, [this] { pn_Del_1Click(); });
-    connect(pn_Del_All, &ws::ButtonPanel::pressed, this, [this] { pn_Del_AllClick(); });
-    connect(pn_ToExcell, &ws::ButtonPanel::pressed, this, [this] { pn_ToExcellClick(); });
+    connect(deleteRowButton, &ws::ButtonPanel::pressed, this, [this] { DeleteSelectedRow(); });
+    connect(deleteAllButton, &ws::ButtonPanel::pressed, this, [this] { DeleteAllRows(); });
+    connect(protocolButton, &ws::ButtonPanel::pressed, this, [this] { WriteProtocol(); });
 
     openReport = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     showError = [this](const QString& caption, const QString& text) {
         QMessageBox::critical(this, caption, text);
     };
-    pm_mode_CheckClick(dev_.runMode == ORVEL_RUN_RELAY_CHECK);
+    SelectRunKind(dev_.runMode == ORVEL_RUN_RELAY_CHECK);
     UpdateDeleteButtons();
 }
 
@@ -258,11 +253,11 @@ RunView::~RunView() = default;
 void RunView::BuildChannelTable(QWidget* parent) {
     auto* grid = new QGridLayout(parent);
     grid->setSpacing(3);
-    labSignalCaption = MakeLabel("labSignalCaption", "Ток, мА", parent);
+    signalCaption = MakeLabel("labSignalCaption", "Ток, мА", parent);
     const QStringList captions = {"Канал",       "ВКЛ",    "Ток, мА", "Давление",
                                   "Погрешность", "Реле 1", "Реле 2"};
     for (int col = 0; col < captions.size(); ++col) {
-        QLabel* caption = col == 2 ? labSignalCaption : MakeLabel(QString(), captions[col], parent);
+        QLabel* caption = col == 2 ? signalCaption : MakeLabel(QString(), captions[col], parent);
         caption->setAlignment(Qt::AlignCenter);
         grid->addWidget(caption, 0, col);
     }
@@ -271,38 +266,39 @@ void RunView::BuildChannelTable(QWidget* parent) {
         auto* channel = MakeLabel("lb_Ch_" + n, n, parent);
         channel->setAlignment(Qt::AlignCenter);
         grid->addWidget(channel, c + 1, 0);
-        pn_On[c] = MakeValuePanel("pn_On_" + n, parent);
-        pn_Imeas[c] = MakeValuePanel("pn_Imeas_" + n, parent);
-        pn_P[c] = MakeValuePanel("pn_P_" + n, parent);
-        pn_Err[c] = MakeValuePanel("pn_Err_" + n, parent);
-        pn_rel1[c] = MakeValuePanel("pn_rel1_ch" + n, parent);
-        pn_rel2[c] = MakeValuePanel("pn_rel2_ch" + n, parent);
-        for (QLabel* p : {pn_On[c], pn_Imeas[c], pn_P[c], pn_Err[c], pn_rel1[c], pn_rel2[c]}) {
+        enabledPanels[c] = MakeValuePanel("pn_On_" + n, parent);
+        signalPanels[c] = MakeValuePanel("pn_Imeas_" + n, parent);
+        pressurePanels[c] = MakeValuePanel("pn_P_" + n, parent);
+        errorPanels[c] = MakeValuePanel("pn_Err_" + n, parent);
+        relay1Panels[c] = MakeValuePanel("pn_rel1_ch" + n, parent);
+        relay2Panels[c] = MakeValuePanel("pn_rel2_ch" + n, parent);
+        for (QLabel* p : {enabledPanels[c], signalPanels[c], pressurePanels[c], errorPanels[c],
+                          relay1Panels[c], relay2Panels[c]}) {
             SetColors(p, kPanel, Qt::black);
         }
         // The countdown and the hand-entry box live inside the pressure panel.
-        auto* inner = new QHBoxLayout(pn_P[c]);
+        auto* inner = new QHBoxLayout(pressurePanels[c]);
         inner->setContentsMargins(2, 0, 2, 0);
-        edHand[c] = new QLineEdit("0", pn_P[c]);
-        edHand[c]->setObjectName("edHand_" + n);
-        edHand[c]->setMaxLength(10);
-        edHand[c]->setFrame(false);
-        edHand[c]->setVisible(false);
-        labTimeRem[c] = MakeLabel("labTimeRem" + n, QString(), pn_P[c]);
-        QFont small = labTimeRem[c]->font();
+        handReadingEdits[c] = new QLineEdit("0", pressurePanels[c]);
+        handReadingEdits[c]->setObjectName("edHand_" + n);
+        handReadingEdits[c]->setMaxLength(10);
+        handReadingEdits[c]->setFrame(false);
+        handReadingEdits[c]->setVisible(false);
+        countdownLabels[c] = MakeLabel("labTimeRem" + n, QString(), pressurePanels[c]);
+        QFont small = countdownLabels[c]->font();
         small.setPointSize(8);
         small.setBold(false);
-        labTimeRem[c]->setFont(small);
-        inner->addWidget(edHand[c]);
+        countdownLabels[c]->setFont(small);
+        inner->addWidget(handReadingEdits[c]);
         inner->addStretch(1);
-        inner->addWidget(labTimeRem[c], 0, Qt::AlignRight | Qt::AlignBottom);
-        pn_P[c]->installEventFilter(this);
-        grid->addWidget(pn_On[c], c + 1, 1);
-        grid->addWidget(pn_Imeas[c], c + 1, 2);
-        grid->addWidget(pn_P[c], c + 1, 3);
-        grid->addWidget(pn_Err[c], c + 1, 4);
-        grid->addWidget(pn_rel1[c], c + 1, 5);
-        grid->addWidget(pn_rel2[c], c + 1, 6);
+        inner->addWidget(countdownLabels[c], 0, Qt::AlignRight | Qt::AlignBottom);
+        pressurePanels[c]->installEventFilter(this);
+        grid->addWidget(enabledPanels[c], c + 1, 1);
+        grid->addWidget(signalPanels[c], c + 1, 2);
+        grid->addWidget(pressurePanels[c], c + 1, 3);
+        grid->addWidget(errorPanels[c], c + 1, 4);
+        grid->addWidget(relay1Panels[c], c + 1, 5);
+        grid->addWidget(relay2Panels[c], c + 1, 6);
     }
     for (int col = 2; col <= 6; ++col) grid->setColumnStretch(col, col == 3 ? 2 : 1);
     grid->setColumnMinimumWidth(1, 50);
@@ -320,16 +316,16 @@ void RunView::BuildRelayTable(QWidget* parent) {
     for (int c = 0; c < 4; ++c) {
         const QString n = QString::number(c + 1);
         grid->addWidget(MakeLabel(QString(), n, parent), c + 1, 0);
-        pn_P_r[c] = MakeValuePanel("pn_P_" + n + "_r", parent);
-        pn_relay1_r[c] = MakeValuePanel("pn_rel1_" + n + "_r", parent);
-        pn_relay2_r[c] = MakeValuePanel("pn_rel2_" + n + "_r", parent);
-        for (QLabel* p : {pn_P_r[c], pn_relay1_r[c], pn_relay2_r[c]}) {
+        relayPressurePanels[c] = MakeValuePanel("pn_P_" + n + "_r", parent);
+        relay1SwitchPanels[c] = MakeValuePanel("pn_rel1_" + n + "_r", parent);
+        relay2SwitchPanels[c] = MakeValuePanel("pn_rel2_" + n + "_r", parent);
+        for (QLabel* p : {relayPressurePanels[c], relay1SwitchPanels[c], relay2SwitchPanels[c]}) {
             SetColors(p, kPanel, Qt::black);
             p->setText("- - -");
         }
-        grid->addWidget(pn_P_r[c], c + 1, 1);
-        grid->addWidget(pn_relay1_r[c], c + 1, 2);
-        grid->addWidget(pn_relay2_r[c], c + 1, 3);
+        grid->addWidget(relayPressurePanels[c], c + 1, 1);
+        grid->addWidget(relay1SwitchPanels[c], c + 1, 2);
+        grid->addWidget(relay2SwitchPanels[c], c + 1, 3);
     }
 }
 
@@ -337,7 +333,8 @@ bool RunView::eventFilter(QObject* watched, QEvent* event) {
     // In dial-gauge mode a click on a pressure panel goes to its hand entry.
     if (event->type() == QEvent::MouseButtonPress && dev_.dialGaugeMode) {
         for (int c = 0; c < 4; ++c) {
-            if (watched == pn_P[c] && edHand[c]->isVisible()) edHand[c]->setFocus();
+            if (watched == pressurePanels[c] && handReadingEdits[c]->isVisible())
+                handReadingEdits[c]->setFocus();
         }
     }
     return ViewBase::eventFilter(watched, event);
@@ -361,8 +358,8 @@ void RunView::ShowView(bool show) {
 }
 
 void RunView::PrepareView() {
-    Panel_Pov_Relay->setVisible(dev_.runMode == ORVEL_RUN_RELAY_CHECK);
-    Panel_Pov_Meas->setVisible(dev_.runMode != ORVEL_RUN_RELAY_CHECK);
+    relayTable->setVisible(dev_.runMode == ORVEL_RUN_RELAY_CHECK);
+    channelTable->setVisible(dev_.runMode != ORVEL_RUN_RELAY_CHECK);
     int type = -1;
     for (const auto& d : dev_.dut) {
         if (d.enabled) {
@@ -377,41 +374,41 @@ void RunView::PrepareView() {
     const QString& helper = writer_->HelperProgram();
     const bool available =
         !helper.isEmpty() && report::ReportBackEndAvailable(QFileInfo(helper).path());
-    cbTypeLibreOffice->setEnabled(available);
-    cbTypeLibreOffice->setChecked(available);
-    cbTypeMSExcell->setChecked(false);
+    libreOfficeCheck->setEnabled(available);
+    libreOfficeCheck->setChecked(available);
+    excelCheck->setChecked(false);
 }
 
 void RunView::ShowUnitCaptions() {
     const QString unit = DisplayUnitName(dev_.unitIndex);
-    Label_Tdev->setText("Эталон, " + unit);
-    lbUstCaption->setText("Уставка, " + unit);
+    referenceCaption->setText("Эталон, " + unit);
+    setpointCaption->setText("Уставка, " + unit);
 }
 
 void RunView::ShowSignalType(int type) {
     if (type >= ORVEL_SIGNAL_4_20_MA && type <= ORVEL_SIGNAL_5_0_MA)
-        labSignalCaption->setText("Ток, мА");
+        signalCaption->setText("Ток, мА");
     else if (type == ORVEL_SIGNAL_VOLTAGE)
-        labSignalCaption->setText("U, В");
+        signalCaption->setText("U, В");
     else
-        labSignalCaption->setText(QString());
+        signalCaption->setText(QString());
     for (int c = 0; c < 4; ++c) {
-        edHand[c]->setVisible(dev_.dut[c].enabled &&
-                              (type == ORVEL_SIGNAL_DIAL_GAUGE || dev_.dialGaugeMode));
+        handReadingEdits[c]->setVisible(dev_.dut[c].enabled &&
+                                        (type == ORVEL_SIGNAL_DIAL_GAUGE || dev_.dialGaugeMode));
     }
 }
 
-void RunView::cbHandInputClick() {
-    dev_.handReference = cbHandInput->isChecked() ? 1 : 0;
-    ed_EtlHand->setVisible(cbHandInput->isChecked());
+void RunView::ApplyHandReferenceChoice() {
+    dev_.handReference = handReferenceCheck->isChecked() ? 1 : 0;
+    handReferenceEdit->setVisible(handReferenceCheck->isChecked());
 }
 
-void RunView::pm_mode_CheckClick(bool relayMode) {
+void RunView::SelectRunKind(bool relayMode) {
     dev_.runMode = relayMode ? ORVEL_RUN_RELAY_CHECK : ORVEL_RUN_VERIFICATION;
-    Panel_Pov_Relay->setVisible(relayMode);
-    Panel_Pov_Meas->setVisible(!relayMode);
-    pm_mode_Relay->setColors(relayMode ? kGreen : look::Dark(), Qt::white);
-    pm_mode_Check->setColors(relayMode ? look::Dark() : kGreen, Qt::white);
+    relayTable->setVisible(relayMode);
+    channelTable->setVisible(!relayMode);
+    relayCheckButton->setColors(relayMode ? kGreen : look::Dark(), Qt::white);
+    verificationButton->setColors(relayMode ? look::Dark() : kGreen, Qt::white);
 }
 
 void RunView::SetSetupEnabled(bool enabled) {
@@ -426,9 +423,9 @@ void RunView::StartStop(bool start) {
         return;
     }
     if (running_ || writer_->busy()) return;
-    cbHandInput->setEnabled(false);
-    cbHandInput->setVisible(cbHandInput->isChecked());
-    pbEtl->setVisible(!cbHandInput->isVisible());
+    handReferenceCheck->setEnabled(false);
+    handReferenceCheck->setVisible(handReferenceCheck->isChecked());
+    setpointBar->setVisible(!handReferenceCheck->isVisible());
     SetSetupEnabled(false);
     const int points =
         session_.setup.copyPointsToDevice ? session_.setup.copyPointsToDevice() : dev_.pointCount;
@@ -436,37 +433,37 @@ void RunView::StartStop(bool start) {
     if (points <= 0 && dev_.runMode != ORVEL_RUN_RELAY_CHECK) {
         ws::ShowMessageText("Нет точек поверки!");
         SetSetupEnabled(true);
-        cbHandInput->setEnabled(true);
-        cbHandInput->setVisible(true);
-        pbEtl->setVisible(true);
+        handReferenceCheck->setEnabled(true);
+        handReferenceCheck->setVisible(true);
+        setpointBar->setVisible(true);
         return;
     }
-    lvRes->clear();
+    rowList->clear();
     dev_.pointIndex = 0;
     std::fill(std::begin(dev_.results), std::end(dev_.results), orvel::ResultRow{});
     progressMax_ = dev_.runMode == ORVEL_RUN_RELAY_CHECK
                        ? 3 * ((dev_.relay1Selected ? 1 : 0) + (dev_.relay2Selected ? 1 : 0))
                        : points;
-    ProgressBar1->setRange(0, std::max(progressMax_, 1));
-    ProgressBar1->setValue(0);
-    const bool hand = cbHandInput->isChecked();
+    progressBar->setRange(0, std::max(progressMax_, 1));
+    progressBar->setValue(0);
+    const bool hand = handReferenceCheck->isChecked();
     dev_.handReference = hand ? 1 : 0;
-    ed_EtlHand->setVisible(hand);
-    lbInfo->setVisible(dev_.family == ORVEL_FAMILY_ORVEL && !hand);
+    handReferenceEdit->setVisible(hand);
+    instruction->setVisible(dev_.family == ORVEL_FAMILY_ORVEL && !hand);
     if (!hand) StartTask(ORVEL_TASK_VERIFY);
     running_ = true;
-    Panel_AddToReport->setVisible(hand || dev_.dialGaugeMode);
+    addRowButton->setVisible(hand || dev_.dialGaugeMode);
     RefreshButtons();
 }
 
 void RunView::EndRun(bool stopped) {
     const bool wasRunning = running_;
     running_ = false;
-    for (QLabel* l : labTimeRem) l->clear();
-    Panel_AddToReport->setVisible(false);
-    cbHandInput->setEnabled(true);
-    cbHandInput->setVisible(true);
-    pbEtl->setVisible(true);
+    for (QLabel* l : countdownLabels) l->clear();
+    addRowButton->setVisible(false);
+    handReferenceCheck->setEnabled(true);
+    handReferenceCheck->setVisible(true);
+    setpointBar->setVisible(true);
     SetSetupEnabled(true);
     RefreshButtons();
     if (wasRunning && session_.events.runEnded) session_.events.runEnded(stopped);
@@ -475,45 +472,43 @@ void RunView::EndRun(bool stopped) {
 // START, STOP, the mode buttons, the delete buttons and the protocol button
 // follow the run and a protocol being written.
 void RunView::RefreshButtons() {
-    Panel_StartPov->setVisible(!running_);
-    Panel_StopPov->setVisible(running_);
-    pm_mode_Check->setEnabled(!running_);
-    pm_mode_Relay->setEnabled(!running_);
-    pn_ToExcell->setEnabled(!writer_->busy());
-    pn_ToExcell->setColors(look::Dark(), writer_->busy() ? kSilver : Qt::white);
-    Label_wait->setVisible(writer_->busy());
+    startButton->setVisible(!running_);
+    stopButton->setVisible(running_);
+    verificationButton->setEnabled(!running_);
+    relayCheckButton->setEnabled(!running_);
+    protocolButton->setEnabled(!writer_->busy());
+    protocolWait->setVisible(writer_->busy());
     UpdateStartPermission();
     UpdateDeleteButtons();
 }
 
 void RunView::UpdateStartPermission() {
-    lab_Hint->clear();
+    startHint->clear();
     bool allowed = session_.setup.parametersValid ? session_.setup.parametersValid() : true;
-    if (!allowed) lab_Hint->setText("* Проверьте параметры поверки!");
+    if (!allowed) startHint->setText("* Проверьте параметры поверки!");
     if (dev_.runMode == ORVEL_RUN_RELAY_CHECK && !dev_.relay1Selected && !dev_.relay2Selected)
         allowed = false;
     bool anyChannel = false;
     for (const auto& d : dev_.dut) anyChannel = anyChannel || d.enabled;
     if (!anyChannel) {
         allowed = false;
-        lab_Hint->setText("* Канал не выбран");
+        startHint->setText("* Канал не выбран");
     }
     // No new run while a protocol is being written from the rows.
-    Panel_StartPov->setEnabled(allowed && !writer_->busy());
+    startButton->setEnabled(allowed && !writer_->busy());
 }
 
 void RunView::UpdateDeleteButtons() {
-    const bool one = lvRes->selectedItems().size() == 1 && !writer_->busy();
-    const bool any = lvRes->topLevelItemCount() > 0 && !writer_->busy();
-    pn_Del_1->setEnabled(one);
-    pn_Del_1->setColors(look::Dark(), one ? Qt::white : kSilver);
-    pn_Del_All->setEnabled(any);
-    pn_Del_All->setColors(look::Dark(), any ? Qt::white : kSilver);
+    const bool one = rowList->selectedItems().size() == 1 && !writer_->busy();
+    const bool any = rowList->topLevelItemCount() > 0 && !writer_->busy();
+    // Disabled, their captions turn silver (the button panel's look).
+    deleteRowButton->setEnabled(one);
+    deleteAllButton->setEnabled(any);
 }
 
 void RunView::OnLibraryEvent(int kind, int detail, intptr_t value) {
     ViewBase::OnLibraryEvent(kind, detail, value);
-    pbEtl->update();
+    setpointBar->update();
     UpdateInstruction();
     UpdateStartPermission();
     const bool connected = dev_.connected != 0;
@@ -522,29 +517,29 @@ void RunView::OnLibraryEvent(int kind, int detail, intptr_t value) {
     UpdateRelayTable();
     SyncRowList();
     UpdateDeleteButtons();
-    for (int c = 0; c < 4; ++c) pn_On[c]->setText(dev_.dut[c].enabled ? "Да" : "нет");
+    for (int c = 0; c < 4; ++c) enabledPanels[c]->setText(dev_.dut[c].enabled ? "Да" : "нет");
     if (running_) CompletionTest(kind, detail);
-    if (ViewShown()) ProgressBar1->setValue(running_ ? std::min(dev_.pointIndex, progressMax_) : 0);
+    if (ViewShown()) progressBar->setValue(running_ ? std::min(dev_.pointIndex, progressMax_) : 0);
 
-    lab_setPointValue->setEnabled(connected);
-    if (running_) lab_setPointValue->setText(Value(dev_.setpoint * dev_.unitFactor, dev_.decimals));
+    setpointValue->setEnabled(connected);
+    if (running_) setpointValue->setText(Value(dev_.setpoint * dev_.unitFactor, dev_.decimals));
     if (kind == ORVEL_MSG_SETTINGS_READ) ShowUnitCaptions();
     const bool referenceSettled = dev_.pressureStats.inCorridor != 0;
     for (int c = 0; c < 4; ++c) {
         const bool show = running_ && !dev_.dialGaugeMode && dev_.dut[c].enabled;
-        labTimeRem[c]->setVisible(show);
+        countdownLabels[c]->setVisible(show);
         if (show) {
-            labTimeRem[c]->setText(
+            countdownLabels[c]->setText(
                 run::CountdownText(referenceSettled ? dev_.channels[c].statA.secondsLeft : -1));
         }
     }
     if (dev_.handReference) {
-        const float shown = ws::TextToFloat(ed_EtlHand->text());
+        const float shown = ws::TextToFloat(handReferenceEdit->text());
         dev_.referencePressure = shown * dev_.unitFactorInverse;
-        lab_Etl->setText(Value(shown, dev_.decimals));
+        referenceValue->setText(Value(shown, dev_.decimals));
     } else if (kind == ORVEL_MSG_PRESSURE) {
-        lab_Etl->setText(Value(dev_.referencePressure * dev_.unitFactor, dev_.decimals));
-        SetColors(lab_Etl, QColor(0, 0, 0), referenceSettled ? kLime : kYellow);
+        referenceValue->setText(Value(dev_.referencePressure * dev_.unitFactor, dev_.decimals));
+        SetColors(referenceValue, QColor(0, 0, 0), referenceSettled ? kLime : kYellow);
     }
     if (dev_.dialGaugeMode)
         UpdateDialGauge();
@@ -554,8 +549,8 @@ void RunView::OnLibraryEvent(int kind, int detail, intptr_t value) {
 
 void RunView::UpdateInstruction() {
     if (dev_.family != ORVEL_FAMILY_ORVEL) {
-        lbUstCaption->setVisible(true);
-        lab_setPointValue->setVisible(true);
+        setpointCaption->setVisible(true);
+        setpointValue->setVisible(true);
         return;
     }
     const bool external = dev_.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE;
@@ -563,21 +558,21 @@ void RunView::UpdateInstruction() {
         run::InstructionState(running_, dev_.connected != 0, dev_.inputValve != 0, external);
     const bool hand = dev_.handReference != 0;
     if (m == 0 || (external && hand)) {
-        lbInfo->setVisible(false);
-        lbUstCaption->setVisible(false);
-        lab_setPointValue->setVisible(false);
+        instruction->setVisible(false);
+        setpointCaption->setVisible(false);
+        setpointValue->setVisible(false);
         return;
     }
     if (m == 1) {
-        lbInfo->setText("\r\n Включите вход!");
-        SetTextColor(lbInfo, kRed);
+        instruction->setText("\r\n Включите вход!");
+        SetTextColor(instruction, kRed);
     } else {
-        lbInfo->setText("Установите давление, соответствующее уставке");
-        SetTextColor(lbInfo, kGreen);
+        instruction->setText("Установите давление, соответствующее уставке");
+        SetTextColor(instruction, kGreen);
     }
-    lbInfo->setVisible(!hand);
-    lbUstCaption->setVisible(true);
-    lab_setPointValue->setVisible(true);
+    instruction->setVisible(!hand);
+    setpointCaption->setVisible(true);
+    setpointValue->setVisible(true);
 }
 
 void RunView::UpdateChannels(int) {
@@ -587,26 +582,33 @@ void RunView::UpdateChannels(int) {
         const auto& d = dev_.dut[c];
         const auto& ch = dev_.channels[c];
         if (!d.enabled) {
-            for (QLabel* p : {pn_Imeas[c], pn_Err[c], pn_rel1[c], pn_rel2[c]}) {
+            for (QLabel* p : {signalPanels[c], errorPanels[c], relay1Panels[c], relay2Panels[c]}) {
                 p->clear();
                 SetColors(p, kPanel, Qt::black);
             }
-            pn_P[c]->setText(QString());
-            SetColors(pn_P[c], kPanel, Qt::black);
+            pressurePanels[c]->setText(QString());
+            SetColors(pressurePanels[c], kPanel, Qt::black);
             continue;
         }
-        pn_Imeas[c]->setText(Value(ch.signal, 4));
-        pn_P[c]->setText(Value(ch.pressureKpa * dev_.unitFactor, dev_.decimals));
-        const bool within =
-            run::ErrorWithinLimit(ch.deviation, d.allowedError, dev_.analysisFactor);
-        pn_Err[c]->setText(Value(ch.deviation, dev_.decimals));
-        pn_rel1[c]->setText(run::RelayStateText(dev_.relays[c].relay1Active != 0));
-        pn_rel2[c]->setText(run::RelayStateText(dev_.relays[c].relay2Active != 0));
-        const QColor background = running_ && !(referenceSettled && within) ? kYellow : kPanel;
-        for (QLabel* p : {pn_Imeas[c], pn_rel1[c], pn_rel2[c]}) SetColors(p, background, Qt::black);
-        SetColors(pn_P[c], background, ch.statA.holdElapsed ? kHoldGreen : kNotHeldRed);
-        SetColors(pn_Err[c], background, within ? kGreen : kRed);
+        signalPanels[c]->setText(Value(ch.signal, 4));
+        pressurePanels[c]->setText(Value(ch.pressureKpa * dev_.unitFactor, dev_.decimals));
+        const QColor background = ShowErrorAndRelays(c, referenceSettled);
+        for (QLabel* p : {signalPanels[c], relay1Panels[c], relay2Panels[c]})
+            SetColors(p, background, Qt::black);
+        SetColors(pressurePanels[c], background, ch.statA.holdElapsed ? kHoldGreen : kNotHeldRed);
     }
+}
+
+QColor RunView::ShowErrorAndRelays(int c, bool referenceSettled) {
+    const float deviation = dev_.channels[c].deviation;
+    const bool within =
+        run::ErrorWithinLimit(deviation, dev_.dut[c].allowedError, dev_.analysisFactor);
+    errorPanels[c]->setText(Value(deviation, dev_.decimals));
+    relay1Panels[c]->setText(run::RelayStateText(dev_.relays[c].relay1Active != 0));
+    relay2Panels[c]->setText(run::RelayStateText(dev_.relays[c].relay2Active != 0));
+    const QColor background = running_ && !(referenceSettled && within) ? kYellow : kPanel;
+    SetColors(errorPanels[c], background, within ? kGreen : kRed);
+    return background;
 }
 
 void RunView::UpdateDialGauge() {
@@ -614,40 +616,35 @@ void RunView::UpdateDialGauge() {
     for (int c = 0; c < 4; ++c) {
         auto& d = dev_.dut[c];
         auto& ch = dev_.channels[c];
-        const float reading = ws::TextToFloat(edHand[c]->text());
+        const float reading = ws::TextToFloat(handReadingEdits[c]->text());
         ch.pressure = reading;
         ch.pressureKpa = reading * d.kpaFactor;
         const double spanKpa = (d.upperLimit - d.lowerLimit) * d.kpaFactor;
         ch.deviation = static_cast<float>(
             run::DialGaugeError(ch.pressureKpa, dev_.referencePressure, spanKpa));
-        if (!d.enabled) continue;
-        const bool within =
-            run::ErrorWithinLimit(ch.deviation, d.allowedError, dev_.analysisFactor);
-        pn_Err[c]->setText(Value(ch.deviation, dev_.decimals));
-        pn_rel1[c]->setText(run::RelayStateText(dev_.relays[c].relay1Active != 0));
-        pn_rel2[c]->setText(run::RelayStateText(dev_.relays[c].relay2Active != 0));
-        const QColor background = running_ && !(referenceSettled && within) ? kYellow : kPanel;
-        SetColors(pn_Err[c], background, within ? kGreen : kRed);
+        if (d.enabled) ShowErrorAndRelays(c, referenceSettled);
     }
 }
 
 void RunView::UpdateRelayTable() {
     for (int c = 0; c < 4; ++c) {
         if (!dev_.dut[c].enabled) {
-            pn_P_r[c]->clear();
-            pn_relay1_r[c]->clear();
-            pn_relay2_r[c]->clear();
+            relayPressurePanels[c]->clear();
+            relay1SwitchPanels[c]->clear();
+            relay2SwitchPanels[c]->clear();
             continue;
         }
         if (!dev_.dialGaugeMode)
-            pn_P_r[c]->setText(Value(dev_.channels[c].pressureKpa, dev_.decimals));
+            relayPressurePanels[c]->setText(Value(dev_.channels[c].pressureKpa, dev_.decimals));
         const orvel::TRelayRecord& r = dev_.relays[c];
-        pn_relay1_r[c]->setText(run::RelayStateText(r.relay1Active != 0) + "  " +
-                                run::RelayPressureText(r.relay1OnPressure, dev_.decimals) + " / " +
-                                run::RelayPressureText(r.relay1OffPressure, dev_.decimals));
-        pn_relay2_r[c]->setText(run::RelayStateText(r.relay2Active != 0) + "  " +
-                                run::RelayPressureText(r.relay2OnPressure, dev_.decimals) + " / " +
-                                run::RelayPressureText(r.relay2OffPressure, dev_.decimals));
+        relay1SwitchPanels[c]->setText(run::RelayStateText(r.relay1Active != 0) + "  " +
+                                       run::RelayPressureText(r.relay1OnPressure, dev_.decimals) +
+                                       " / " +
+                                       run::RelayPressureText(r.relay1OffPressure, dev_.decimals));
+        relay2SwitchPanels[c]->setText(run::RelayStateText(r.relay2Active != 0) + "  " +
+                                       run::RelayPressureText(r.relay2OnPressure, dev_.decimals) +
+                                       " / " +
+                                       run::RelayPressureText(r.relay2OffPressure, dev_.decimals));
     }
 }
 
@@ -656,15 +653,15 @@ void RunView::SyncRowList() {
     for (int i = 0; i < orvel::kMaxPoints; ++i) {
         if (dev_.results[i].used) used.push_back(i);
     }
-    if (used.empty() || lvRes->topLevelItemCount() == static_cast<int>(used.size())) return;
-    while (lvRes->topLevelItemCount() < static_cast<int>(used.size())) {
-        lvRes->addTopLevelItem(new QTreeWidgetItem(QStringList(QString())));
+    if (used.empty() || rowList->topLevelItemCount() == static_cast<int>(used.size())) return;
+    while (rowList->topLevelItemCount() < static_cast<int>(used.size())) {
+        rowList->addTopLevelItem(new QTreeWidgetItem(QStringList(QString())));
     }
-    while (lvRes->topLevelItemCount() > static_cast<int>(used.size()))
-        delete lvRes->takeTopLevelItem(0);
+    while (rowList->topLevelItemCount() > static_cast<int>(used.size()))
+        delete rowList->takeTopLevelItem(0);
     const int decimals = std::clamp(dev_.tableDecimals, 0, 9);
     for (int k = 0; k < static_cast<int>(used.size()); ++k) {
-        QTreeWidgetItem* item = lvRes->topLevelItem(k);
+        QTreeWidgetItem* item = rowList->topLevelItem(k);
         const orvel::ResultRow& row = dev_.results[used[k]];
         item->setText(0, QString::number(k));
         item->setData(0, Qt::UserRole, used[k]);
@@ -700,7 +697,7 @@ void RunView::CompletionTest(int kind, int detail) {
     }
 }
 
-void RunView::Panel_AddToReportClick() {
+void RunView::AddHandReadingRow() {
     if (!run::AddRowByHand(dev_)) {
         ws::ShowMessageText("Таблица результатов заполнена (200 записей)");
         return;
@@ -709,8 +706,8 @@ void RunView::Panel_AddToReportClick() {
     UpdateDeleteButtons();
 }
 
-void RunView::pn_Del_1Click() {
-    const auto selected = lvRes->selectedItems();
+void RunView::DeleteSelectedRow() {
+    const auto selected = rowList->selectedItems();
     if (selected.size() != 1 || writer_->busy()) return;
     const int row = selected.first()->data(0, Qt::UserRole).toInt();
     if (row >= 0 && row < orvel::kMaxPoints) dev_.results[row] = orvel::ResultRow{};
@@ -719,14 +716,14 @@ void RunView::pn_Del_1Click() {
     UpdateDeleteButtons();
 }
 
-void RunView::pn_Del_AllClick() {
+void RunView::DeleteAllRows() {
     if (writer_->busy()) return;
-    lvRes->clear();
+    rowList->clear();
     std::fill(std::begin(dev_.results), std::end(dev_.results), orvel::ResultRow{});
     UpdateDeleteButtons();
 }
 
-void RunView::pn_ToExcellClick() {
+void RunView::WriteProtocol() {
     if (writer_->busy()) return;
     // Everything the protocol needs, taken now: the library keeps stepping
     // while the helper works.
@@ -735,7 +732,7 @@ void RunView::pn_ToExcellClick() {
     input.templatePath = session_.setup.templatePath ? session_.setup.templatePath() : QString();
     input.reportsFolder = ws::ReportsFolder();
     if (session_.setup.documentPairs) input.documentPairs = session_.setup.documentPairs();
-    if (writer_->Write(std::move(input), cbWritePdf->isChecked()) ==
+    if (writer_->Write(std::move(input), pdfCheck->isChecked()) ==
         report::ProtocolWriter::Start::Submitted)
         RefreshButtons();
 }

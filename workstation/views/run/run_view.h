@@ -38,7 +38,7 @@ class RunView : public ViewBase {
     // Channel captions and the protocol back end found (end of start-up).
     virtual void InitView();
     // Re-applies the hand-entry choice, as a click on its check box would.
-    virtual void cbHandInputClick();
+    virtual void ApplyHandReferenceChoice();
 
     void ShowView(bool show) override;
     void OnLibraryEvent(int kind, int detail, intptr_t value) override;
@@ -47,13 +47,13 @@ class RunView : public ViewBase {
     void StartStop(bool start);
     void PrepareView();
     void ShowSignalType(int type);
-    void pm_mode_CheckClick(bool relayMode);
-    void Panel_AddToReportClick();
-    void pn_Del_1Click();
-    void pn_Del_AllClick();
+    void SelectRunKind(bool relayMode);
+    void AddHandReadingRow();
+    void DeleteSelectedRow();
+    void DeleteAllRows();
     // Builds the protocol from a snapshot and hands it to the helper; the
     // answer arrives later (ReportFinished).
-    void pn_ToExcellClick();
+    void WriteProtocol();
     bool running() const { return running_; }
     bool reportPending() const;
 
@@ -65,44 +65,46 @@ class RunView : public ViewBase {
     // by default a modal message box.
     std::function<void(const QString& caption, const QString& text)> showError;
 
-    // ---- widgets (named as the operator's documentation names them) -----
-    QLabel* Label_Tdev;
-    QLabel* lab_Etl;
-    QLabel* lbUstCaption;
-    QLabel* lab_setPointValue;
-    SetpointBar* pbEtl;
-    QLabel* lbInfo;
-    QLineEdit* ed_EtlHand;
-    QCheckBox* cbHandInput;
-    QLabel* lab_Hint;
-    QLabel* labSignalCaption;
-    std::array<QLabel*, 4> pn_On{};
-    std::array<QLabel*, 4> pn_Imeas{};
-    std::array<QLabel*, 4> pn_P{};
-    std::array<QLabel*, 4> labTimeRem{};
-    std::array<QLineEdit*, 4> edHand{};
-    std::array<QLabel*, 4> pn_Err{};
-    std::array<QLabel*, 4> pn_rel1{};
-    std::array<QLabel*, 4> pn_rel2{};
-    QFrame* Panel_Pov_Meas;
-    QFrame* Panel_Pov_Relay;
-    std::array<QLabel*, 4> pn_P_r{};
-    std::array<QLabel*, 4> pn_relay1_r{};
-    std::array<QLabel*, 4> pn_relay2_r{};
-    QProgressBar* ProgressBar1;
-    ws::ButtonPanel* Panel_StartPov;
-    ws::ButtonPanel* Panel_StopPov;
-    ws::ButtonPanel* pm_mode_Check;
-    ws::ButtonPanel* pm_mode_Relay;
-    ws::ButtonPanel* Panel_AddToReport;
-    QTreeWidget* lvRes;
-    ws::ButtonPanel* pn_Del_1;
-    ws::ButtonPanel* pn_Del_All;
-    ws::ButtonPanel* pn_ToExcell;
-    QCheckBox* cbTypeMSExcell;
-    QCheckBox* cbTypeLibreOffice;
-    QCheckBox* cbWritePdf;
-    QLabel* Label_wait;
+    // ---- widgets; their objectNames keep the component names of the
+    // operator's documentation and form-state files (startButton is
+    // "Panel_StartPov", rowList "lvRes", ...) -----
+    QLabel* referenceCaption;
+    QLabel* referenceValue;
+    QLabel* setpointCaption;
+    QLabel* setpointValue;
+    SetpointBar* setpointBar;
+    QLabel* instruction;
+    QLineEdit* handReferenceEdit;
+    QCheckBox* handReferenceCheck;
+    QLabel* startHint;
+    QLabel* signalCaption;
+    std::array<QLabel*, 4> enabledPanels{};
+    std::array<QLabel*, 4> signalPanels{};
+    std::array<QLabel*, 4> pressurePanels{};
+    std::array<QLabel*, 4> countdownLabels{};
+    std::array<QLineEdit*, 4> handReadingEdits{};
+    std::array<QLabel*, 4> errorPanels{};
+    std::array<QLabel*, 4> relay1Panels{};
+    std::array<QLabel*, 4> relay2Panels{};
+    QFrame* channelTable;
+    QFrame* relayTable;
+    std::array<QLabel*, 4> relayPressurePanels{};
+    std::array<QLabel*, 4> relay1SwitchPanels{};
+    std::array<QLabel*, 4> relay2SwitchPanels{};
+    QProgressBar* progressBar;
+    ws::ButtonPanel* startButton;
+    ws::ButtonPanel* stopButton;
+    ws::ButtonPanel* verificationButton;
+    ws::ButtonPanel* relayCheckButton;
+    ws::ButtonPanel* addRowButton;
+    QTreeWidget* rowList;
+    ws::ButtonPanel* deleteRowButton;
+    ws::ButtonPanel* deleteAllButton;
+    ws::ButtonPanel* protocolButton;
+    QCheckBox* excelCheck;
+    QCheckBox* libreOfficeCheck;
+    QCheckBox* pdfCheck;
+    QLabel* protocolWait;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +118,11 @@ class RunView : public ViewBase {
     void UpdateInstruction();
     void UpdateChannels(int kind);
     void UpdateDialGauge();
+    // The channel's error and relay states, shown alike with and without a
+    // dial gauge: the error green within its limit, red beyond it, and the
+    // background yellow while a run waits for the reference to settle or
+    // the error to come within. Returns that background.
+    QColor ShowErrorAndRelays(int channel, bool referenceSettled);
     void UpdateRelayTable();
     void SyncRowList();
     void UpdateDeleteButtons();

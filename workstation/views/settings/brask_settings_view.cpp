@@ -19,34 +19,34 @@ BraskSettingsView::BraskSettingsView(const ViewContext& context, SettingsViewLin
                                      QWidget* parent)
     : SettingsViewBase(context, std::move(links), QStringLiteral("Frame_Mode_7_Setings_Brask1"),
                        parent) {
-    cbS_DiapNo = MakeCombo("cbS_DiapNo", {QStringLiteral("ВКЛ"), QStringLiteral("Выкл.")});
-    ebS_rdyPrc_2 = MakeEdit("ebS_rdyPrc_2", false);
-    ws::InstallNumberKeyFilter(ebS_rdyPrc_2);
-    eb_I_diap = MakeEdit("eb_I_diap", true);
-    eb_I_cTulm = MakeEdit("eb_I_cTulm", true);
+    autoRangeCombo = MakeCombo("cbS_DiapNo", {QStringLiteral("ВКЛ"), QStringLiteral("Выкл.")});
+    corridor2Edit = MakeEdit("ebS_rdyPrc_2", false);
+    ws::InstallNumberKeyFilter(corridor2Edit);
+    workingRangeEdit = MakeEdit("eb_I_diap", true);
+    modelEdit = MakeEdit("eb_I_cTulm", true);
 
-    AddSetting(QStringLiteral("Тип давления:"), cbS_TypePress);
-    AddSetting(QStringLiteral("Единицы измерения:"), cbS_Unuts);
-    AddSetting(QStringLiteral("Знаков после точки:"), cbS_cDigits);
-    AddSetting(QStringLiteral("Усреднение, измерений:"), cbS_cAvatge);
-    AddSetting(QStringLiteral("Автовыбор диапазона:"), cbS_DiapNo);
-    AddSetting(QStringLiteral("Коридор готовности 1, %:"), ebS_rdyPrc_1);
-    AddSetting(QStringLiteral("Коридор готовности 2, %:"), ebS_rdyPrc_2);
+    AddSetting(QStringLiteral("Тип давления:"), pressureTypeCombo);
+    AddSetting(QStringLiteral("Единицы измерения:"), unitCombo);
+    AddSetting(QStringLiteral("Знаков после точки:"), decimalsCombo);
+    AddSetting(QStringLiteral("Усреднение, измерений:"), averagingCombo);
+    AddSetting(QStringLiteral("Автовыбор диапазона:"), autoRangeCombo);
+    AddSetting(QStringLiteral("Коридор готовности 1, %:"), corridor1Edit);
+    AddSetting(QStringLiteral("Коридор готовности 2, %:"), corridor2Edit);
 
-    AddInfo(QStringLiteral("Модель:"), eb_I_cTulm);
-    AddInfo(QStringLiteral("Заводской номер:"), eb_I_sn);
-    AddInfo(QStringLiteral("Дата выпуска:"), eb_I_date);
-    AddInfo(QStringLiteral("Рабочий диапазон:"), eb_I_diap);
-    AddInfo(QStringLiteral("Версия ПО:"), eb_I_version);
-    AddInfo(QStringLiteral("Внешний Tulm:"), edExtInfo);
+    AddInfo(QStringLiteral("Модель:"), modelEdit);
+    AddInfo(QStringLiteral("Заводской номер:"), serialEdit);
+    AddInfo(QStringLiteral("Дата выпуска:"), productionDateEdit);
+    AddInfo(QStringLiteral("Рабочий диапазон:"), workingRangeEdit);
+    AddInfo(QStringLiteral("Версия ПО:"), firmwareEdit);
+    AddInfo(QStringLiteral("Внешний Tulm:"), externalModuleEdit);
 }
 
 void BraskSettingsView::OnLibraryEvent(int kind, int, intptr_t) {
     if (kind == ORVEL_MSG_SETTINGS_READ) {
-        ws::EnableTree(Panel_Read, true);
+        ws::EnableTree(readButton, true);
         ShowSettings();
         const ws::ModelInfo* model = Model();
-        cbS_DiapNo->setEnabled(!(model != nullptr && model->sensorCount == 1));
+        autoRangeCombo->setEnabled(!(model != nullptr && model->sensorCount == 1));
         RebuildPressureTypes();
         // The first showing may have moved the range limits (external
         // module); the second shows them.
@@ -61,9 +61,9 @@ void BraskSettingsView::OnLibraryEvent(int kind, int, intptr_t) {
 void BraskSettingsView::RebuildPressureTypes() {
     const ws::ModelInfo* model = Model();
     Filling filling(*this);
-    cbS_TypePress->clear();
-    cbS_TypePress->addItems(PressureTypesForProperty(model != nullptr ? model->vpCont : -1));
-    cbS_TypePress->setCurrentIndex(-1);
+    pressureTypeCombo->clear();
+    pressureTypeCombo->addItems(PressureTypesForProperty(model != nullptr ? model->vpCont : -1));
+    pressureTypeCombo->setCurrentIndex(-1);
 }
 
 void BraskSettingsView::ShowSettings() {
@@ -74,25 +74,27 @@ void BraskSettingsView::ShowSettings() {
             ws::FormatValue(dev_.storedSetpoint * dev_.unitFactor, dev_.decimals));
     const QStringList types = PressureTypeNames();
     const int type = dev_.pressureType;
-    const int shown = type >= 0 && type < types.size() ? cbS_TypePress->findText(types[type]) : -1;
-    cbS_TypePress->setCurrentIndex(shown >= 0 ? shown : (cbS_TypePress->count() > 0 ? 0 : -1));
+    const int shown =
+        type >= 0 && type < types.size() ? pressureTypeCombo->findText(types[type]) : -1;
+    pressureTypeCombo->setCurrentIndex(shown >= 0 ? shown
+                                                  : (pressureTypeCombo->count() > 0 ? 0 : -1));
     ShowCommonSettings();
-    cbS_DiapNo->setCurrentIndex(dev_.autoRange == kAutoRangeOff ? 1 : 0);
-    ebS_rdyPrc_2->setText(ws::FormatValue(dev_.readinessCorridor2, 3));
-    eb_I_diap->setText(WorkingRangeText(dev_.lowerLimit, dev_.upperLimit));
-    eb_I_version->setText(QString::number(dev_.firmwareVersion));
-    eb_I_cTulm->setText(BraskModelText(dev_.model.brask.modelCode));
-    ws::EnableTree(Panel_Set, false);
+    autoRangeCombo->setCurrentIndex(dev_.autoRange == kAutoRangeOff ? 1 : 0);
+    corridor2Edit->setText(ws::FormatValue(dev_.readinessCorridor2, 3));
+    workingRangeEdit->setText(WorkingRangeText(dev_.lowerLimit, dev_.upperLimit));
+    firmwareEdit->setText(QString::number(dev_.firmwareVersion));
+    modelEdit->setText(BraskModelText(dev_.model.brask.modelCode));
+    ws::EnableTree(writeButton, false);
     dev_.identityRead = 0;
     RefreshExtLine();
 }
 
 void BraskSettingsView::CopyControlsToDev() {
     CopyCommonControls(false);
-    if (const int autoRange = cbS_DiapNo->currentIndex(); autoRange >= 0) {
+    if (const int autoRange = autoRangeCombo->currentIndex(); autoRange >= 0) {
         dev_.autoRange = autoRange == 0 ? kAutoRangeOn : kAutoRangeOff;
     }
-    dev_.readinessCorridor2 = ws::EditToFloat(ebS_rdyPrc_2);
+    dev_.readinessCorridor2 = ws::EditToFloat(corridor2Edit);
 }
 
 bool BraskSettingsView::ZeroAllowedByDevice() const {

@@ -21,10 +21,10 @@ class BraskSettingsView : public SettingsViewBase {
     void ShowSettings();
     void RebuildPressureTypes();
 
-    QComboBox* cbS_DiapNo;
-    QLineEdit* ebS_rdyPrc_2;
-    QLineEdit* eb_I_diap;
-    QLineEdit* eb_I_cTulm;
+    QComboBox* autoRangeCombo;
+    QLineEdit* corridor2Edit;
+    QLineEdit* workingRangeEdit;
+    QLineEdit* modelEdit;
 
     // Automatic range selection as stored in the settings block: 1 is a
     // fixed range (the measurement view's gauges read it so), anything

@@ -18,50 +18,50 @@ OrvelSettingsView::OrvelSettingsView(const ViewContext& context, SettingsViewLin
                                      QWidget* parent)
     : SettingsViewBase(context, std::move(links), QStringLiteral("Frame_Mode_7_Setings_Orvel1"),
                        parent) {
-    cbS_Sensor =
+    sensorCombo =
         MakeCombo("cbS_Sensor", {QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1"),
                                  QStringLiteral("Модуль №2"), QStringLiteral("Внешний Tulm")});
-    connect(cbS_Sensor, &QComboBox::currentIndexChanged, this, [this] { cbS_SensorChange(); });
-    cbS_SubRange = MakeCombo("cbS_SubRange", {QStringLiteral("Автовыбор")});
-    labSubRange = new QLabel(QStringLiteral("Поддиапазон"), this);
-    labSubRange->setObjectName(QStringLiteral("labSubRange"));
-    cbClassExtTulm = MakeCombo("cbClassExtTulm", {QStringLiteral("A0"), QStringLiteral("A"),
-                                                  QStringLiteral("B"), QStringLiteral("C")});
-    Lab_ExtTulm = new QLabel(QStringLiteral("Класс точности Tulm:"), this);
-    Lab_ExtTulm->setObjectName(QStringLiteral("Lab_ExtTulm"));
-    eb_diap1 = MakeEdit("eb_diap1", true);
-    eb_diap2 = MakeEdit("eb_diap2", true);
-    eb_Model = MakeEdit("eb_Model", true);
+    connect(sensorCombo, &QComboBox::currentIndexChanged, this, [this] { SensorChosen(); });
+    subRangeCombo = MakeCombo("cbS_SubRange", {QStringLiteral("Автовыбор")});
+    subRangeLabel = new QLabel(QStringLiteral("Поддиапазон"), this);
+    subRangeLabel->setObjectName(QStringLiteral("labSubRange"));
+    externalClassCombo = MakeCombo("cbClassExtTulm", {QStringLiteral("A0"), QStringLiteral("A"),
+                                                      QStringLiteral("B"), QStringLiteral("C")});
+    externalClassLabel = new QLabel(QStringLiteral("Класс точности Tulm:"), this);
+    externalClassLabel->setObjectName(QStringLiteral("Lab_ExtTulm"));
+    module1RangeEdit = MakeEdit("eb_diap1", true);
+    module2RangeEdit = MakeEdit("eb_diap2", true);
+    modelEdit = MakeEdit("eb_Model", true);
 
-    AddSetting(QStringLiteral("Модуль давления:"), cbS_Sensor);
-    AddSetting(labSubRange, cbS_SubRange);
-    AddSetting(Lab_ExtTulm, cbClassExtTulm);
-    AddSetting(QStringLiteral("Тип давления:"), cbS_TypePress);
-    AddSetting(QStringLiteral("Единицы измерения:"), cbS_Unuts);
-    AddSetting(QStringLiteral("Знаков после точки:"), cbS_cDigits);
-    AddSetting(QStringLiteral("Усреднение, измерений:"), cbS_cAvatge);
-    AddSetting(QStringLiteral("Коридор готовности, %:"), ebS_rdyPrc_1);
+    AddSetting(QStringLiteral("Модуль давления:"), sensorCombo);
+    AddSetting(subRangeLabel, subRangeCombo);
+    AddSetting(externalClassLabel, externalClassCombo);
+    AddSetting(QStringLiteral("Тип давления:"), pressureTypeCombo);
+    AddSetting(QStringLiteral("Единицы измерения:"), unitCombo);
+    AddSetting(QStringLiteral("Знаков после точки:"), decimalsCombo);
+    AddSetting(QStringLiteral("Усреднение, измерений:"), averagingCombo);
+    AddSetting(QStringLiteral("Коридор готовности, %:"), corridor1Edit);
 
-    AddInfo(QStringLiteral("Модель:"), eb_Model);
-    AddInfo(QStringLiteral("Заводской номер:"), eb_I_sn);
-    AddInfo(QStringLiteral("Дата выпуска:"), eb_I_date);
-    AddInfo(QStringLiteral("Модуль №1:"), eb_diap1);
-    AddInfo(QStringLiteral("Модуль №2:"), eb_diap2);
-    AddInfo(QStringLiteral("Версия ПО:"), eb_I_version);
-    AddInfo(QStringLiteral("Внешний Tulm:"), edExtInfo);
+    AddInfo(QStringLiteral("Модель:"), modelEdit);
+    AddInfo(QStringLiteral("Заводской номер:"), serialEdit);
+    AddInfo(QStringLiteral("Дата выпуска:"), productionDateEdit);
+    AddInfo(QStringLiteral("Модуль №1:"), module1RangeEdit);
+    AddInfo(QStringLiteral("Модуль №2:"), module2RangeEdit);
+    AddInfo(QStringLiteral("Версия ПО:"), firmwareEdit);
+    AddInfo(QStringLiteral("Внешний Tulm:"), externalModuleEdit);
     // The Orvel reports no firmware version worth showing.
-    eb_I_version->hide();
+    firmwareEdit->hide();
     if (QWidget* caption = findChild<QWidget*>(QStringLiteral("eb_I_version_caption")))
         caption->hide();
-    cbClassExtTulm->hide();
-    Lab_ExtTulm->hide();
+    externalClassCombo->hide();
+    externalClassLabel->hide();
 }
 
 void OrvelSettingsView::OnLibraryEvent(int kind, int, intptr_t) {
     if (kind == ORVEL_MSG_EXTERNAL_INFO || dev_.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE)
         RefreshExtLine();
     if (kind == ORVEL_MSG_SETTINGS_READ) {
-        ws::EnableTree(Panel_Read, true);
+        ws::EnableTree(readButton, true);
         RebuildLists();
         ShowSettings();
         DeriveRangeLimits(dev_, Model());
@@ -74,10 +74,10 @@ void OrvelSettingsView::OnLibraryEvent(int kind, int, intptr_t) {
 void OrvelSettingsView::ClearForLostLink() {
     Filling filling(*this);
     for (QComboBox* combo :
-         {cbS_TypePress, cbS_Unuts, cbS_cDigits, cbS_cAvatge, cbS_Sensor, cbS_SubRange})
+         {pressureTypeCombo, unitCombo, decimalsCombo, averagingCombo, sensorCombo, subRangeCombo})
         combo->setCurrentIndex(-1);
-    for (QLineEdit* edit :
-         {ebS_rdyPrc_1, eb_I_sn, eb_I_date, eb_I_version, edExtInfo, eb_diap1, eb_diap2, eb_Model})
+    for (QLineEdit* edit : {corridor1Edit, serialEdit, productionDateEdit, firmwareEdit,
+                            externalModuleEdit, module1RangeEdit, module2RangeEdit, modelEdit})
         edit->clear();
 }
 
@@ -88,31 +88,31 @@ void OrvelSettingsView::RebuildLists() {
     const bool external = dev_.pressureSource == ORVEL_SOURCE_EXTERNAL_MODULE;
     Filling filling(*this);
 
-    cbS_Sensor->clear();
-    cbS_Sensor->addItems({QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1")});
-    if (model.sensorCount == 2) cbS_Sensor->addItem(QStringLiteral("Модуль №2"));
-    cbS_Sensor->addItem(QStringLiteral("Внешний Tulm"));
-    cbS_Sensor->setCurrentIndex(-1);
+    sensorCombo->clear();
+    sensorCombo->addItems({QStringLiteral("Автовыбор"), QStringLiteral("Модуль №1")});
+    if (model.sensorCount == 2) sensorCombo->addItem(QStringLiteral("Модуль №2"));
+    sensorCombo->addItem(QStringLiteral("Внешний Tulm"));
+    sensorCombo->setCurrentIndex(-1);
 
-    cbS_SubRange->clear();
+    subRangeCombo->clear();
     if (external) {
-        labSubRange->setText(QStringLiteral("Класс точности"));
+        subRangeLabel->setText(QStringLiteral("Класс точности"));
     } else {
-        labSubRange->setText(QStringLiteral("Поддиапазон"));
-        cbS_SubRange->addItems(OrvelSubRangeEntries(
+        subRangeLabel->setText(QStringLiteral("Поддиапазон"));
+        subRangeCombo->addItems(OrvelSubRangeEntries(
             model, dev_.pressureSource == ORVEL_SOURCE_SENSOR_2 ? 2 : 1, dev_.pressureType,
             dev_.unitFactor, DisplayUnitName(dev_.unitIndex)));
     }
-    cbS_SubRange->setCurrentIndex(-1);
+    subRangeCombo->setCurrentIndex(-1);
 
-    cbS_TypePress->clear();
-    cbS_TypePress->addItems(external ? PressureTypeNames()
-                                     : PressureTypesForProperty(model.vpCont));
-    cbS_TypePress->setCurrentIndex(-1);
+    pressureTypeCombo->clear();
+    pressureTypeCombo->addItems(external ? PressureTypeNames()
+                                         : PressureTypesForProperty(model.vpCont));
+    pressureTypeCombo->setCurrentIndex(-1);
 }
 
 int OrvelSettingsView::SensorCode(int entry) const {
-    if (entry == 2 && cbS_Sensor->count() == 3) return ORVEL_SOURCE_EXTERNAL_MODULE;
+    if (entry == 2 && sensorCombo->count() == 3) return ORVEL_SOURCE_EXTERNAL_MODULE;
     return entry;
 }
 
@@ -125,47 +125,47 @@ void OrvelSettingsView::ShowSettings() {
     Filling filling(*this);
 
     const int source = dev_.pressureSource;
-    SelectIndex(cbS_Sensor,
-                source == ORVEL_SOURCE_EXTERNAL_MODULE && cbS_Sensor->count() == 3 ? 2 : source);
-    cbS_SubRange->setEnabled(cbS_Sensor->currentIndex() != 0);
-    SelectIndex(cbS_SubRange, dev_.subRange);
-    cbClassExtTulm->setVisible(external);
-    Lab_ExtTulm->setVisible(external);
-    cbS_SubRange->setVisible(!external);
-    labSubRange->setVisible(!external);
+    SelectIndex(sensorCombo,
+                source == ORVEL_SOURCE_EXTERNAL_MODULE && sensorCombo->count() == 3 ? 2 : source);
+    subRangeCombo->setEnabled(sensorCombo->currentIndex() != 0);
+    SelectIndex(subRangeCombo, dev_.subRange);
+    externalClassCombo->setVisible(external);
+    externalClassLabel->setVisible(external);
+    subRangeCombo->setVisible(!external);
+    subRangeLabel->setVisible(!external);
     if (external) {
-        if (cbClassExtTulm->currentIndex() < 0) cbClassExtTulm->setCurrentIndex(1);  // "A"
+        if (externalClassCombo->currentIndex() < 0) externalClassCombo->setCurrentIndex(1);  // "A"
     } else {
-        SelectText(cbS_TypePress, PressureTypeNames().value(dev_.pressureType));
+        SelectText(pressureTypeCombo, PressureTypeNames().value(dev_.pressureType));
     }
     ShowCommonSettings();
-    eb_diap1->setText(OrvelModuleRangeText(model, 1, dev_.accuracyClass1));
-    eb_diap2->setText(OrvelModuleRangeText(model, 2, dev_.accuracyClass2));
-    eb_Model->setText(ws::FieldText(dev_.model.modelText, sizeof dev_.model.modelText));
-    ws::EnableTree(Panel_Set, false);
+    module1RangeEdit->setText(OrvelModuleRangeText(model, 1, dev_.accuracyClass1));
+    module2RangeEdit->setText(OrvelModuleRangeText(model, 2, dev_.accuracyClass2));
+    modelEdit->setText(ws::FieldText(dev_.model.modelText, sizeof dev_.model.modelText));
+    ws::EnableTree(writeButton, false);
     RefreshExtLine();
 }
 
-void OrvelSettingsView::cbS_SensorChange() {
+void OrvelSettingsView::SensorChosen() {
     if (IsFilling()) return;
-    const int entry = cbS_Sensor->currentIndex();
+    const int entry = sensorCombo->currentIndex();
     if (entry < 0) return;
     if (entry == 0) {
         Filling filling(*this);
-        cbS_SubRange->setCurrentIndex(cbS_SubRange->count() > 0 ? 0 : -1);
-        cbS_SubRange->setEnabled(false);
+        subRangeCombo->setCurrentIndex(subRangeCombo->count() > 0 ? 0 : -1);
+        subRangeCombo->setEnabled(false);
     } else {
-        cbS_SubRange->setEnabled(true);
+        subRangeCombo->setEnabled(true);
     }
     if (links_.sensorChoiceChanged) links_.sensorChoiceChanged(SensorCode(entry));
 }
 
 void OrvelSettingsView::CopyControlsToDev() {
     CopyCommonControls(true);
-    if (const int entry = cbS_Sensor->currentIndex(); entry >= 0)
+    if (const int entry = sensorCombo->currentIndex(); entry >= 0)
         dev_.pressureSource = SensorCode(entry);
-    dev_.subRange = std::max(cbS_SubRange->currentIndex(), 0);
-    const int cls = cbClassExtTulm->currentIndex();
+    dev_.subRange = std::max(subRangeCombo->currentIndex(), 0);
+    const int cls = externalClassCombo->currentIndex();
     dev_.extAccuracyIndex = cls >= 0 ? cls : 1;
 }
 

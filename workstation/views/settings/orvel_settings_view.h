@@ -24,16 +24,16 @@ class OrvelSettingsView : public SettingsViewBase {
     // entry's index, except that with three entries the third is the
     // external module (code 3).
     int SensorCode(int entry) const;
-    void cbS_SensorChange();
+    void SensorChosen();
 
-    QComboBox* cbS_Sensor;
-    QComboBox* cbS_SubRange;
-    QLabel* labSubRange;
-    QComboBox* cbClassExtTulm;
-    QLabel* Lab_ExtTulm;
-    QLineEdit* eb_diap1;
-    QLineEdit* eb_diap2;
-    QLineEdit* eb_Model;
+    QComboBox* sensorCombo;
+    QComboBox* subRangeCombo;
+    QLabel* subRangeLabel;
+    QComboBox* externalClassCombo;
+    QLabel* externalClassLabel;
+    QLineEdit* module1RangeEdit;
+    QLineEdit* module2RangeEdit;
+    QLineEdit* modelEdit;
 
   protected:
     void CopyControlsToDev() override;

@@ -36,13 +36,6 @@ ws::ButtonPanel* MakeButton(QWidget* parent, const char* panelName, const char* 
     panel->setObjectName(QString::fromLatin1(panelName));
     panel->captionLabel()->setObjectName(QString::fromLatin1(labelName));
     panel->setFixedSize(160, 32);
-    // A disabled button must look disabled: grey caption on the dark panel.
-    for (QWidget* w :
-         {static_cast<QWidget*>(panel), static_cast<QWidget*>(panel->captionLabel())}) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 155, 170));
-        w->setPalette(p);
-    }
     return panel;
 }
 
@@ -55,34 +48,34 @@ SettingsViewBase::SettingsViewBase(const ViewContext& context, SettingsViewLinks
     p.setColor(QPalette::Window, ws::kViewColor);
     setPalette(p);
 
-    cbS_TypePress = MakeCombo("cbS_TypePress", PressureTypeNames());
-    cbS_Unuts = MakeCombo("cbS_Unuts", DisplayUnitNames());
-    cbS_cDigits = MakeCombo("cbS_cDigits", Numbers(0, 5));
-    cbS_cAvatge = MakeCombo("cbS_cAvatge", Numbers(1, 29));
-    ebS_rdyPrc_1 = MakeEdit("ebS_rdyPrc_1", false);
-    ws::InstallNumberKeyFilter(ebS_rdyPrc_1);
-    eb_I_sn = MakeEdit("eb_I_sn", true);
-    eb_I_date = MakeEdit("eb_I_date", true);
-    eb_I_version = MakeEdit("eb_I_version", true);
-    edExtInfo = MakeEdit("edExtInfo", true);
+    pressureTypeCombo = MakeCombo("cbS_TypePress", PressureTypeNames());
+    unitCombo = MakeCombo("cbS_Unuts", DisplayUnitNames());
+    decimalsCombo = MakeCombo("cbS_cDigits", Numbers(0, 5));
+    averagingCombo = MakeCombo("cbS_cAvatge", Numbers(1, 29));
+    corridor1Edit = MakeEdit("ebS_rdyPrc_1", false);
+    ws::InstallNumberKeyFilter(corridor1Edit);
+    serialEdit = MakeEdit("eb_I_sn", true);
+    productionDateEdit = MakeEdit("eb_I_date", true);
+    firmwareEdit = MakeEdit("eb_I_version", true);
+    externalModuleEdit = MakeEdit("edExtInfo", true);
 
-    Panel_Set = MakeButton(this, "Panel_Set", "Label_Set", QStringLiteral("Записать"));
-    Panel_Read = MakeButton(this, "Panel_Read", "Label_Read", QStringLiteral("Считать"));
-    Panel_ZeroKD =
+    writeButton = MakeButton(this, "Panel_Set", "Label_Set", QStringLiteral("Записать"));
+    readButton = MakeButton(this, "Panel_Read", "Label_Read", QStringLiteral("Считать"));
+    zeroButton =
         MakeButton(this, "Panel_ZeroKD", "Label_ZeroKD", QStringLiteral("Подстройка нуля"));
-    lab_SetZeroMsg = new QLabel(QStringLiteral("* для активации включите Сброс"), this);
-    lab_SetZeroMsg->setObjectName(QStringLiteral("lab_SetZeroMsg"));
-    connect(Panel_Set, &ws::ButtonPanel::pressed, this, [this] { Panel_SetClick(); });
-    connect(Panel_Read, &ws::ButtonPanel::pressed, this, [this] { Panel_ReadClick(); });
-    connect(Panel_ZeroKD, &ws::ButtonPanel::pressed, this, [this] { Panel_ZeroKDClick(); });
+    zeroHint = new QLabel(QStringLiteral("* для активации включите Сброс"), this);
+    zeroHint->setObjectName(QStringLiteral("lab_SetZeroMsg"));
+    connect(writeButton, &ws::ButtonPanel::pressed, this, [this] { WriteSettings(); });
+    connect(readButton, &ws::ButtonPanel::pressed, this, [this] { ReadSettings(); });
+    connect(zeroButton, &ws::ButtonPanel::pressed, this, [this] { AdjustZero(); });
     // Nothing to write until the operator changes something.
-    ws::EnableTree(Panel_Set, false);
-    ws::EnableTree(Panel_ZeroKD, false);
+    ws::EnableTree(writeButton, false);
+    ws::EnableTree(zeroButton, false);
 
-    Timer_ZeroKD.setObjectName(QStringLiteral("Timer_ZeroKD"));
-    Timer_ZeroKD.setInterval(kZeroAdjustMs);
-    Timer_ZeroKD.setSingleShot(false);
-    connect(&Timer_ZeroKD, &QTimer::timeout, this, [this] { Timer_ZeroKDTimer(); });
+    zeroTimer.setObjectName(QStringLiteral("Timer_ZeroKD"));
+    zeroTimer.setInterval(kZeroAdjustMs);
+    zeroTimer.setSingleShot(false);
+    connect(&zeroTimer, &QTimer::timeout, this, [this] { EndZeroAdjustment(); });
 
     auto* settingsBox = new QGroupBox(QStringLiteral("Настройки калибратора"), this);
     settingsGrid_ = new QGridLayout(settingsBox);
@@ -98,11 +91,11 @@ SettingsViewBase::SettingsViewBase(const ViewContext& context, SettingsViewLinks
     boxes->addWidget(settingsBox, 4);
     boxes->addWidget(infoBox, 5);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Panel_Read);
-    buttons->addWidget(Panel_Set);
+    buttons->addWidget(readButton);
+    buttons->addWidget(writeButton);
     buttons->addSpacing(30);
-    buttons->addWidget(Panel_ZeroKD);
-    buttons->addWidget(lab_SetZeroMsg);
+    buttons->addWidget(zeroButton);
+    buttons->addWidget(zeroHint);
     buttons->addStretch(1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
@@ -158,7 +151,7 @@ void SettingsViewBase::ControlChanged() {
     if (IsFilling()) return;
     const bool taskRuns =
         dev_.taskCode == ORVEL_TASK_READ_SETTINGS || dev_.taskCode == ORVEL_TASK_WRITE_SETTINGS;
-    if (dev_.connected != 0 && !taskRuns) ws::EnableTree(Panel_Set, true);
+    if (dev_.connected != 0 && !taskRuns) ws::EnableTree(writeButton, true);
 }
 
 void SettingsViewBase::SelectText(QComboBox* combo, const QString& text) {
@@ -170,29 +163,29 @@ void SettingsViewBase::SelectIndex(QComboBox* combo, int index) {
 }
 
 void SettingsViewBase::ShowCommonSettings() {
-    SelectIndex(cbS_Unuts, dev_.unitIndex);
-    SelectIndex(cbS_cDigits, dev_.decimals);
-    SelectIndex(cbS_cAvatge, dev_.averaging - 1);
-    ebS_rdyPrc_1->setText(ws::FormatValue(dev_.readinessCorridor1, 3));
-    eb_I_sn->setText(ws::FieldText(dev_.serialNumber, sizeof dev_.serialNumber));
-    eb_I_date->setText(ws::FieldText(dev_.productionDate, sizeof dev_.productionDate));
+    SelectIndex(unitCombo, dev_.unitIndex);
+    SelectIndex(decimalsCombo, dev_.decimals);
+    SelectIndex(averagingCombo, dev_.averaging - 1);
+    corridor1Edit->setText(ws::FormatValue(dev_.readinessCorridor1, 3));
+    serialEdit->setText(ws::FieldText(dev_.serialNumber, sizeof dev_.serialNumber));
+    productionDateEdit->setText(ws::FieldText(dev_.productionDate, sizeof dev_.productionDate));
 }
 
 void SettingsViewBase::CopyCommonControls(bool noneMeansZero) {
-    if (const int type = PressureTypeCode(cbS_TypePress->currentText()); type >= 0)
+    if (const int type = PressureTypeCode(pressureTypeCombo->currentText()); type >= 0)
         dev_.pressureType = type;
     // A list with nothing selected (the view was emptied by a read that
     // never answered) must not send an index the calibrator does not know.
-    const int unit = cbS_Unuts->currentIndex();
+    const int unit = unitCombo->currentIndex();
     if (unit >= 0 || noneMeansZero) dev_.unitIndex = std::max(unit, 0);
-    const int decimals = cbS_cDigits->currentIndex();
+    const int decimals = decimalsCombo->currentIndex();
     if (decimals >= 0 || noneMeansZero) dev_.decimals = std::max(decimals, 0);
-    if (const int averaging = cbS_cAvatge->currentIndex(); averaging >= 0)
+    if (const int averaging = averagingCombo->currentIndex(); averaging >= 0)
         dev_.averaging = averaging + 1;
-    dev_.readinessCorridor1 = ws::EditToFloat(ebS_rdyPrc_1);
+    dev_.readinessCorridor1 = ws::EditToFloat(corridor1Edit);
 }
 
-void SettingsViewBase::Panel_SetClick() {
+void SettingsViewBase::WriteSettings() {
     if (dev_.linkState != ORVEL_LINK_ESTABLISHED) return;
     CopyControlsToDev();
     {
@@ -200,44 +193,44 @@ void SettingsViewBase::Panel_SetClick() {
         ws::ClearInputs(this);
     }
     StartTask(ORVEL_TASK_WRITE_SETTINGS);
-    ws::EnableTree(Panel_Set, false);
-    if (ReadDisabledByWrite()) ws::EnableTree(Panel_Read, false);
+    ws::EnableTree(writeButton, false);
+    if (ReadDisabledByWrite()) ws::EnableTree(readButton, false);
     if (links_.restartGraph) links_.restartGraph();
 }
 
-void SettingsViewBase::Panel_ReadClick() {
+void SettingsViewBase::ReadSettings() {
     if (dev_.linkState != ORVEL_LINK_ESTABLISHED) return;
     StartTask(ORVEL_TASK_READ_SETTINGS);
-    ws::EnableTree(Panel_Read, false);
-    ws::EnableTree(Panel_Set, false);
+    ws::EnableTree(readButton, false);
+    ws::EnableTree(writeButton, false);
     Filling filling(*this);
     ws::ClearInputs(this);
 }
 
-void SettingsViewBase::Panel_ZeroKDClick() {
+void SettingsViewBase::AdjustZero() {
     if (ZeroClickIgnored()) return;
-    ws::EnableTree(Panel_ZeroKD, false);
-    Timer_ZeroKD.start();
+    ws::EnableTree(zeroButton, false);
+    zeroTimer.start();
     StartTask(ORVEL_TASK_ZERO_ADJUST);
 }
 
-void SettingsViewBase::Timer_ZeroKDTimer() {
-    ws::EnableTree(Panel_ZeroKD, true);
-    Timer_ZeroKD.stop();
+void SettingsViewBase::EndZeroAdjustment() {
+    ws::EnableTree(zeroButton, true);
+    zeroTimer.stop();
     // The calibrator does not report the end of its zero adjustment; the
     // operator is told after the time it takes.
     ws::ShowMessageText(QStringLiteral("Подстройка нуля завершена."), false);
 }
 
 void SettingsViewBase::ApplyZeroRule() {
-    const bool available = ZeroAllowedByDevice() && !Timer_ZeroKD.isActive() &&
+    const bool available = ZeroAllowedByDevice() && !zeroTimer.isActive() &&
                            dev_.pressureSource != ORVEL_SOURCE_EXTERNAL_MODULE;
-    ws::EnableTree(Panel_ZeroKD, available);
-    lab_SetZeroMsg->setVisible(!available);
+    ws::EnableTree(zeroButton, available);
+    zeroHint->setVisible(!available);
 }
 
 void SettingsViewBase::RefreshExtLine() {
-    edExtInfo->setText(ExternalModuleLine(dev_));
+    externalModuleEdit->setText(ExternalModuleLine(dev_));
     if (dev_.extIdentified != 0) DeriveRangeLimits(dev_, Model());
 }
 

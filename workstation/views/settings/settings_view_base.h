@@ -50,26 +50,28 @@ class SettingsViewBase : public ViewBase {
     static constexpr int kZeroAdjustMs = 13000;
 
     // Button handlers (mouse down on the panel or its caption).
-    void Panel_SetClick();
-    void Panel_ReadClick();
-    void Panel_ZeroKDClick();
-    void Timer_ZeroKDTimer();
+    void WriteSettings();
+    void ReadSettings();
+    void AdjustZero();
+    void EndZeroAdjustment();
 
-    // Common controls, by their component names.
-    QComboBox* cbS_TypePress;
-    QComboBox* cbS_Unuts;
-    QComboBox* cbS_cDigits;
-    QComboBox* cbS_cAvatge;
-    QLineEdit* ebS_rdyPrc_1;
-    QLineEdit* eb_I_sn;
-    QLineEdit* eb_I_date;
-    QLineEdit* eb_I_version;
-    QLineEdit* edExtInfo;
-    ws::ButtonPanel* Panel_Set;
-    ws::ButtonPanel* Panel_Read;
-    ws::ButtonPanel* Panel_ZeroKD;
-    QLabel* lab_SetZeroMsg;
-    QTimer Timer_ZeroKD;
+    // Common controls; their objectNames keep the component names the
+    // form-state files use (unitCombo is "cbS_Unuts", writeButton
+    // "Panel_Set", ...).
+    QComboBox* pressureTypeCombo;
+    QComboBox* unitCombo;
+    QComboBox* decimalsCombo;
+    QComboBox* averagingCombo;
+    QLineEdit* corridor1Edit;
+    QLineEdit* serialEdit;
+    QLineEdit* productionDateEdit;
+    QLineEdit* firmwareEdit;
+    QLineEdit* externalModuleEdit;
+    ws::ButtonPanel* writeButton;
+    ws::ButtonPanel* readButton;
+    ws::ButtonPanel* zeroButton;
+    QLabel* zeroHint;
+    QTimer zeroTimer;
 
   protected:
     SettingsViewBase(const ViewContext& context, SettingsViewLinks links, const QString& objectName,
