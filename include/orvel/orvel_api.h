@@ -140,6 +140,15 @@ typedef enum OrvelRunMode { ORVEL_RUN_VERIFICATION = 0, ORVEL_RUN_RELAY_CHECK = 
 /* TStat::secondsLeft when it counts no seconds: the value is not steady. */
 typedef enum OrvelCountdown { ORVEL_COUNTDOWN_NOT_STEADY = -2 } OrvelCountdown;
 
+/* THartDev::outputType: the transmitter's current output as it reports it. */
+typedef enum OrvelHartOutput {
+    ORVEL_HART_OUTPUT_0_5_MA = 0,
+    ORVEL_HART_OUTPUT_4_20_MA = 1,
+    ORVEL_HART_OUTPUT_5_0_MA = 2,
+    ORVEL_HART_OUTPUT_20_4_MA = 3,
+    ORVEL_HART_OUTPUT_COUNT = 4
+} OrvelHartOutput;
+
 typedef enum OrvelLinkState { /* TDev::linkState */
                               ORVEL_LINK_NONE = 0,
                               ORVEL_LINK_CONNECTING =

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "link/hart/hart_record_text.h"
+#include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
 
 namespace orvel {
@@ -77,8 +78,12 @@ void Hart_CopyToChannelRecord(int ch) {
     dut.upperLimitKpa = block.upperRangeValue * factor;
     CopyText(dut.unit, sizeof dut.unit, block.variables[0].unitText);
     HartRecordText("мА", dut.outputUnit, sizeof dut.outputUnit);
-    static const OutputRange kOutputs[] = {{0, 5, 2}, {4, 20, 0}, {5, 0, 3}, {20, 4, 1}};
-    if (block.outputType < 4) {
+    // By output type: 0-5, 4-20, 5-0, 20-4 mA.
+    static const OutputRange kOutputs[ORVEL_HART_OUTPUT_COUNT] = {{0, 5, ORVEL_SIGNAL_0_5_MA},
+                                                                  {4, 20, ORVEL_SIGNAL_4_20_MA},
+                                                                  {5, 0, ORVEL_SIGNAL_5_0_MA},
+                                                                  {20, 4, ORVEL_SIGNAL_20_4_MA}};
+    if (block.outputType < ORVEL_HART_OUTPUT_COUNT) {
         const OutputRange& range = kOutputs[block.outputType];
         dut.outputLow = range.low;
         dut.outputHigh = range.high;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "orvel/orvel_api.h"
+
 namespace orvel {
 
 float CheckPointCurrent(int point) {
@@ -21,15 +23,15 @@ OutputCoefficients CorrectOutputCoefficients(float k1, float k2, uint8_t outputT
     float b = 4.0f;
     float a = 20.0f;
     switch (outputType) {
-        case 0:
+        case ORVEL_HART_OUTPUT_0_5_MA:
             b = 0.0f;
             a = 5.0f;
             break;
-        case 2:
+        case ORVEL_HART_OUTPUT_5_0_MA:
             b = 5.0f;
             a = 0.0f;
             break;
-        case 3:
+        case ORVEL_HART_OUTPUT_20_4_MA:
             b = 20.0f;
             a = 4.0f;
             break;

@@ -24,11 +24,13 @@ constexpr uint32_t kSearchLimitMs = 4u * 70000u + 30000u;
 constexpr uint32_t kTaskLimitMs = 120000u;
 constexpr uint32_t kCurrentTaskLimitMs = 300000u;
 
-const char* const kOutputTypes[4] = {"0-5 mA", "4-20 mA", "5-0 mA", "20-4 mA"};
+// By output type (OrvelHartOutput).
+const char* const kOutputTypes[ORVEL_HART_OUTPUT_COUNT] = {"0-5 mA", "4-20 mA", "5-0 mA",
+                                                           "20-4 mA"};
 const float kCheckPoints[3] = {4.0f, 12.0f, 20.0f};
 
 std::string OutputType(int code) {
-    if (code >= 0 && code < 4) return kOutputTypes[code];
+    if (code >= 0 && code < ORVEL_HART_OUTPUT_COUNT) return kOutputTypes[code];
     return "code " + std::to_string(code);
 }
 

@@ -76,7 +76,8 @@ int HoldSeconds(float typed) {
 }
 
 bool NeedsAttention(const FoundDevice& device) {
-    return device.present && (device.pollingAddress != 0 || device.outputType != 1);
+    return device.present &&
+           (device.pollingAddress != 0 || device.outputType != ORVEL_HART_OUTPUT_4_20_MA);
 }
 
 EndOfSearch ScanEndOfSearch(const std::array<FoundDevice, 4>& devices) {
@@ -88,7 +89,7 @@ EndOfSearch ScanEndOfSearch(const std::array<FoundDevice, 4>& devices) {
             end.warning = SearchWarning::Address;
             break;
         }
-        if (device.outputType != 1) {
+        if (device.outputType != ORVEL_HART_OUTPUT_4_20_MA) {
             end.warning = SearchWarning::Output;
             break;
         }

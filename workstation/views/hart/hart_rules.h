@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "orvel/orvel_api.h"
+
 namespace arm::hart {
 
 // ---- range units -------------------------------------------------------
@@ -102,7 +104,7 @@ int HoldSeconds(float typed);
 struct FoundDevice {
     bool present = false;
     int pollingAddress = 0;
-    int outputType = 1;  // 1 = 4-20 mA
+    int outputType = ORVEL_HART_OUTPUT_4_20_MA;
 };
 
 // The "!" beside a channel: its device is not at address 0 or its current
