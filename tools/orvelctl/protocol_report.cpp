@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "host/pressure_units.h"
+#include "host/shipped_folders.h"
 #include "module_texts.h"
 #include "report_builder.h"
 #include "report_errors.h"
@@ -37,7 +38,7 @@ std::vector<std::pair<QString, QString>> ProjectDocumentPairs(const QString& pro
 }
 
 QString HelperFolder() {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
+    return QString::fromStdString(host::FindShippedFolders(host::ProgramFolder()).libraries);
 }
 
 }  // namespace

@@ -80,6 +80,10 @@ MainWindow::MainWindow(WorkstationOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
     setObjectName("FormMain");
     context_.programFolder = options_.programFolder;
+    context_.dataFolder =
+        options_.dataFolder.isEmpty() ? options_.programFolder : options_.dataFolder;
+    context_.helperFolder =
+        options_.helperFolder.isEmpty() ? options_.programFolder : options_.helperFolder;
     BuildWindow();
 
     // Every number the workstation writes or reads uses a full stop,
@@ -311,7 +315,7 @@ void MainWindow::CreateRecordViews() {
 // where it went.
 void MainWindow::WirePastRunProtocol() {
     auto* protocol =
-        new PastRunProtocol(context_, report::FindCalcHelper(context_.programFolder), historyView);
+        new PastRunProtocol(context_, report::FindCalcHelper(context_.helperFolder), historyView);
     protocol->Writer().showError = [this](const QString& caption, const QString& text) {
         QMessageBox::critical(this, caption, text);
     };
@@ -500,7 +504,7 @@ void MainWindow::LoadCatalogRecords() {
     if (ws::LoadModelCatalog(key, family, *context_.modelInfo, *context_.errorTable) ==
         ws::kModelCatalogError)
         ws::LoadModelCatalog(key, family, *context_.modelInfo, *context_.errorTable,
-                             context_.programFolder);
+                             context_.dataFolder);
 }
 
 void MainWindow::HandleLibraryEvent(int kind, int detail, intptr_t value) {
@@ -621,7 +625,7 @@ void MainWindow::ModuleSwitched(bool on) {
 void MainWindow::OpenProgramSubfolder(const QString& name) {
     // Shipped with the program; the current directory is wherever the
     // desktop happened to start it.
-    const QString folder = QDir(context_.programFolder).filePath(name);
+    const QString folder = QDir(context_.dataFolder).filePath(name);
     if (!QFileInfo(folder).isDir()) {
         // Linux carries the FTDI driver itself; nothing is shipped for it.
         ws::ShowMessageText(name == "Driver"

@@ -63,9 +63,15 @@ struct SessionState {
     bool isBrask = false;
     bool isOrvel = false;
 
-    // Folder of the program file: catalogs, templates, a portable install's
-    // settings.
+    // Folder of the program file: a portable install's settings and
+    // methods list.
     QString programFolder;
+    // What ships with the program: catalogs, model codes and templates
+    // (the program folder in a build tree, <prefix>/share/orvel once
+    // installed); the office helper and the plug-ins (the program folder,
+    // or <prefix>/lib/<multiarch>/orvel).
+    QString dataFolder;
+    QString helperFolder;
 
     // Full path of the current project file, and whether its data has been
     // edited since it was loaded or saved.

@@ -100,7 +100,7 @@ QString Value(float value, int decimals) {
 
 RunView::RunView(const ViewContext& context, QWidget* parent)
     : ViewBase(context, "Frame_Mode_4_Pov1", parent) {
-    writer_ = new report::ProtocolWriter(report::FindCalcHelper(session_.programFolder), this);
+    writer_ = new report::ProtocolWriter(report::FindCalcHelper(session_.helperFolder), this);
     writer_->showError = [this](const QString& caption, const QString& text) {
         if (showError) showError(caption, text);
     };
