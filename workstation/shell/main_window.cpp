@@ -15,12 +15,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <exception>
 
 #include "guarded_application.h"
 #include "host/host_message.h"
+#include "host/port_open_error.h"
 #include "look.h"
 #include "past_run_protocol.h"
 #include "program_settings.h"
@@ -535,6 +537,10 @@ void MainWindow::HandleLibraryEvent(int kind, int detail, intptr_t value) {
             if (port.number == connectionWatch_.Port())
                 state = port.free ? ConnectionWatch::PortState::Present
                                   : ConnectionWatch::PortState::Busy;
+        // A port the operator may not open looks held to the probe too; the
+        // library's own refusal says which it is.
+        const int openError = host::PortOpenError(context_.link, connectionWatch_.Port());
+        if (openError == EACCES || openError == EPERM) state = ConnectionWatch::PortState::Denied;
         connectionWatch_.SetPortState(state);
     }
     switch (dev->linkState) {
