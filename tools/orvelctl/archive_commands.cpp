@@ -72,13 +72,13 @@ Queued InQueue(const QString& uid) {
     QString why;
     if (!file.open(QIODevice::ReadOnly) || !archive::QueueFromText(file.readAll(), &content, &why))
         return queued;
-    for (const archive::RunRecord& run : content.runs) {
-        if (run.uid != uid) continue;
+    for (const archive::QueuedRun& entry : content.runs) {
+        if (entry.run.uid != uid) continue;
         queued.run = true;
-        queued.protocolPath = !run.protocolPath.isEmpty();
+        queued.protocolPath = !entry.run.protocolPath.isEmpty();
     }
-    for (const auto& [runUid, path] : content.protocolPaths)
-        if (runUid == uid) queued.protocolPath = true;
+    for (const archive::QueuedProtocolPath& entry : content.protocolPaths)
+        if (entry.runUid == uid) queued.protocolPath = true;
     return queued;
 }
 
