@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "archive/run_queue.h"
@@ -194,6 +199,43 @@ TEST_F(RecorderTest, QueuedRunGoesOnlyToTheArchiveItWasMeantFor) {
     ASSERT_EQ(history.size(), 1u);
     ExpectSameRun(meant, *restarted->Store().LoadRun(history[0].id));
     EXPECT_FALSE(QFile::exists(queueFile_));
+}
+
+// Another program writing for a moment (2 s, well within the archive's busy
+// timeout) is waited for: the run goes into the archive, not the queue.
+TEST_F(RecorderTest, ArchiveBusyForAMomentIsWaitedFor) {
+    auto recorder = MakeRecorder();
+    ASSERT_TRUE(recorder->Start());
+    ASSERT_TRUE(recorder->RecordRun(SampleRun("BEFORE")));
+    std::atomic<bool> holding{false};
+    std::thread other([this, &holding] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other-writer");
+            db.setDatabaseName(archiveFile_);
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec("BEGIN IMMEDIATE"));
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            query.exec("COMMIT");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("other-writer");
+    });
+    for (int i = 0; i < 500 && !holding; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!holding) {
+        other.join();
+        FAIL() << "the other writer did not get the lock";
+    }
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(recorder->RecordRun(SampleRun("DURING"))) << recorder->LastError().toStdString();
+    other.join();
+    EXPECT_GE(waited.elapsed(), 1500);
+    EXPECT_EQ(recorder->QueuedCount(), 0);
+    EXPECT_EQ(recorder->Store().SerialHistory("DURING").size(), 1u);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST(QueueText, RefusesWhatIsNotAQueue) {

@@ -26,12 +26,19 @@ void ArchiveRecorder::Tell(const QString& message) {
     if (!message.isEmpty() && notify) notify(message);
 }
 
+void ArchiveRecorder::TellQueue(const QString& notice, const QString& movedTo) {
+    if (!movedTo.isEmpty() && queueMovedAside)
+        queueMovedAside(movedTo);
+    else
+        Tell(notice);
+}
+
 bool ArchiveRecorder::Start() {
     // A damaged queue is moved aside (and the operator told) now, not at
     // the first run.
-    QString error, notice;
-    if (!queue_.Change([](QueueContent&) { return false; }, &error, &notice)) Tell(error);
-    Tell(notice);
+    QString error, notice, movedTo;
+    if (!queue_.Change([](QueueContent&) { return false; }, &error, &notice, &movedTo)) Tell(error);
+    TellQueue(notice, movedTo);
     if (!store_.Open(location_)) {
         Trouble(store_.LastError());
         return false;
@@ -63,15 +70,15 @@ void ArchiveRecorder::Saved() {
 }
 
 void ArchiveRecorder::Keep(QueueContent add) {
-    QString error, notice;
+    QString error, notice, movedTo;
     const bool kept = queue_.Change(
         [this, &add](QueueContent& content) {
             Append(content, memory_);
             Append(content, add);
             return true;
         },
-        &error, &notice);
-    Tell(notice);
+        &error, &notice, &movedTo);
+    TellQueue(notice, movedTo);
     if (kept) {
         memory_ = {};
         memoryTold_ = false;
@@ -80,9 +87,9 @@ void ArchiveRecorder::Keep(QueueContent add) {
     Append(memory_, add);
     if (memoryTold_) return;
     memoryTold_ = true;
-    Tell(error + QStringLiteral(
-                     ".\nРезультаты хранятся в памяти до закрытия программы: не закрывайте "
-                     "её, пока архив или диск недоступны."));
+    Tell(error +
+         QStringLiteral(".\nРезультаты хранятся в памяти до закрытия программы: не закрывайте "
+                        "её, пока архив или диск недоступны."));
 }
 
 bool ArchiveRecorder::Available() {
@@ -114,9 +121,8 @@ bool ArchiveRecorder::WriteWaiting(QueueContent& content, bool* failed) {
     writeAll(content.runs, [this](QueuedRun& q) { return store_.WriteRun(q.run); });
     writeAll(content.operations,
              [this](QueuedOperation& q) { return store_.WriteHartOperation(q.operation); });
-    writeAll(content.protocolPaths, [this](QueuedProtocolPath& q) {
-        return store_.SetProtocolPath(q.runUid, q.path);
-    });
+    writeAll(content.protocolPaths,
+             [this](QueuedProtocolPath& q) { return store_.SetProtocolPath(q.runUid, q.path); });
     return changed;
 }
 
@@ -132,12 +138,12 @@ bool ArchiveRecorder::FlushQueue() {
     bool failed = false;
     WriteWaiting(memory_, &failed);
     if (!failed) {
-        QString error, notice;
-        if (!queue_.Change([this, &failed](
-                               QueueContent& content) { return WriteWaiting(content, &failed); },
-                           &error, &notice))
+        QString error, notice, movedTo;
+        if (!queue_.Change(
+                [this, &failed](QueueContent& content) { return WriteWaiting(content, &failed); },
+                &error, &notice, &movedTo))
             Tell(error);
-        Tell(notice);
+        TellQueue(notice, movedTo);
     }
     Saved();
     return !failed && QueuedCount() == 0;
@@ -176,14 +182,14 @@ bool ArchiveRecorder::RecordProtocolPath(const QString& runUid, const QString& p
     };
     if (setOnQueuedRun(memory_)) return false;
     bool inFile = false;
-    QString error, notice;
+    QString error, notice, movedTo;
     const bool changed = queue_.Change(
         [&](QueueContent& content) {
             inFile = setOnQueuedRun(content);
             return inFile;
         },
-        &error, &notice);
-    Tell(notice);
+        &error, &notice, &movedTo);
+    TellQueue(notice, movedTo);
     if (inFile && changed) return false;
     if (Available() && FlushQueue() && store_.SetProtocolPath(runUid, path)) return true;
     if (!store_.LastError().isEmpty()) Trouble(store_.LastError());

@@ -40,6 +40,9 @@ class ArchiveRecorder {
 
     // Messages for the operator.
     std::function<void(const QString& message)> notify;
+    // A damaged queue file was moved aside to `movedTo`; when not set, the
+    // operator is told through `notify`.
+    std::function<void(const QString& movedTo)> queueMovedAside;
 
     ArchiveStore& Store() { return store_; }
     const QString& LastError() const { return lastError_; }
@@ -49,6 +52,8 @@ class ArchiveRecorder {
     void Trouble(const QString& why);
     void Saved();
     void Tell(const QString& message);
+    // What a change of the queue file reported.
+    void TellQueue(const QString& notice, const QString& movedTo);
     // Puts `add` (and whatever waits in memory) into the queue file, or
     // keeps it in memory when the file cannot take it.
     void Keep(QueueContent add);

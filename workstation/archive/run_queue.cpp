@@ -159,7 +159,7 @@ bool RunQueue::Read(QueueContent* content, QString* error) const {
 }
 
 bool RunQueue::Change(const std::function<bool(QueueContent&)>& change, QString* error,
-                      QString* notice) {
+                      QString* notice, QString* movedTo) {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QLockFile lock(path_ + ".lock");
     // Only a lock whose program has ended is taken over: a flush may hold
@@ -189,8 +189,9 @@ bool RunQueue::Change(const std::function<bool(QueueContent&)>& change, QString*
                              .arg(why, path_);
                 return false;
             }
-            *notice =
-                QStringLiteral("Очередь архива повреждена (%1); файл сохранён как %2").arg(why, aside);
+            *notice = QStringLiteral("Очередь архива повреждена (%1); файл сохранён как %2")
+                          .arg(why, aside);
+            if (movedTo != nullptr) *movedTo = aside;
             content = {};
             break;
         }

@@ -76,9 +76,10 @@ class RunQueue {
     // `notice` names it, and `change` starts from an empty queue. False
     // with `error` set when the lock is not had in time, or the file cannot
     // be read or written; `change` has then been called at most on a copy
-    // that is dropped.
-    bool Change(const std::function<bool(QueueContent&)>& change, QString* error,
-                QString* notice);
+    // that is dropped. `movedTo` (may be null) receives the damaged file's
+    // new name.
+    bool Change(const std::function<bool(QueueContent&)>& change, QString* error, QString* notice,
+                QString* movedTo = nullptr);
 
     // How long a change waits for another program's.
     static constexpr int kLockWaitMs = 60 * 1000;
