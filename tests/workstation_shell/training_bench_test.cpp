@@ -214,7 +214,9 @@ class SimulatedBenchTest : public QObject {
     // transmitters, each with its own range and unit.
     void hartReadShowsTheBenchsFourTransmitters() {
         form_->SelectMode(arm::Mode::Setup);
-        QVERIFY(PumpUntil([&] { return dev_->healthyChannels == 4; }, 30000));
+        // Before any search the module's channel states are unread: the
+        // read must not be refused for that.
+        QCOMPARE(dev_->healthyChannels, 0);
         QTest::mouseClick(form_->setupView->readHartButton, Qt::LeftButton);
         ws::TableCellEditor* grid = form_->setupView->deviceGrid->editor();
         QVERIFY2(PumpUntil([&] { return grid->GetText(arm::param::kRowSerial, 3) == "100004"; },
@@ -224,7 +226,7 @@ class SimulatedBenchTest : public QObject {
         const struct {
             const char* upper;
             const char* unit;
-        } kFound[] = {{"600", "кПа"}, {"6", "бар"}, {"250", "кПа"}, {"0.4", "МПа"}};
+        } kFound[] = {{"600", "кПа"}, {"6", "Бар"}, {"250", "кПа"}, {"0.4", "МПа"}};
         for (int c = 0; c < 4; ++c) {
             QCOMPARE(grid->GetText(arm::param::kRowEnabled, c), QString("Да"));
             QCOMPARE(grid->GetText(arm::param::kRowSerial, c), QString::number(100001 + c));
