@@ -22,8 +22,8 @@
 #include "device_grid.h"
 #include "main_window.h"
 #include "orvel/tdev.h"
-#include "sim/bench.h"
 #include "setup_view.h"
+#include "sim/bench.h"
 #include "support/dialogs.h"
 #include "support/table_cell_editor.h"
 #include "workstation_options.h"
@@ -219,9 +219,9 @@ class SimulatedBenchTest : public QObject {
         QCOMPARE(dev_->healthyChannels, 0);
         QTest::mouseClick(form_->setupView->readHartButton, Qt::LeftButton);
         ws::TableCellEditor* grid = form_->setupView->deviceGrid->editor();
-        QVERIFY2(PumpUntil([&] { return grid->GetText(arm::param::kRowSerial, 3) == "100004"; },
-                           600000),
-                 qPrintable(grid->GetText(arm::param::kRowSerial, 3)));
+        QVERIFY2(
+            PumpUntil([&] { return grid->GetText(arm::param::kRowSerial, 3) == "100004"; }, 600000),
+            qPrintable(grid->GetText(arm::param::kRowSerial, 3)));
         QCoreApplication::processEvents();
         const struct {
             const char* upper;
