@@ -109,7 +109,7 @@ set(man_pages)
 foreach(entry
     "orvelctl|command-line host of the calibrator link library|Runs the link library from the command line, on a calibrator at a COM port or on the built-in simulator, for scripting and lab automation. Results go to standard output as text or CSV, progress to standard error."
     "calsim|pressure calibrator simulator on pseudo-terminals|Plays a whole calibrator bench (calibrator, measuring-channel module, HART transmitters, external reference module) on pseudo-terminals published as COM ports in the ports directory, for training and tests without hardware."
-    "arm_brask|operator's workstation for pressure calibrators|The Qt workstation: reads and regulates pressure, configures and trims HART transmitters, verifies them and writes the protocol. The operator must be in the group dialout to open serial ports; the status line says so otherwise.")
+    "arm_brask|operator's workstation for pressure calibrators|The Qt workstation: reads and regulates pressure, configures and trims HART transmitters, verifies them and writes the protocol. An operator outside the group dialout cannot open the serial ports, and the status line says so.")
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 program)
   list(GET fields 1 summary)
