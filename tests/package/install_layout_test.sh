@@ -26,9 +26,14 @@ cp "$prefix/bin/orvelctl" "$libraries/liborvel.so" "$portable/"
 for program in "$prefix/bin/orvelctl" "$portable/orvelctl"; do
   home=$(mktemp -d -p "$scratch")
   echo "== $program"
-  if ! (cd "$home" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u ORVEL_PORTS_DIR HOME="$home" \
-        "$program" --simulate brask --virtual-clock verify --points 0,100 > "$home/result.csv"); then
-    echo "$program failed"; exit 1
+  # A completed run ends with 0, or 5 when a channel is out of tolerance
+  # (the simulated bench has transmitters that are).
+  status=0
+  (cd "$home" && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u ORVEL_PORTS_DIR HOME="$home" \
+     "$program" --simulate brask --virtual-clock verify --points 0,100 > "$home/result.csv") ||
+    status=$?
+  if [ $status -ne 0 ] && [ $status -ne 5 ]; then
+    echo "$program failed with exit code $status"; exit 1
   fi
   # The header and a row per point and channel.
   rows=$(grep -c '^[0-9]' "$home/result.csv" || true)

@@ -80,9 +80,16 @@ grep -q "dialout" "$scratch/install.log" ||
 echo "== run the installed orvelctl"
 home=$scratch/home
 mkdir -p "$home"
+# A completed run ends with 0, or 5 when a channel is out of tolerance (the
+# simulated bench has transmitters that are).
+status=0
 (cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 \
-   /usr/bin/orvelctl --simulate brask --virtual-clock verify --points 0,100) > "$scratch/result.csv"
+   /usr/bin/orvelctl --simulate brask --virtual-clock verify --points 0,100) > "$scratch/result.csv" ||
+  status=$?
 cat "$scratch/result.csv"
+if [ $status -ne 0 ] && [ $status -ne 5 ]; then
+  echo "the installed orvelctl failed with exit code $status"; exit 1
+fi
 rows=$(grep -c '^[0-9]' "$scratch/result.csv" || true)
 [ "$rows" -ge 2 ] || { echo "no result rows"; exit 1; }
 
