@@ -1,6 +1,8 @@
 #include "table_cell_editor.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -100,7 +102,8 @@ float TableCellEditor::GetFloat(int row, int column) const {
     if (text.isEmpty()) return 0;
     const auto comma = text.indexOf(',');
     if (comma >= 0) text[comma] = '.';
-    static const QString allowed = QStringLiteral("-0.123456789");
+    // Exponents are read too: a limit of 1E5 is 100000, not 0.
+    static const QString allowed = QStringLiteral("-0.123456789eE+");
     for (QChar c : text)
         if (!allowed.contains(c)) return 0;
     bool ok = false;
@@ -183,7 +186,10 @@ void TableCellEditor::Close() {
     open_ = nullptr;
     if (editor == nullptr) return;
     editor->removeEventFilter(this);
-    // Hands the editor back to the table, which hides and deletes it.
+    // A press on another cell makes the table take its editor back (hidden,
+    // to be deleted) before the press reaches us; one it still shows is
+    // handed back here.
+    if (editor->isHidden()) return;
     emit const_cast<TableCellEditor*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
@@ -287,8 +293,22 @@ bool TableCellEditor::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut) {
         // A list box's own drop-down takes the focus while it is open.
-        auto* combo = qobject_cast<QComboBox*>(editor);
-        if (combo == nullptr) Cancel();
+        if (qobject_cast<QComboBox*>(editor) != nullptr) return false;
+        // A mouse press on the table moves the focus to it before the table
+        // says which cell was pressed. A press on another value cell must
+        // still write this editor first (Click), so the editor is given up
+        // only once the press has been handled and nothing took it.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* now = QApplication::focusWidget();
+        if (reason == Qt::MouseFocusReason && now != nullptr &&
+            (now == table_ || table_->isAncestorOf(now))) {
+            const QPointer<QWidget> pressedAway(editor);
+            QTimer::singleShot(0, this, [this, pressedAway] {
+                if (pressedAway != nullptr && open_ == pressedAway) Cancel();
+            });
+            return false;
+        }
+        Cancel();
         return false;
     }
     if (event->type() == QEvent::Hide && qobject_cast<QComboBox*>(editor) == nullptr) return false;

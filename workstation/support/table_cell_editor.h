@@ -46,7 +46,8 @@ class TableCellEditor : public QStyledItemDelegate {
     int SetText(int row, int column, const QString& text);
     QString GetText(int row, int column) const;
     // 0 for an empty text or one with characters other than "-0.123456789"
-    // (the first "," counts as "."); otherwise the number.
+    // and an exponent's "eE+" (the first "," counts as "."); otherwise the
+    // number.
     float GetFloat(int row, int column) const;
     // Position of the cell text in the entry's list (-1 when absent) for
     // choice and two-state cells; 0 for other kinds.
