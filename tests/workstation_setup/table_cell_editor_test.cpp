@@ -2,6 +2,7 @@
 // what leaves it alone, and how often an edit is reported.
 #include "support/table_cell_editor.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -43,6 +44,7 @@ class ListViewEdTest : public QObject {
     void realPressWhileEditing();
     void toggleSwitchesAndReportsOnce();
     void choiceIsReportedOnce();
+    void listClosedWithoutAChoiceWritesNothing();
     void captionColumnAndVetoOpenNothing();
     void cellAccessOutsideTheTable();
 };
@@ -210,6 +212,37 @@ void ListViewEdTest::choiceIsReportedOnce() {
     QCOMPARE(g.ed.GetText(2, 1), QStringLiteral("МПа"));
     QCOMPARE(g.reports, QStringList{"2,1:МПа"});
     QVERIFY(!g.ed.OpenEditor());
+}
+
+// Real presses on a shown table: the list drops down, is closed with Esc,
+// and the next press elsewhere reports nothing for the choice cell.
+void ListViewEdTest::listClosedWithoutAChoiceWritesNothing() {
+    QTableWidget table(4, 3);
+    ws::TableCellEditor ed(&table, 4);
+    ed.SetTextRow(0);
+    ed.SetChoiceRow(2, {"кПа", "МПа", "бар"});
+    QStringList got;
+    ed.afterEdit = [&got](int row, const QString& text, int column) {
+        got << QStringLiteral("%1,%2:%3").arg(row).arg(column).arg(text);
+    };
+    ed.SetText(2, 0, "бар");
+    table.resize(400, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    auto centre = [&table](int row, int column) {
+        return table.visualRect(table.model()->index(row, column)).center();
+    };
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centre(2, 1));
+    auto* combo = qobject_cast<QComboBox*>(ed.OpenEditor());
+    QVERIFY(combo);
+    QTRY_VERIFY(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    QVERIFY(!combo->view()->isVisible());
+    QTRY_VERIFY(!ed.OpenEditor());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centre(0, 2));
+    QTest::qWait(20);
+    QCOMPARE(ed.GetText(2, 0), QStringLiteral("бар"));
+    QVERIFY(got.isEmpty());
 }
 
 void ListViewEdTest::captionColumnAndVetoOpenNothing() {

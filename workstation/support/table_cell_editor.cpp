@@ -8,10 +8,24 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QtDebug>
+#include <functional>
 
 namespace ws {
 
 namespace {
+
+// A drop-down list that says when its list closes: closed without a choice
+// it writes nothing and goes (a choice reports itself first, see below).
+class ChoiceBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    std::function<void()> closedUp;
+
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (closedUp) closedUp();
+    }
+};
 
 bool IsDecimalKey(QChar c) {
     static const QString keys = QStringLiteral(".,бБюЮ");
@@ -205,7 +219,7 @@ QWidget* TableCellEditor::createEditor(QWidget* parent, const QStyleOptionViewIt
         line->setFrame(false);
         editor = line;
     } else if (e->kind == kChoice) {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new ChoiceBox(parent);
         combo->setObjectName(QStringLiteral("instComboBox"));
         combo->setMaxVisibleItems(20);
         QFont f = table_->font();
@@ -214,6 +228,13 @@ QWidget* TableCellEditor::createEditor(QWidget* parent, const QStyleOptionViewIt
         combo->addItems(e->texts);
         // A choice writes and reports once.
         connect(combo, qOverload<int>(&QComboBox::activated), self, [self] { self->Commit(); });
+        // The list closes before its choice is reported: only a list still
+        // open once that is done was closed without a choice.
+        combo->closedUp = [self, box = QPointer<QComboBox>(combo)] {
+            QTimer::singleShot(0, self, [self, box] {
+                if (box != nullptr && self->open_ == box) self->Cancel();
+            });
+        };
         editor = combo;
     }
     if (editor == nullptr) return nullptr;

@@ -3,8 +3,9 @@
 // opens an editor exactly over it - a text box, a number box or a drop-down
 // list - or flips a two-state cell at once. Enter or a choice writes the
 // value into the cell and reports it once to the owner; Esc, a click
-// elsewhere or the editor losing the focus writes nothing. Pressing another
-// cell while an editor is open writes the open one first.
+// elsewhere, the editor losing the focus or a list closed without a choice
+// writes nothing (and closes the editor). Pressing another cell while an
+// editor is open writes the open one first.
 //
 // The editor kind is chosen per row (parameter tables, one column per
 // channel) or per column (lists, one row per item). Cell coordinates of the
