@@ -132,6 +132,7 @@ class HartViewSimTest : public QObject {
   private slots:
     void init() { ws::ShowMessageText(QString()); }
     void searchShowsTheChannelsAndTheFirstDevice();
+    void runningSearchIsStoppedWithTheMouse();
     void writeChangesTheTransmitterAndShowsIt();
     void writeRefusesValuesItCannotSend();
     void zeroTrimAsksFirstAndReportsThePrimaryVariable();
@@ -198,6 +199,32 @@ void HartViewSimTest::searchShowsTheChannelsAndTheFirstDevice() {
     QCOMPARE(p.addressCombo->currentIndex(), 5);
     QCOMPARE(p.serialEdit->text(), QStringLiteral("100002"));
     station.Grab("hart_search_found.png");
+}
+
+// Real presses on the shown workspace: the search starts, and its stop
+// button takes a press while channel 2 is being probed.
+void HartViewSimTest::runningSearchIsStoppedWithTheMouse() {
+    Station station;
+    QVERIFY(station.Connect());
+    station.View().OnLibraryEvent(ORVEL_MSG_CHANGE, 0, 0);
+    arm::HartDevicePage& p = station.Params();
+    station.View().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&station.View()));
+    QTest::mouseClick(p.searchButton, Qt::LeftButton);
+    QVERIFY(station.RunUntil(
+        [&] { return p.searchStates[1]->text() == QStringLiteral("поиск 3 ..."); }, 200000));
+    QVERIFY(p.stopSearchButton->isVisible());
+    QVERIFY(p.stopSearchButton->isEnabled());
+    station.Grab("hart_search_running.png");
+
+    QTest::mouseClick(p.stopSearchButton, Qt::LeftButton);
+    QVERIFY(station.RunUntilMeasuring(2000));
+    QVERIFY(p.searchButton->isVisible());
+    QVERIFY(!p.stopSearchButton->isVisible());
+    // The search stays stopped: channel 2's probe goes no further.
+    QVERIFY(!station.RunUntil([] { return Station::Dev().taskCode == ORVEL_TASK_HART_SEARCH; },
+                              3000));
+    QVERIFY(!p.searchStates[1]->isVisible());
 }
 
 void HartViewSimTest::writeChangesTheTransmitterAndShowsIt() {

@@ -338,6 +338,9 @@ void HartDevicePage::SendSearchTask(bool start) {
     StartTask(start ? ORVEL_TASK_HART_SEARCH : ORVEL_TASK_MEASURE);
     searchButton->setVisible(!start);
     stopSearchButton->setVisible(start);
+    // A search takes about a minute per empty channel: it must be possible
+    // to stop it.
+    ws::EnableTree(stopSearchButton, start);
 }
 
 void HartDevicePage::SelectChannel(int channel) {
@@ -414,6 +417,7 @@ void HartDevicePage::ShowEndOfSearch() {
     outputWarning->setVisible(end.warning == hart::SearchWarning::Output);
     searchButton->show();
     stopSearchButton->hide();
+    ws::EnableTree(stopSearchButton, false);
 }
 
 bool HartDevicePage::WriteTookEffect() const {
