@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 #include "look.h"
 #include "orvel/orvel_api.h"
@@ -283,6 +284,8 @@ void RunView::BuildChannelTable(QWidget* parent) {
         handReadingEdits[c]->setObjectName("edHand_" + n);
         handReadingEdits[c]->setMaxLength(10);
         handReadingEdits[c]->setFrame(false);
+        // Number characters only: a typed "1,5" is 1.5, letters go nowhere.
+        ws::InstallNumberKeyFilter(handReadingEdits[c]);
         handReadingEdits[c]->setVisible(false);
         countdownLabels[c] = MakeLabel("labTimeRem" + n, QString(), pressurePanels[c]);
         QFont small = countdownLabels[c]->font();
@@ -417,8 +420,7 @@ void RunView::SetSetupEnabled(bool enabled) {
 
 void RunView::StartStop(bool start) {
     if (!start) {
-        dev_.controllerMode = ORVEL_CONTROLLER_MEASURE;
-        StartTask(ORVEL_TASK_MEASURE);
+        StopLibraryRun();
         EndRun(true);
         return;
     }
@@ -430,7 +432,7 @@ void RunView::StartStop(bool start) {
     const int points =
         session_.setup.copyPointsToDevice ? session_.setup.copyPointsToDevice() : dev_.pointCount;
     dev_.pointCount = points;
-    if (points <= 0 && dev_.runMode != ORVEL_RUN_RELAY_CHECK) {
+    if (points <= 0) {
         ws::ShowMessageText("Нет точек поверки!");
         SetSetupEnabled(true);
         handReferenceCheck->setEnabled(true);
@@ -454,6 +456,13 @@ void RunView::StartStop(bool start) {
     running_ = true;
     addRowButton->setVisible(hand || dev_.dialGaugeMode);
     RefreshButtons();
+}
+
+void RunView::StopLibraryRun() {
+    // Back to measuring: a Brask would otherwise go on regulating to the
+    // run's last target.
+    dev_.controllerMode = ORVEL_CONTROLLER_MEASURE;
+    StartTask(ORVEL_TASK_MEASURE);
 }
 
 void RunView::EndRun(bool stopped) {
@@ -616,7 +625,9 @@ void RunView::UpdateDialGauge() {
     for (int c = 0; c < 4; ++c) {
         auto& d = dev_.dut[c];
         auto& ch = dev_.channels[c];
-        const float reading = ws::TextToFloat(handReadingEdits[c]->text());
+        // A box without a number has no reading (not a reading of 0).
+        const std::optional<double> typed = ws::ParseDecimal(handReadingEdits[c]->text());
+        const float reading = typed ? static_cast<float>(*typed) : NAN;
         ch.pressure = reading;
         ch.pressureKpa = reading * d.kpaFactor;
         const double spanKpa = (d.upperLimit - d.lowerLimit) * d.kpaFactor;
@@ -681,13 +692,18 @@ void RunView::SyncRowList() {
 }
 
 void RunView::CompletionTest(int kind, int detail) {
-    const bool notice = kind == ORVEL_MSG_CHANGE;
+    // Error notices share numbers with notices (error 14 is a range beyond
+    // the calibrator, error 15 undefined ranges) and come with the same
+    // kind: the record's notice code, which the library sets before it
+    // sends a notice and leaves alone for an error, tells them apart.
+    const bool notice = kind == ORVEL_MSG_CHANGE && detail == dev_.noticeCode;
     const QString done = dev_.isCalibration ? "Калибровка завершена" : "Поверка завершена";
     if (notice && detail == ORVEL_NOTICE_RELAY_CHECK_DONE) {
         // A relay check that failed says so in the library's own words.
         const QString text = dev_.errorCode != 0 && dev_.errorText != nullptr
                                  ? ws::LibraryText(dev_.errorText)
                                  : done;
+        StopLibraryRun();
         EndRun(false);
         ws::ShowMessageText(text);
     } else if (notice && detail == ORVEL_NOTICE_VERIFY_DONE) {
@@ -698,6 +714,15 @@ void RunView::CompletionTest(int kind, int detail) {
 }
 
 void RunView::AddHandReadingRow() {
+    if (dev_.dialGaugeMode) {
+        for (int c = 0; c < 4; ++c) {
+            if (!dev_.dut[c].enabled || ws::ParseDecimal(handReadingEdits[c]->text())) continue;
+            ws::ShowMessageText(QStringLiteral("Введите показание прибора канала %1").arg(c + 1));
+            return;
+        }
+        // The row takes what the boxes hold now.
+        UpdateDialGauge();
+    }
     if (!run::AddRowByHand(dev_)) {
         ws::ShowMessageText("Таблица результатов заполнена (200 записей)");
         return;

@@ -128,6 +128,8 @@ class RunView : public ViewBase {
     void UpdateDeleteButtons();
     void CompletionTest(int kind, int detail);
     void EndRun(bool stopped);
+    // The library's side of a stop: controller to measuring, plain passes.
+    void StopLibraryRun();
     void ReportFinished(const report::HelperResult& result);
     void RefreshButtons();
 
