@@ -604,6 +604,15 @@ void GraphViewTest::signalCaptionFollowsSignalType() {
     QCOMPARE(bench.view->signalSwitch->caption(), QStringLiteral("Напряжение"));
     bench.view->SetSignalCaption(8);
     QCOMPARE(bench.view->signalSwitch->caption(), QStringLiteral("Ток"));
+    // The set-up's signal type, when the graph is shown next.
+    orvel::TDeviceUnderTest& d = bench.dev->dut[1];
+    d.enabled = 1;
+    d.signalType = ORVEL_SIGNAL_VOLTAGE;
+    bench.view->ShowView(true);
+    QCOMPARE(bench.view->signalSwitch->caption(), QStringLiteral("Напряжение"));
+    d.signalType = ORVEL_SIGNAL_20_4_MA;
+    bench.view->ShowView(true);
+    QCOMPARE(bench.view->signalSwitch->caption(), QStringLiteral("Ток"));
 }
 
 void GraphViewTest::aDayOfSamplesIsDrawnDecimatedWithSpikesKept() {

@@ -312,7 +312,17 @@ void GraphView::PlaceInChart(QLineSeries* line, bool wanted, bool inLegend) {
 
 void GraphView::ShowView(bool show) {
     ViewBase::ShowView(show);
-    if (show) ScheduleRedraw();
+    if (!show) return;
+    // The devices under test may have been given another signal type in the
+    // set-up since the graph was last shown: the switch names theirs.
+    int type = ORVEL_SIGNAL_4_20_MA;
+    for (const orvel::TDeviceUnderTest& d : dev_.dut)
+        if (d.enabled) {
+            type = d.signalType;
+            break;
+        }
+    SetSignalCaption(type);
+    ScheduleRedraw();
 }
 
 namespace {
