@@ -3,6 +3,7 @@
 #include "support/table_cell_editor.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -45,6 +46,8 @@ class ListViewEdTest : public QObject {
     void toggleSwitchesAndReportsOnce();
     void choiceIsReportedOnce();
     void listClosedWithoutAChoiceWritesNothing();
+    void typingIntoTheCurrentCellStartsAnEdit_data();
+    void typingIntoTheCurrentCellStartsAnEdit();
     void captionColumnAndVetoOpenNothing();
     void cellAccessOutsideTheTable();
 };
@@ -132,12 +135,15 @@ void ListViewEdTest::realPressWhileEditing_data() {
     QTest::addColumn<QString>("pressed");  // where the mouse goes down next
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QStringList>("reports");
-    QTest::newRow("another value cell writes the open one")
-        << "cell" << "abc" << QStringList{"0,0:abc"};
+    QTest::newRow("another value cell writes the open one") << "cell"
+                                                            << "abc" << QStringList{"0,0:abc"};
     QTest::newRow("a two-state cell writes the open one, then switches")
-        << "toggle" << "abc" << QStringList{"0,0:abc", "3,1:Да"};
-    QTest::newRow("the caption column writes nothing") << "caption" << "old" << QStringList{};
-    QTest::newRow("elsewhere in the window writes nothing") << "outside" << "old" << QStringList{};
+        << "toggle"
+        << "abc" << QStringList{"0,0:abc", "3,1:Да"};
+    QTest::newRow("the caption column writes nothing") << "caption"
+                                                       << "old" << QStringList{};
+    QTest::newRow("elsewhere in the window writes nothing") << "outside"
+                                                            << "old" << QStringList{};
 }
 
 // Real presses on a shown window: the press moves the focus away from the
@@ -243,6 +249,45 @@ void ListViewEdTest::listClosedWithoutAChoiceWritesNothing() {
     QTest::qWait(20);
     QCOMPARE(ed.GetText(2, 0), QStringLiteral("бар"));
     QVERIFY(got.isEmpty());
+}
+
+void ListViewEdTest::typingIntoTheCurrentCellStartsAnEdit_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("reports");
+    QTest::newRow("number cell") << 1 << "42"
+                                 << "42" << QStringList{"1,0:42"};
+    QTest::newRow("text cell") << 0 << "ab"
+                               << "ab" << QStringList{"0,0:ab"};
+    QTest::newRow("a letter opens no number cell") << 1 << "x"
+                                                   << "7" << QStringList{};
+}
+
+// Real keys on a shown table: a cell made current by an edit that ended
+// with Enter takes the next keys as a new value.
+void ListViewEdTest::typingIntoTheCurrentCellStartsAnEdit() {
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, reports);
+    Grid g;
+    g.ed.SetText(row, 0, "7");
+    g.table.resize(400, 300);
+    g.table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g.table));
+    const QPoint centre = g.table.visualRect(g.table.model()->index(row, 1)).center();
+    QTest::mouseClick(g.table.viewport(), Qt::LeftButton, {}, centre);
+    QVERIFY(g.Box());
+    QTest::keyClick(g.Box(), Qt::Key_Return);
+    QVERIFY(!g.ed.OpenEditor());
+    g.reports.clear();
+    g.table.setFocus();
+    // Each key where the keyboard's focus is, as typing does.
+    for (QChar c : typed) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    if (g.ed.OpenEditor()) QTest::keyClick(g.Box(), Qt::Key_Return);
+    QCOMPARE(g.ed.GetText(row, 0), cell);
+    QCOMPARE(g.reports, reports);
 }
 
 void ListViewEdTest::captionColumnAndVetoOpenNothing() {

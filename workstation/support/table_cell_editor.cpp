@@ -41,6 +41,8 @@ TableCellEditor::TableCellEditor(QTableWidget* table, int entries, Choose choose
       entries_(static_cast<size_t>(std::max(entries, 0))) {
     table_->setItemDelegate(this);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Typing into the current cell starts editing it, as in a spreadsheet.
+    table_->installEventFilter(this);
     connect(table_, &QTableWidget::cellPressed, this,
             [this](int row, int column) { Click(row, column - 1); });
 }
@@ -277,7 +279,29 @@ QString TableCellEditor::NumberKeyResult(const QString& text, QChar key) {
     return text;
 }
 
+bool TableCellEditor::TypeIntoCurrentCell(const QString& typed) {
+    if (open_ != nullptr || typed.isEmpty() || !typed.at(0).isPrint()) return false;
+    const int row = table_->currentRow();
+    const int column = table_->currentColumn() - 1;
+    const Kind kind = KindOf(row, column);
+    if (kind != kText && kind != kNumber) return false;
+    // The typed key replaces the cell's text, through the box's own rule; a
+    // key a number box drops opens nothing.
+    const QString text = kind == kNumber ? NumberKeyResult(QString(), typed.at(0)) : typed;
+    if (text.isEmpty() || !Click(row, column)) return false;
+    auto* line = qobject_cast<QLineEdit*>(open_.data());
+    if (line == nullptr) return false;
+    line->setText(text);
+    return true;
+}
+
 bool TableCellEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_) {
+        if (event->type() == QEvent::KeyPress &&
+            TypeIntoCurrentCell(static_cast<QKeyEvent*>(event)->text()))
+            return true;
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
     auto* editor = qobject_cast<QWidget*>(watched);
     if (editor == nullptr || editor != open_)
         return QStyledItemDelegate::eventFilter(watched, event);

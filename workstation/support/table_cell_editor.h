@@ -95,6 +95,9 @@ class TableCellEditor : public QStyledItemDelegate {
         QStringList texts;
     };
     const Entry* EntryFor(int row, int column) const;
+    // A printable key on the table with no editor open: opens the current
+    // text or number cell with that key typed; false when it does not.
+    bool TypeIntoCurrentCell(const QString& typed);
     void Close();
 
     QTableWidget* table_;
