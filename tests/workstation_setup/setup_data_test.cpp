@@ -54,6 +54,7 @@ class ParamDataTest : public QObject {
     void largeRangeSurvivesLoadAndSave();
     void pointEdits_data();
     void pointEdits();
+    void valueTypedIntoAPointThatIsOffTicksIt();
     void pointAboveRangeIsAskedFor();
     void documentFor_data();
     void documentFor();
@@ -226,6 +227,23 @@ void ParamDataTest::pointEdits() {
     orvel::TDev dev{};
     QCOMPARE(points.CopyToDevice(dev), 9);
     QCOMPARE(dev.points[1].percent, percent);
+}
+
+void ParamDataTest::valueTypedIntoAPointThatIsOffTicksIt() {
+    arm::PointList points(nullptr);
+    points.SetRange(1000, 0);
+    ws::TableCellEditor* ed = points.editor();
+    QVERIFY(!points.Sets().At(9).exists);
+    QVERIFY(ed->Click(9, 1));
+    qobject_cast<QLineEdit*>(ed->OpenEditor())->setText("30");
+    ed->Commit();
+    QVERIFY(points.Sets().At(9).exists);
+    QCOMPARE(ed->GetText(9, 0), QStringLiteral("v"));
+    QCOMPARE(ed->GetText(9, 1), QStringLiteral("30"));
+    QCOMPARE(ed->GetText(9, 2), QStringLiteral("300"));
+    orvel::TDev dev{};
+    QCOMPARE(points.CopyToDevice(dev), 10);
+    QCOMPARE(dev.points[9].percent, 30.0f);
 }
 
 void ParamDataTest::pointAboveRangeIsAskedFor() {

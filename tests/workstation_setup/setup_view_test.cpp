@@ -14,8 +14,8 @@
 #include "orvel/tdev.h"
 #include "point_list.h"
 #include "support/labeled_edit.h"
-#include "support/table_cell_editor.h"
 #include "support/record_qstring.h"
+#include "support/table_cell_editor.h"
 #include "support/text_codec.h"
 
 namespace {
@@ -115,6 +115,9 @@ void ParamViewTest::validation_data() {
         << QList<float>{0, 1000, 0.2f} << false << "0.05" << true << ok;
     QTest::newRow("allowed error 0") << QList<float>{0, 1000, 0} << false << "0.05" << false
                                      << "Допустимая погрешность слишком мала!";
+    QTest::newRow("ranges apart and allowed error 0")
+        << QList<float>{0, 1000, 0, 0, 1060, 0.2f} << false << "0.05" << false
+        << "Допустимая погрешность слишком мала!";
     QTest::newRow("readiness corridor 0")
         << QList<float>{0, 1000, 0.2f} << false << "0" << false
         << "Коридор готовности и коэффициент для анализа должны быть больше 0!";
@@ -148,11 +151,16 @@ void ParamViewTest::limitsSurviveARedisplay_data() {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<float>("upperKpa");
-    QTest::newRow("100 MPa in kPa") << 100000.f << "кПа" << "100000" << 100000.f;
-    QTest::newRow("six digits") << 123456.7f << "кПа" << "123456.7" << 123456.7f;
-    QTest::newRow("1 GPa in kPa") << 1e6f << "кПа" << "1000000" << 1e6f;
-    QTest::newRow("1.6 MPa") << 1.6f << "МПа" << "1.6" << 1600.f;
-    QTest::newRow("100 MPa in kgf/m2") << 10197162.f << "кгс/м2" << "10197160" << 100000.2f;
+    QTest::newRow("100 MPa in kPa") << 100000.f << "кПа"
+                                    << "100000" << 100000.f;
+    QTest::newRow("six digits") << 123456.7f << "кПа"
+                                << "123456.7" << 123456.7f;
+    QTest::newRow("1 GPa in kPa") << 1e6f << "кПа"
+                                  << "1000000" << 1e6f;
+    QTest::newRow("1.6 MPa") << 1.6f << "МПа"
+                             << "1.6" << 1600.f;
+    QTest::newRow("100 MPa in kgf/m2") << 10197162.f << "кгс/м2"
+                                       << "10197160" << 100000.2f;
 }
 
 // A channel shown in the grid and applied again keeps its range, however
@@ -170,8 +178,8 @@ void ParamViewTest::limitsSurviveARedisplay() {
     b.view->deviceGrid->ShowChannel(0);
     QCOMPARE(b.view->deviceGrid->editor()->GetText(6, 0), shown);
     b.view->ApplyToDevice();
-    QVERIFY2(std::fabs(d.upperLimit - upper) <= upper * 1e-6f, qPrintable(QString::number(
-                                                                   double(d.upperLimit))));
+    QVERIFY2(std::fabs(d.upperLimit - upper) <= upper * 1e-6f,
+             qPrintable(QString::number(double(d.upperLimit))));
     QVERIFY2(std::fabs(d.upperLimitKpa - upperKpa) <= upperKpa * 1e-5f,
              qPrintable(QString::number(double(d.upperLimitKpa))));
     QCOMPARE(b.view->errorLabel->text(), QString());
@@ -244,6 +252,7 @@ void ParamViewTest::hartDefaultsOnlyWhenHartInformationArrives() {
     ed->SetText(2, 0, QStringLiteral("МОЯ"));
     b.view->deviceGrid->ApplyChannel(0);
     b.dev->noticeCode = notice;
+    b.session.projectChanged = false;
 
     if (event == "redisplay") {
         b.view->OnLibraryEvent(ORVEL_MSG_SETTINGS_READ, 0, 0);
@@ -263,6 +272,8 @@ void ParamViewTest::hartDefaultsOnlyWhenHartInformationArrives() {
     QCOMPARE(d.allowedError, allowed);
     QCOMPARE(ws::FieldText(d.model, sizeof d.model), model);
     if (enabled) QCOMPARE(ed->GetText(11, 0), QString::number(double(allowed)));
+    // Only the operator's own edit changes the project.
+    QCOMPARE(b.session.projectChanged, event == "off");
 }
 
 void ParamViewTest::referenceEquipmentFollowsTheBench_data() {
@@ -270,8 +281,8 @@ void ParamViewTest::referenceEquipmentFollowsTheBench_data() {
     QTest::addColumn<bool>("module");
     QTest::addColumn<QString>("expected");
     QTest::newRow("nothing connected") << -1 << false << "Манометр МО №5";
-    QTest::newRow("settings read") << int(ORVEL_MSG_SETTINGS_READ) << false
-                                   << "Brask №4711, Манометр МО №5";
+    QTest::newRow("settings read")
+        << int(ORVEL_MSG_SETTINGS_READ) << false << "Brask №4711, Манометр МО №5";
     QTest::newRow("HART search done")
         << int(ORVEL_MSG_HART_SEARCH_DONE) << false << "Brask №4711, Манометр МО №5";
     QTest::newRow("module identified after the calibrator")
@@ -291,8 +302,7 @@ void ParamViewTest::referenceEquipmentFollowsTheBench() {
         b.dev->extSerial = 77;
     }
     if (kind >= 0) b.view->OnLibraryEvent(kind, 0, 0);
-    QCOMPARE(ws::FieldText(b.dev->referenceEquipment, sizeof b.dev->referenceEquipment),
-             expected);
+    QCOMPARE(ws::FieldText(b.dev->referenceEquipment, sizeof b.dev->referenceEquipment), expected);
 }
 
 QTEST_MAIN(ParamViewTest)

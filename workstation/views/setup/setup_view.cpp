@@ -653,8 +653,9 @@ void SetupView::TakeFoundHartDevices() {
         for (int i = 0; i < kChannels; ++i)
             deviceGrid->ShowChannel(i, DeviceGrid::Shown::HartSearchDone);
     ValidateParameters();
+    // What a search reads is the bench's, not the operator's edit: the
+    // project counts as changed only when the operator edits it.
     host::ApplyReadinessSettings(dev_);
-    if (found) MarkChanged();
 }
 
 void SetupView::ReadHartDevices() {
