@@ -1,13 +1,18 @@
 // The run view on a record of its own: how a run ends by the library's
 // notices, what START refuses, and the dial-gauge hand entry typed with
 // real keys on the shown view.
+#include "run_view.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 #include <vector>
 
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
-#include "run_view.h"
 #include "support/button_panel.h"
 #include "support/dialogs.h"
 
@@ -54,6 +59,9 @@ class RunViewTest : public QObject {
     void startWithoutPointsIsRefused();
     void dialGaugeReadingsAreNumbers_data();
     void dialGaugeReadingsAreNumbers();
+    void rowColoursFollowTheAllowedError();
+    void rowsStayInPlaceWhenARunStarts_data();
+    void rowsStayInPlaceWhenARunStarts();
 };
 
 void RunViewTest::runEndsOnTheLibrarysNotices_data() {
@@ -122,9 +130,12 @@ void RunViewTest::dialGaugeReadingsAreNumbers_data() {
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("rowAdded");
     QTest::addColumn<float>("pressureKpa");
-    QTest::newRow("decimal comma") << "1,5" << "1.5" << true << 150.f;
-    QTest::newRow("letters dropped") << "1.5abc" << "1.5" << true << 150.f;
-    QTest::newRow("letters only: no reading") << "abc" << "" << false << 0.f;
+    QTest::newRow("decimal comma") << "1,5"
+                                   << "1.5" << true << 150.f;
+    QTest::newRow("letters dropped") << "1.5abc"
+                                     << "1.5" << true << 150.f;
+    QTest::newRow("letters only: no reading") << "abc"
+                                              << "" << false << 0.f;
 }
 
 // A dial gauge in bar (1 bar = 100 kPa); the reference reads 150 kPa.
@@ -167,6 +178,46 @@ void RunViewTest::dialGaugeReadingsAreNumbers() {
         QCOMPARE(Said(), QStringLiteral("Введите показание прибора канала 1"));
         QCOMPARE(b.dev->pointIndex, 0);
     }
+}
+
+// The tolerance edited in the set-up after the rows were recorded.
+void RunViewTest::rowColoursFollowTheAllowedError() {
+    Bench b;
+    b.dev->analysisFactor = 1;
+    b.dev->dut[0].allowedError = 0.2f;
+    b.dev->results[0].used = 1;
+    b.dev->results[0].channels[0].reducedError = 0.3f;
+    b.view->OnLibraryEvent(ORVEL_MSG_CHANGE, 0, 0);
+    QTreeWidgetItem* row = b.view->rowList->topLevelItem(0);
+    QVERIFY(row);
+    QCOMPARE(row->foreground(4).color(), QColor(176, 0, 0));
+    b.dev->dut[0].allowedError = 0.5f;
+    b.view->OnLibraryEvent(ORVEL_MSG_CHANGE, 0, 0);
+    QCOMPARE(row->foreground(4).color(), QColor(Qt::black));
+}
+
+void RunViewTest::rowsStayInPlaceWhenARunStarts_data() {
+    QTest::addColumn<bool>("handReference");
+    QTest::newRow("reference from the calibrator") << false;
+    QTest::newRow("reference typed by hand") << true;
+}
+
+void RunViewTest::rowsStayInPlaceWhenARunStarts() {
+    QFETCH(bool, handReference);
+    Bench b;
+    b.view->resize(900, 700);
+    b.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(b.view.get()));
+    QCheckBox* check = b.view->handReferenceCheck;
+    if (handReference)  // on its box, at the left
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(8, check->height() / 2));
+    QCOMPARE(check->isChecked(), handReference);
+    QApplication::processEvents();
+    const int top = b.view->rowList->geometry().top();
+    QTest::mouseClick(b.view->startButton, Qt::LeftButton);
+    QVERIFY(b.view->running());
+    QApplication::processEvents();
+    QCOMPARE(b.view->rowList->geometry().top(), top);
 }
 
 QTEST_MAIN(RunViewTest)

@@ -1,12 +1,12 @@
 #include "exit_pressure.h"
 
+#include <cmath>
+#include <optional>
+
 #include "orvel/orvel_api.h"
 #include "pressure_units.h"
 #include "support/number_format.h"
 #include "support/record_qstring.h"
-
-#include <cmath>
-#include <optional>
 
 namespace arm {
 

@@ -145,6 +145,15 @@ RunView::RunView(const ViewContext& context, QWidget* parent)
     handRow->addWidget(instruction, 1);
     layout->addLayout(handRow);
     connect(handReferenceCheck, &QCheckBox::clicked, this, [this] { ApplyHandReferenceChoice(); });
+    // A run hides the hand-reference box (unless ticked) or the setpoint
+    // bar (when it is): their places stay, so the rows below do not jump
+    // when a run starts.
+    for (QWidget* w :
+         {static_cast<QWidget*>(handReferenceCheck), static_cast<QWidget*>(setpointBar)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     connect(handReferenceEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         QString filtered;
         for (QChar ch : text) {
@@ -659,11 +668,29 @@ void RunView::UpdateRelayTable() {
     }
 }
 
+void RunView::ColourRowErrors() {
+    for (int k = 0; k < rowList->topLevelItemCount(); ++k) {
+        QTreeWidgetItem* item = rowList->topLevelItem(k);
+        const int index = item->data(0, Qt::UserRole).toInt();
+        if (index < 0 || index >= orvel::kMaxPoints) continue;
+        const orvel::ResultRow& row = dev_.results[index];
+        for (int c = 0; c < 4; ++c) {
+            const auto& d = dev_.dut[c];
+            const bool red =
+                d.enabled && run::ErrorMarkedInList(row.channels[c].reducedError, d.allowedError,
+                                                    dev_.analysisFactor);
+            item->setForeground(4 + 3 * c, red ? QBrush(kRed) : QBrush(Qt::black));
+        }
+    }
+}
+
 void RunView::SyncRowList() {
     std::vector<int> used;
     for (int i = 0; i < orvel::kMaxPoints; ++i) {
         if (dev_.results[i].used) used.push_back(i);
     }
+    // The limits may have been edited since the rows were drawn.
+    ColourRowErrors();
     if (used.empty() || rowList->topLevelItemCount() == static_cast<int>(used.size())) return;
     while (rowList->topLevelItemCount() < static_cast<int>(used.size())) {
         rowList->addTopLevelItem(new QTreeWidgetItem(QStringList(QString())));
@@ -684,11 +711,9 @@ void RunView::SyncRowList() {
             item->setText(col, d.enabled ? Value(r.electrical, decimals) : QString());
             item->setText(col + 1, d.enabled ? Value(r.pressure, decimals) : QString());
             item->setText(col + 2, d.enabled ? Value(r.reducedError, decimals) : QString());
-            const bool red = d.enabled && run::ErrorMarkedInList(r.reducedError, d.allowedError,
-                                                                 dev_.analysisFactor);
-            item->setForeground(col + 2, red ? QBrush(kRed) : QBrush(Qt::black));
         }
     }
+    ColourRowErrors();
 }
 
 void RunView::CompletionTest(int kind, int detail) {
