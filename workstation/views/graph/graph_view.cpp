@@ -362,8 +362,12 @@ void GraphView::TakeSample() {
 
     referenceValue->setText(QStringLiteral(" Pэт.=") + LabelValue(dev_.referencePressureUnit));
     for (int i = 0; i < kGraphChannels; ++i) {
+        // Nothing connected: no value beside the chart either (its pressure,
+        // worked out from no current, would read as the range's -25 %).
+        const orvel::TChannel& ch = dev_.channels[i];
+        const bool nothing = dev_.channelDataValid == 0 || NothingConnected(dev_, ch.signal);
         channelValues[Index(i)]->setText(QStringLiteral("P%1=").arg(i + 1) +
-                                         LabelValue(dev_.channels[i].pressure));
+                                         (nothing ? QString() : LabelValue(ch.pressure)));
     }
 }
 
