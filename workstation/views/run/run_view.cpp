@@ -191,9 +191,13 @@ RunView::RunView(const ViewContext& context, QWidget* parent)
     startHint = MakeLabel("lab_Hint", QString(), this);
     SetTextColor(startHint, kRed);
     for (auto* b : {startButton, stopButton, verificationButton, relayCheckButton, addRowButton}) {
-        b->setMinimumSize(120, 32);
+        // One height for the row: "Добавить в протокол", shown when a run
+        // starts, must not make it taller (and move the rows below).
+        b->setMinimumWidth(120);
+        b->setFixedHeight(32);
         buttons->addWidget(b);
     }
+    addRowButton->setMinimumWidth(170);
     buttons->addWidget(startHint, 1);
     layout->addLayout(buttons);
     connect(startButton, &ws::ButtonPanel::pressed, this, [this] { StartStop(true); });
