@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "archive/archive_store.h"
+#include "archive/run_snapshot.h"
 #include "orvel/tdev.h"
 
 using namespace archive;
@@ -42,20 +43,20 @@ TEST(ArchiveSession, SessionEventsReachTheArchive) {
         ASSERT_TRUE(store.WriteRun(earlier));
     }
     arm::SessionState session;
-    session.setup.documentPairs = [] {
-        return std::vector<std::pair<QString, QString>>{{"&CD_ORG", "Лаборатория"}};
-    };
+    SnapshotContext context;
+    context.stopped = true;
+    context.documentFields = {{"&CD_ORG", "Лаборатория"}};
+    const RunRecord ended = SnapshotRun(*dev, context);
     int recorded = 0;
     std::vector<QString> told;
     {
-        ArchiveSession archive(session, *dev, where, dir.filePath("q.json"),
+        ArchiveSession archive(session, where, dir.filePath("q.json"),
                                [&](const QString& m) { told.push_back(m); });
         archive.recorded = [&] { ++recorded; };
         ASSERT_TRUE(session.events.runEnded && session.events.hartOperation &&
                     session.events.protocolWritten);
-        session.events.runEnded(true);
-        dev->pointIndex = 0;  // the next START clears the table: the run was copied already
-        session.events.protocolWritten("/home/op/p.xls");
+        session.events.runEnded(ended);
+        session.events.protocolWritten(ended.uid, "/home/op/p.xls");
         session.events.hartOperation("подстройка нуля", 2, "Z-9", false, "отказ");
         archive.RecordProtocolPath(earlier.uid, "/home/op/old.xls");
         QDeadlineTimer deadline(10000);

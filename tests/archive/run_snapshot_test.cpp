@@ -51,7 +51,7 @@ TEST(RunSnapshot, TakesEnabledDevicesAndTheUsedRowsRecordedSoFar) {
     Row(*dev, 3, 0.02f, 0.04f);  // beyond pointIndex: left from an older run
     dev->pointIndex = 3;
     dev->isCalibration = 1;
-    const RunRecord run = SnapshotRun(*dev, {true, {}, "pc", {}, {}});
+    const RunRecord run = SnapshotRun(*dev, {true, {}, "pc", {}, {}, {}});
     EXPECT_EQ(run.kind, RunKind::Calibration);
     EXPECT_TRUE(run.stopped);
     ASSERT_EQ(run.devices.size(), 2u);

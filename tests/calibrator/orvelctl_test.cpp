@@ -126,8 +126,14 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
     EXPECT_EQ(lines[0].rfind("run,ended_utc,kind,stopped,protocol,channel,serial,", 0), 0u);
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Split(lines[i], ',');
-        ASSERT_EQ(f.size(), 18u) << lines[i];
+        ASSERT_EQ(f.size(), 31u) << lines[i];
         EXPECT_EQ(f[2], "verification");
+        // Traceable by itself: operator, workstation, program and the
+        // library that ran it.
+        EXPECT_FALSE(f[18].empty()) << lines[i];
+        EXPECT_FALSE(f[19].empty()) << lines[i];
+        EXPECT_EQ(f[20].rfind("orvelctl ", 0), 0u) << lines[i];
+        EXPECT_EQ(f[21].rfind("liborvel.so sha256:", 0), 0u) << lines[i];
         EXPECT_EQ(f[5], "3");  // channel
         EXPECT_EQ(f[6], "X-2");
         // Channel 3's known error: 0.12 at 0 %, 0.12 - 0.04 at 100 %.

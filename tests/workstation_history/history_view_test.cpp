@@ -20,7 +20,16 @@ archive::RunRecord Run(const QString& serial, int daysAgo) {
     run.uid = archive::NewRecordUid();
     run.endedAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
     run.workstation = "стенд-1";
+    run.trace = {"Петрова А. В.", "arm_brask 1.0.0.0", "liborvel.so sha256:0123456789abcdef",
+                 QDate(2027, 1, 31), "/opt/orvel/template_xml/Протокол поверки.xls"};
+    run.job.calibratorModel = "41";
+    run.job.calibratorSerial = "1207";
+    run.job.externalSerial = 33;
+    run.job.ambientTemperature = "21.5";
+    run.job.ambientHumidity = "45";
+    run.job.ambientPressure = "752";
     archive::RunDevice device;
+    device.methodDocument = "МИ 4212-012";
     device.serial = serial;
     device.name = "Метран-150";
     device.allowedError = 0.25;
@@ -46,6 +55,7 @@ class HistoryViewTest : public QObject {
     void onlyTheNewestSearchIsShown();
     void unusableArchiveIsReportedNotFatal();
     void pastRunReachesTheProtocolCallback();
+    void selectedRunShowsWhoMadeItWithWhat();
 
   private:
     QTemporaryDir dir_;
@@ -158,6 +168,24 @@ void HistoryViewTest::pastRunReachesTheProtocolCallback() {
     view.ProtocolDone("Протокол записан: /tmp/p.xls");
     QVERIFY(view.protocolButton->isEnabled());
     QCOMPARE(view.statusLabel->text(), QString("Протокол записан: /tmp/p.xls"));
+}
+
+void HistoryViewTest::selectedRunShowsWhoMadeItWithWhat() {
+    arm::HistoryView view({record_, {}, session_}, location_, nullptr);
+    view.serialEdit->setText("A-1");
+    view.Search();
+    QTRY_VERIFY(!view.Busy());
+    QTRY_VERIFY(view.detailsText->toPlainText().contains("Оператор: Петрова А. В."));
+    const QString details = view.detailsText->toPlainText();
+    for (const char* expected :
+         {"Рабочее место: стенд-1", "Программа: arm_brask 1.0.0.0",
+          "библиотека связи: liborvel.so sha256:0123456789abcdef",
+          "Калибратор: модель 41, зав. № 1207, действителен до 31.01.2027",
+          "Внешний эталонный модуль: Tulm, зав. № 33",
+          "температура 21.5 °C, влажность 45 %, атм. давление 752 мм рт.ст.",
+          "Канал 1, Метран-150 зав. № A-1: методика МИ 4212-012",
+          "Шаблон протокола: /opt/orvel/template_xml/Протокол поверки.xls"})
+        QVERIFY2(details.contains(QString::fromUtf8(expected)), qPrintable(details));
 }
 
 QTEST_MAIN(HistoryViewTest)

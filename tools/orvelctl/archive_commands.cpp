@@ -14,6 +14,9 @@
 #include "archive/run_queue.h"
 #include "archive/run_snapshot.h"
 #endif
+#if defined(ORVELCTL_WITH_PROTOCOL)
+#include "tools/orvelctl/protocol_report.h"
+#endif
 
 namespace orvelctl {
 
@@ -84,18 +87,26 @@ Queued InQueue(const QString& uid) {
 
 }  // namespace
 
-bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped, std::string* runUid) {
+std::shared_ptr<archive::RunRecord> CopyRun(const orvel::TDev& dev, const Options& options,
+                                            bool stopped) {
+    archive::SnapshotContext context;
+    context.stopped = stopped;
+#if defined(ORVELCTL_WITH_PROTOCOL)
+    context.documentFields = ProjectDocumentPairs(QString::fromStdString(options.projectFile));
+#else
+    (void)options;
+#endif
+    return std::make_shared<archive::RunRecord>(archive::SnapshotRun(dev, context));
+}
+
+bool ArchiveRun(const archive::RunRecord* run, const Options& options) {
     archive::ArchiveRecorder recorder(Location(options), archive::DefaultQueueFile());
     // No notices: the recorder's are the workstation operator's; orvelctl
     // tells the outcome in its own words below.
     recorder.Start();
-    archive::SnapshotContext context;
-    context.stopped = stopped;
-    archive::RunRecord run = archive::SnapshotRun(dev, context);
-    if (runUid != nullptr) *runUid = run.uid.toStdString();
-    const QString uid = run.uid;
+    const QString uid = run->uid;
     const QString place = Location(options).Describe();
-    if (recorder.RecordRun(std::move(run))) {
+    if (recorder.RecordRun(*run)) {
         std::fprintf(stderr, "run stored in the archive %s\n", qPrintable(place));
         return true;
     }
@@ -113,12 +124,12 @@ bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped, st
     return false;
 }
 
-bool ArchiveProtocolPath(const Options& options, const std::string& runUid,
+bool ArchiveProtocolPath(const Options& options, const archive::RunRecord* run,
                          const std::string& path) {
     archive::ArchiveRecorder recorder(Location(options), archive::DefaultQueueFile());
     recorder.Start();
     // Written now, or kept in the queue with its run: either way it stays.
-    const QString uid = QString::fromStdString(runUid);
+    const QString uid = run->uid;
     if (recorder.RecordProtocolPath(uid, QString::fromStdString(path))) return true;
     if (InQueue(uid).protocolPath) return true;
     std::fprintf(stderr,
@@ -142,7 +153,9 @@ int RunHistory(const Options& options) {
     std::printf(
         "run,ended_utc,kind,stopped,protocol,channel,serial,name,passed,point,percent,"
         "reference_kPa,electrical,ideal_electrical,pressure,pressure_kPa,reduced_error_pct,"
-        "uncertainty\n");
+        "uncertainty,operator,workstation,program,library,calibrator_model,calibrator_serial,"
+        "calibrator_due,reference_module,ambient_temperature_C,ambient_humidity_pct,"
+        "ambient_pressure_mmHg,method,template\n");
     for (const archive::RunRecord& run : history) {
         const archive::RunDevice& d = run.devices.front();
         const QString head = QStringList{QString::number(run.id),
@@ -155,7 +168,28 @@ int RunHistory(const Options& options) {
                                          Field(d.name),
                                          d.passed ? "yes" : "no"}
                                  .join(',');
-        if (run.points.empty()) std::printf("%s,,,,,,,,,\n", head.toUtf8().constData());
+        // Who made the run, with what: on every line, so that any line read
+        // alone is traceable.
+        const archive::RunTrace& t = run.trace;
+        const archive::RunJob& j = run.job;
+        const QString trace =
+            QStringList{Field(t.operatorName),
+                        Field(run.workstation),
+                        Field(t.programVersion),
+                        Field(t.libraryVersion),
+                        Field(j.calibratorModel),
+                        Field(j.calibratorSerial),
+                        t.calibratorDue.toString(Qt::ISODate),
+                        j.externalSerial != 0 ? QStringLiteral("Tulm %1").arg(j.externalSerial)
+                                              : QString(),
+                        Field(j.ambientTemperature),
+                        Field(j.ambientHumidity),
+                        Field(j.ambientPressure),
+                        Field(d.methodDocument),
+                        Field(t.templatePath)}
+                .join(',');
+        if (run.points.empty())
+            std::printf("%s,,,,,,,,,,%s\n", head.toUtf8().constData(), trace.toUtf8().constData());
         for (const archive::RunPoint& p : run.points) {
             const QString line =
                 head + "," +
@@ -164,7 +198,8 @@ int RunHistory(const Options& options) {
                             Number(p.idealElectrical, 4), Number(p.pressure, 4),
                             Number(p.pressureKpa, 4),     Number(p.reducedError, 4),
                             Number(p.uncertainty, 5)}
-                    .join(',');
+                    .join(',') +
+                "," + trace;
             std::printf("%s\n", line.toUtf8().constData());
         }
     }
@@ -181,13 +216,16 @@ int RunHistory(const Options& options) {
 struct ArchiveRuntime::Application {};
 ArchiveRuntime::ArchiveRuntime(int&, char**) {}
 
-bool ArchiveRun(const orvel::TDev&, const Options&, bool, std::string* runUid) {
+std::shared_ptr<archive::RunRecord> CopyRun(const orvel::TDev&, const Options&, bool) {
+    return nullptr;
+}
+
+bool ArchiveRun(const archive::RunRecord*, const Options&) {
     std::fprintf(stderr, "orvelctl: built without the result archive; run not stored\n");
-    if (runUid != nullptr) runUid->clear();
     return true;
 }
 
-bool ArchiveProtocolPath(const Options&, const std::string&, const std::string&) {
+bool ArchiveProtocolPath(const Options&, const archive::RunRecord*, const std::string&) {
     return true;
 }
 

@@ -5,15 +5,23 @@
 
 #include <string>
 
-#include "orvel/tdev.h"
+#include <QString>
+#include <utility>
+#include <vector>
+
+#include "archive/run_record.h"
 
 namespace orvelctl {
 
-// Writes the protocol of the run in `dev` from `templatePath` into the
-// reports folder; the document fields come from the "amp_" controls saved
-// in `projectFile` (may be empty). Prints the written path and gives it in
+// The document fields as a project file keeps them: every saved control
+// named "amp_X" gives the pair ("&X", its text). None for no file.
+std::vector<std::pair<QString, QString>> ProjectDocumentPairs(const QString& projectFile);
+
+// Writes the protocol of the run (its document fields taken from the
+// project, CopyRun) from `templatePath` into the reports folder; a
+// `projectFile` given must exist. Prints the written path and gives it in
 // `writtenPath`; kExitOk, or kExitFailed with the helper's error text.
-int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
+int WriteProtocol(const archive::RunRecord& run, const std::string& templatePath,
                   const std::string& projectFile, std::string* writtenPath);
 
 }  // namespace orvelctl

@@ -11,7 +11,7 @@
 namespace archive {
 
 // The version this program writes.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // The version stored in the open database: 0 for an empty database, -1
 // when it cannot be read (`error` says why: not a database, a database

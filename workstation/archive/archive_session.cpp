@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include "archive/archive_recorder.h"
-#include "archive/run_snapshot.h"
 
 namespace archive {
 
@@ -15,12 +14,11 @@ namespace {
 constexpr int kRetryMs = 60 * 1000;
 }  // namespace
 
-ArchiveSession::ArchiveSession(arm::SessionState& session, const orvel::TDev& dev,
-                               ArchiveLocation location, QString queueFile,
-                               std::function<void(const QString&)> tell, QObject* parent)
+ArchiveSession::ArchiveSession(arm::SessionState& session, ArchiveLocation location,
+                               QString queueFile, std::function<void(const QString&)> tell,
+                               QObject* parent)
     : QObject(parent),
       session_(session),
-      dev_(dev),
       location_(std::move(location)),
       tell_(std::move(tell)) {
     worker_ = new QObject;
@@ -45,8 +43,10 @@ ArchiveSession::ArchiveSession(arm::SessionState& session, const orvel::TDev& de
         retry->start(kRetryMs);
     });
 
-    session_.events.runEnded = [this](bool stopped) { OnRunEnded(stopped); };
-    session_.events.protocolWritten = [this](const QString& path) { OnProtocolWritten(path); };
+    session_.events.runEnded = [this](const RunRecord& run) { OnRunEnded(run); };
+    session_.events.protocolWritten = [this](const QString& runUid, const QString& path) {
+        RecordProtocolPath(runUid, path);
+    };
     session_.events.hartOperation = [this](const QString& operation, int channel,
                                            const QString& serial, bool ok, const QString& detail) {
         HartOperationRecord op{NewRecordUid(),
@@ -82,17 +82,8 @@ void ArchiveSession::Post(std::function<void(ArchiveRecorder&)> work) {
     });
 }
 
-void ArchiveSession::OnRunEnded(bool stopped) {
-    SnapshotContext context;
-    context.stopped = stopped;
-    if (session_.setup.documentPairs) context.documentFields = session_.setup.documentPairs();
-    RunRecord run = SnapshotRun(dev_, context);
-    lastRunUid_ = run.uid;
+void ArchiveSession::OnRunEnded(const RunRecord& run) {
     Post([run](ArchiveRecorder& recorder) { recorder.RecordRun(run); });
-}
-
-void ArchiveSession::OnProtocolWritten(const QString& path) {
-    if (!lastRunUid_.isEmpty()) RecordProtocolPath(lastRunUid_, path);
 }
 
 void ArchiveSession::RecordProtocolPath(const QString& runUid, const QString& path) {

@@ -89,7 +89,9 @@ const char* const kRunColumns =
     " reference_equipment, ready_time, ready_corridor, analysis_factor, strict_mode,"
     " table_decimals, range_base, range_span, family, calibrator_serial, calibrator_model,"
     " external_serial, calibrator_settings, relay1_selected, relay2_selected, relay1_nominal,"
-    " relay2_nominal, relay1_hysteresis, relay2_hysteresis, document_fields";
+    " relay2_nominal, relay1_hysteresis, relay2_hysteresis, document_fields, display_unit,"
+    " unit_factor, dial_gauge, operator_name, program_version, library_version, calibrator_due,"
+    " template_path";
 
 QVariantList RunValues(const RunRecord& r) {
     const RunJob& j = r.job;
@@ -125,7 +127,15 @@ QVariantList RunValues(const RunRecord& r) {
             Num(j.relay2Nominal),
             Num(j.relay1Hysteresis),
             Num(j.relay2Hysteresis),
-            DocumentFieldsText(j.documentFields)};
+            DocumentFieldsText(j.documentFields),
+            j.displayUnit,
+            Num(j.unitFactor),
+            j.dialGauge ? 1 : 0,
+            r.trace.operatorName,
+            r.trace.programVersion,
+            r.trace.libraryVersion,
+            r.trace.calibratorDue.toString(Qt::ISODate),
+            r.trace.templatePath};
 }
 
 RunRecord RunHead(const QSqlRecord& q) {
@@ -137,6 +147,11 @@ RunRecord RunHead(const QSqlRecord& q) {
     r.endedAt = TimeOf(q.value("ended_at"));
     r.workstation = q.value("workstation").toString();
     r.protocolPath = q.value("protocol_path").toString();
+    r.trace.operatorName = q.value("operator_name").toString();
+    r.trace.programVersion = q.value("program_version").toString();
+    r.trace.libraryVersion = q.value("library_version").toString();
+    r.trace.calibratorDue = QDate::fromString(q.value("calibrator_due").toString(), Qt::ISODate);
+    r.trace.templatePath = q.value("template_path").toString();
     RunJob& j = r.job;
     j.protocolNumber = q.value("protocol_number").toString();
     j.protocolDate = q.value("protocol_date").toString();
@@ -165,13 +180,16 @@ RunRecord RunHead(const QSqlRecord& q) {
     j.relay1Hysteresis = NumOf(q.value("relay1_hysteresis"));
     j.relay2Hysteresis = NumOf(q.value("relay2_hysteresis"));
     j.documentFields = DocumentFieldsOf(q.value("document_fields").toString());
+    j.displayUnit = q.value("display_unit").toString();
+    j.unitFactor = NumOf(q.value("unit_factor"));
+    j.dialGauge = q.value("dial_gauge").toInt() != 0;
     return r;
 }
 
 const char* const kDeviceColumns =
     "run_id, channel, name, model, serial, inventory, owner, allowed_error, damping,"
     " transfer_function, lower_limit, upper_limit, lower_limit_kpa, upper_limit_kpa, unit,"
-    " output_low, output_high, output_unit, signal_type, kpa_factor, passed";
+    " output_low, output_high, output_unit, signal_type, kpa_factor, passed, method_document";
 
 QVariantList DeviceValues(qint64 runId, const RunDevice& d) {
     return {runId,
@@ -194,7 +212,8 @@ QVariantList DeviceValues(qint64 runId, const RunDevice& d) {
             d.outputUnit,
             d.signalType,
             Num(d.kpaFactor),
-            d.passed ? 1 : 0};
+            d.passed ? 1 : 0,
+            d.methodDocument};
 }
 
 RunDevice DeviceOf(const QSqlRecord& q) {
@@ -219,6 +238,7 @@ RunDevice DeviceOf(const QSqlRecord& q) {
     d.signalType = q.value("signal_type").toInt();
     d.kpaFactor = NumOf(q.value("kpa_factor"));
     d.passed = q.value("passed").toInt() != 0;
+    d.methodDocument = q.value("method_document").toString();
     return d;
 }
 

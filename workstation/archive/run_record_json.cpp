@@ -53,6 +53,8 @@ class Reader {
         if (!t.isValid()) Wrong(key);
         return t.toUTC();
     }
+    // A member later programs added: a queue an older one left has none.
+    bool Has(const char* key) const { return json_.contains(key); }
     bool Ok() const { return ok_; }
     void Wrong(const char* key) {
         if (ok_) *error_ = QStringLiteral("поле \"%1\" отсутствует или неверно").arg(key);
@@ -98,7 +100,10 @@ QJsonObject JobToJson(const RunJob& j) {
             {"relay2Nominal", Num(j.relay2Nominal)},
             {"relay1Hysteresis", Num(j.relay1Hysteresis)},
             {"relay2Hysteresis", Num(j.relay2Hysteresis)},
-            {"documentFields", DocumentFieldsToJson(j.documentFields)}};
+            {"documentFields", DocumentFieldsToJson(j.documentFields)},
+            {"displayUnit", j.displayUnit},
+            {"unitFactor", Num(j.unitFactor)},
+            {"dialGauge", j.dialGauge}};
 }
 
 void JobFromJson(Reader& r, RunJob& j) {
@@ -128,6 +133,9 @@ void JobFromJson(Reader& r, RunJob& j) {
     j.relay2Nominal = r.Number("relay2Nominal");
     j.relay1Hysteresis = r.Number("relay1Hysteresis");
     j.relay2Hysteresis = r.Number("relay2Hysteresis");
+    if (r.Has("displayUnit")) j.displayUnit = r.Text("displayUnit");
+    if (r.Has("unitFactor")) j.unitFactor = r.Number("unitFactor");
+    if (r.Has("dialGauge")) j.dialGauge = r.Flag("dialGauge");
     j.documentFields.clear();
     for (const QJsonValue& v : r.Array("documentFields")) {
         const QJsonArray pair = v.toArray();
@@ -159,7 +167,8 @@ QJsonObject DeviceToJson(const RunDevice& d) {
             {"outputUnit", d.outputUnit},
             {"signalType", d.signalType},
             {"kpaFactor", Num(d.kpaFactor)},
-            {"passed", d.passed}};
+            {"passed", d.passed},
+            {"methodDocument", d.methodDocument}};
 }
 
 RunDevice DeviceFromJson(Reader& r) {
@@ -184,6 +193,7 @@ RunDevice DeviceFromJson(Reader& r) {
     d.signalType = r.Int("signalType");
     d.kpaFactor = r.Number("kpaFactor");
     d.passed = r.Flag("passed");
+    if (r.Has("methodDocument")) d.methodDocument = r.Text("methodDocument");
     return d;
 }
 
@@ -259,6 +269,11 @@ QJsonObject RunToJson(const RunRecord& run) {
             {"endedAt", run.endedAt.toUTC().toString(Qt::ISODateWithMs)},
             {"workstation", run.workstation},
             {"protocolPath", run.protocolPath},
+            {"trace", QJsonObject{{"operatorName", run.trace.operatorName},
+                                  {"programVersion", run.trace.programVersion},
+                                  {"libraryVersion", run.trace.libraryVersion},
+                                  {"calibratorDue", run.trace.calibratorDue.toString(Qt::ISODate)},
+                                  {"templatePath", run.trace.templatePath}}},
             {"job", JobToJson(run.job)},
             {"devices", devices},
             {"points", points},
@@ -275,6 +290,17 @@ bool RunFromJson(const QJsonObject& json, RunRecord* run, QString* error) {
     run->endedAt = r.Time("endedAt");
     run->workstation = r.Text("workstation");
     run->protocolPath = r.Text("protocolPath");
+    run->trace = {};
+    if (r.Has("trace")) {
+        const QJsonObject trace = json.value("trace").toObject();
+        Reader t(trace, error);
+        run->trace.operatorName = t.Text("operatorName");
+        run->trace.programVersion = t.Text("programVersion");
+        run->trace.libraryVersion = t.Text("libraryVersion");
+        run->trace.calibratorDue = QDate::fromString(t.Text("calibratorDue"), Qt::ISODate);
+        run->trace.templatePath = t.Text("templatePath");
+        if (!t.Ok()) return false;
+    }
     const QJsonObject job = json.value("job").toObject();
     Reader jobReader(job, error);
     if (r.Ok()) JobFromJson(jobReader, run->job);

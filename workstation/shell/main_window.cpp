@@ -290,8 +290,20 @@ void MainWindow::CreateRecordViews() {
                                                    : QString();
         },
         ws::UserDataFolder());
+    // Who signs the runs, when the calibrator itself is due and the
+    // transmitters' default interval ([Lab]); every run keeps the first two.
+    if (QFileInfo::exists(settingsPath)) {
+        context_.lab.operatorName = settings.ReadString("Lab", "Operator", "").trimmed();
+        const QString due = settings.ReadString("Lab", "CalibratorDue", "").trimmed();
+        context_.lab.calibratorDue = QDate::fromString(due, Qt::ISODate);
+        if (!context_.lab.calibratorDue.isValid())
+            context_.lab.calibratorDue = QDate::fromString(due, "dd.MM.yyyy");
+        bool ok = false;
+        const int months = settings.ReadString("Lab", "IntervalMonths", "").toInt(&ok);
+        if (ok && months > 0) context_.lab.defaultIntervalMonths = months;
+    }
     archive_ = std::make_unique<archive::ArchiveSession>(
-        context_, *context_.Dev(), location, archive::DefaultQueueFile(),
+        context_, location, archive::DefaultQueueFile(),
         [this](const QString& message) {
             // Not modal: the run and the bench go on while it is read.
             auto* box = new QMessageBox(QMessageBox::Warning, "Архив результатов", message,

@@ -10,6 +10,7 @@
 
 #include "archive/history_analysis.h"
 #include "drift_chart.h"
+#include "run_details.h"
 
 namespace arm {
 
@@ -127,9 +128,15 @@ HistoryView::HistoryView(const ViewContext& context, archive::ArchiveLocation lo
     trimList->setObjectName("lst_Trims");
     pairLayout->addWidget(trimList, 1);
     lower->addWidget(pairBox);
+    detailsText = new QPlainTextEdit(lower);
+    detailsText->setObjectName("txt_Details");
+    detailsText->setReadOnly(true);
+    detailsText->setPlaceholderText("Сведения о записи: выберите строку в таблице");
+    lower->addWidget(detailsText);
     lower->setStretchFactor(0, 3);
     lower->setStretchFactor(1, 1);
-    lower->setSizes({760, 420});
+    lower->setStretchFactor(2, 2);
+    lower->setSizes({560, 320, 420});
     split->addWidget(lower);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
@@ -237,7 +244,19 @@ void HistoryView::RunSelected() {
     const int row = runTable->currentRow();
     if (row < 0 || row >= static_cast<int>(runs_.size())) return;
     const archive::RunListEntry& e = runs_[static_cast<std::size_t>(row)];
+    ShowDetails(e.runId);
     if (e.serial != shownSerial_) ShowSerial(e.serial);
+}
+
+void HistoryView::ShowDetails(qint64 runId) {
+    const int request = ++detailsRequest_;
+    detailsText->setPlainText("Чтение архива ...");
+    reader_->LoadRun(runId, [this, request](const RunAnswer& answer) {
+        if (request != detailsRequest_) return;  // another line was chosen since
+        detailsText->setPlainText(answer.run ? RunDetailsText(*answer.run)
+                                  : answer.error.isEmpty() ? QStringLiteral("Запись не найдена")
+                                                           : answer.error);
+    });
 }
 
 void HistoryView::ShowSerial(const QString& serial) {

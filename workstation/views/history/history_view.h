@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -66,6 +67,7 @@ class HistoryView : public ViewBase {
     QLabel* pairCaption = nullptr;
     QTableWidget* pairTable = nullptr;
     QListWidget* trimList = nullptr;
+    QPlainTextEdit* detailsText = nullptr;  // the selected run's traceability
     QLabel* statusLabel = nullptr;
     QProgressBar* busyBar = nullptr;  // runs while the archive is read
     QPushButton* protocolButton = nullptr;
@@ -75,6 +77,7 @@ class HistoryView : public ViewBase {
     void ShowSerialHistory(const QString& serial, const SerialHistoryAnswer& answer);
     void ShowPair(const SerialHistoryAnswer& answer);
     void RunSelected();
+    void ShowDetails(qint64 runId);
     void MakeProtocolOfSelectedRun();
     void UpdateBusy();
     void UpdateControls();
@@ -87,6 +90,7 @@ class HistoryView : public ViewBase {
     // Only the answer to the newest request of each kind is shown.
     int searchRequest_ = 0;
     int serialRequest_ = 0;
+    int detailsRequest_ = 0;
     bool searching_ = false;
     bool serialReading_ = false;
     bool protocolPending_ = false;

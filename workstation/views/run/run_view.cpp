@@ -16,7 +16,9 @@
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
 #include "pressure_units.h"
+#include "archive/run_snapshot.h"
 #include "protocol_writer.h"
+#include "run_protocol.h"
 #include "run_rules.h"
 #include "setpoint_bar.h"
 #include "spreadsheet_helper.h"
@@ -466,7 +468,16 @@ void RunView::EndRun(bool stopped) {
     setpointBar->setVisible(true);
     SetSetupEnabled(true);
     RefreshButtons();
-    if (wasRunning && session_.events.runEnded) session_.events.runEnded(stopped);
+    if (!wasRunning) return;
+    archive::SnapshotContext context;
+    context.stopped = stopped;
+    if (session_.setup.documentPairs) context.documentFields = session_.setup.documentPairs();
+    context.methodDocument = session_.setup.methodDocument;
+    context.trace.operatorName = session_.lab.operatorName;
+    context.trace.calibratorDue = session_.lab.calibratorDue;
+    if (session_.setup.templatePath) context.trace.templatePath = session_.setup.templatePath();
+    lastRun_ = archive::SnapshotRun(dev_, context);
+    if (session_.events.runEnded) session_.events.runEnded(*lastRun_);
 }
 
 // START, STOP, the mode buttons, the delete buttons and the protocol button
@@ -725,10 +736,23 @@ void RunView::DeleteAllRows() {
 
 void RunView::WriteProtocol() {
     if (writer_->busy()) return;
-    // Everything the protocol needs, taken now: the library keeps stepping
-    // while the helper works.
-    report::ReportInput input = report::SnapshotRecord(dev_, DisplayUnitName(dev_.unitIndex),
-                                                       session_.setup.methodDocument);
+    // The run as it ended; before the first run ends, or while one goes on,
+    // the table as it stands (that copy is not archived). The library keeps
+    // stepping while the helper works, so nothing is read from the record
+    // later.
+    archive::RunRecord run;
+    if (lastRun_ && !running_) {
+        run = *lastRun_;
+    } else {
+        archive::SnapshotContext context;
+        context.methodDocument = session_.setup.methodDocument;
+        run = archive::SnapshotRun(dev_, context);
+    }
+    // Rows the operator deleted or added since the run ended are what the
+    // protocol shows.
+    const std::vector<archive::RunPoint> table = archive::RecordedPoints(dev_, run.devices);
+    report::ReportInput input = report::InputFromRun(run, &table);
+    protocolRunUid_ = run.uid;
     input.templatePath = session_.setup.templatePath ? session_.setup.templatePath() : QString();
     input.reportsFolder = ws::ReportsFolder();
     if (session_.setup.documentPairs) input.documentPairs = session_.setup.documentPairs();
@@ -740,7 +764,8 @@ void RunView::WriteProtocol() {
 void RunView::ReportFinished(const report::HelperResult& result) {
     RefreshButtons();
     if (result.code != 0) return;  // the writer has shown why
-    if (session_.events.protocolWritten) session_.events.protocolWritten(result.reportPath);
+    if (session_.events.protocolWritten)
+        session_.events.protocolWritten(protocolRunUid_, result.reportPath);
     if (openReport) openReport(result.reportPath);
 }
 

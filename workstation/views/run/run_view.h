@@ -14,7 +14,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "archive/run_record.h"
 #include "view_base.h"
 
 namespace ws {
@@ -134,6 +136,10 @@ class RunView : public ViewBase {
     bool running_ = false;
     int progressMax_ = 0;
     report::ProtocolWriter* writer_ = nullptr;
+    // The last run as it was copied when it ended: the archive stores it,
+    // the protocol is written from it. None before the first run ends.
+    std::optional<archive::RunRecord> lastRun_;
+    QString protocolRunUid_;  // of the protocol being written
 };
 
 }  // namespace arm
