@@ -186,6 +186,22 @@ TEST_F(SqliteArchiveTest, ArchiveOfTheSecondVersionKeepsItsRunsWithTheirProtocol
     EXPECT_EQ(kpa.job.unitFactor, 1.0);
     EXPECT_EQ(kpa.job.displayUnit, QString::fromUtf8(host::PressureUnitAt(0)->name));
     EXPECT_FALSE(kpa.job.dialGauge);
+    // The chain starts at the migration, saying so, and covers both runs.
+    const ChainCheck check = store.CheckChain();
+    EXPECT_TRUE(check.ok) << check.firstBad.toStdString();
+    EXPECT_EQ(check.entries, 3);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "chain");
+    db.setDatabaseName(Location().file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery first(db);
+    ASSERT_TRUE(first.exec("SELECT kind, note FROM chain ORDER BY seq") && first.next());
+    EXPECT_EQ(first.value(0).toString(), "start");
+    EXPECT_TRUE(first.value(1).toString().contains("обновлении архива до версии 4"));
+    EXPECT_TRUE(first.value(1).toString().contains("запусков: 2"));
+    ASSERT_TRUE(first.next());
+    EXPECT_EQ(first.value(0).toString(), "run");
+    first.finish();
+    db.close();
 }
 
 TEST_F(SqliteArchiveTest, FilesThatAreNoArchiveAreRefusedUntouched) {

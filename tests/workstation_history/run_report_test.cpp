@@ -21,6 +21,7 @@ class RunReportTest : public QObject {
   private slots:
     void storedRunGivesTheSameProtocolAsItsRecord();
     void reprintTakesTodaysTemplateAndReportsFolder();
+    void reprintIsTheFirstProtocolAgain();
 };
 
 void RunReportTest::storedRunGivesTheSameProtocolAsItsRecord() {
@@ -61,7 +62,6 @@ void RunReportTest::storedRunGivesTheSameProtocolAsItsRecord() {
     dev->pointIndex = 4;
     const std::vector<std::pair<QString, QString>> document = {{"&CD_ORG", "Лаборатория"},
                                                                {"&D1_SH_NUM", "x"}};
-    const report::MethodDocumentFn method = [](const QString& name) { return "МИ для " + name; };
 
     dev->unitIndex = 1;
     dev->dialGaugeMode = 1;
@@ -121,7 +121,7 @@ void RunReportTest::reprintTakesTodaysTemplateAndReportsFolder() {
     // Today's methods list says otherwise: the protocol keeps what the run
     // was verified under.
     session.setup.methodDocument = [](const QString&) { return QString("МИ 1997"); };
-    const report::ReportInput in = arm::ReprintInput(run, session);
+    const report::ReportInput in = arm::ReprintInput({run, {}, {}}, session);
     QCOMPARE(in.templatePath, QString("/opt/t/Протокол поверки.xls"));
     QCOMPARE(in.reportsFolder, ws::ReportsFolder());
     QCOMPARE(in.displayUnit, QString("МПа"));
@@ -129,7 +129,45 @@ void RunReportTest::reprintTakesTodaysTemplateAndReportsFolder() {
     QVERIFY(in.devices[1].enabled && !in.devices[0].enabled);
     QCOMPARE(in.devices[1].methodDocument, QString("МИ 4212-012"));
     // No set-up view: no template, which the writer refuses with its text.
-    QVERIFY(arm::ReprintInput(run, arm::SessionState{}).templatePath.isEmpty());
+    QVERIFY(arm::ReprintInput({run, {}, {}}, arm::SessionState{}).templatePath.isEmpty());
+}
+
+// Printed again, a run shows what its first protocol showed: the revision
+// of its table and the document fields that protocol was written with.
+void RunReportTest::reprintIsTheFirstProtocolAgain() {
+    archive::StoredRun stored;
+    archive::RunRecord& run = stored.run;
+    run.uid = "run-1";
+    run.job.documentFields = {{"&CD_ORG", "при запуске"}};
+    run.devices.push_back({});
+    for (int k = 0; k < 3; ++k) {
+        archive::RunPoint p;
+        p.row = k;
+        p.referenceKpa = 100.0 * k;
+        run.points.push_back(p);
+    }
+    const arm::SessionState session;
+    // No protocol yet: the run's own table and fields.
+    report::ReportInput in = arm::ReprintInput(stored, session);
+    QCOMPARE(in.rows.size(), std::size_t(3));
+    QCOMPARE(in.documentPairs, run.job.documentFields);
+
+    // Row 2 deleted, protocol written; then row 3 deleted, protocol again.
+    std::optional<archive::RunRevision> first =
+        archive::ReviseRun(run, run.points, {run.points[0], run.points[2]}, 1);
+    QVERIFY(first.has_value());
+    QCOMPARE(first->removedRows, std::vector<int>{1});
+    std::optional<archive::RunRevision> second =
+        archive::ReviseRun(run, first->points, {run.points[0]}, 2);
+    stored.revisions = {*first, *second};
+    stored.protocols.push_back(
+        {"p1", "run-1", 1, {}, "pc", "", "/r/1.xls", "", {{"&CD_ORG", "А"}}});
+    stored.protocols.push_back(
+        {"p2", "run-1", 2, {}, "pc", "", "/r/2.xls", "", {{"&CD_ORG", "Б"}}});
+    in = arm::ReprintInput(stored, session);
+    QCOMPARE(in.rows.size(), std::size_t(2));
+    QCOMPARE(in.rows[1].referenceKpa, 200.0);
+    QCOMPARE(in.documentPairs, (std::vector<std::pair<QString, QString>>{{"&CD_ORG", "А"}}));
 }
 
 QTEST_MAIN(RunReportTest)

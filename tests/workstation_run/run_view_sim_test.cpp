@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "archive/archive_chain.h"
 #include "host/readiness.h"
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
@@ -101,6 +102,7 @@ class RunViewSimTest : public QObject {
     archive::RunTrace endedTrace_;
     QStringList protocols_;
     QStringList protocolRuns_;
+    QStringList protocolHashes_;
 };
 
 void RunViewSimTest::init() {
@@ -109,6 +111,7 @@ void RunViewSimTest::init() {
     endedRunUid_.clear();
     protocols_.clear();
     protocolRuns_.clear();
+    protocolHashes_.clear();
     station_ = std::make_unique<Station>(TwoTransmitters());
     // The message dialog answers at once and remembers what it said.
     ws::SetModalRunner([](QDialog&) { return ws::kModalYes; });
@@ -133,9 +136,10 @@ void RunViewSimTest::MakeView() {
         endedRunUid_ = run.uid;
         endedTrace_ = run.trace;
     };
-    session_.events.protocolWritten = [this](const QString& runUid, const QString& path) {
-        protocolRuns_.append(runUid);
-        protocols_.append(path);
+    session_.events.protocolWritten = [this](const archive::ProtocolRecord& protocol) {
+        protocolRuns_.append(protocol.runUid);
+        protocols_.append(protocol.path);
+        protocolHashes_.append(protocol.sha256);
     };
     view_ = std::make_unique<arm::RunView>(
         arm::ViewContext{Station::Dev(), Station::SetTaskFn(), session_}, nullptr);
@@ -206,6 +210,8 @@ void RunViewSimTest::verificationFillsTheRowList() {
     QCOMPARE(protocols_.size(), 1);
     // Filed under the run the archive was given when it ended.
     QCOMPARE(protocolRuns_, QStringList{endedRunUid_});
+    QCOMPARE(protocolHashes_[0], archive::FileSha256(protocols_[0]));
+    QCOMPARE(protocolHashes_[0].size(), 64);
     QVERIFY(protocols_[0].endsWith("Протокол поверки ДД №№ 12_3 45 .xls"));
     QVERIFY(QFileInfo(protocols_[0]).size() > 0);
     QVERIFY(QFileInfo::exists(protocols_[0].chopped(3) + "pdf"));

@@ -173,20 +173,20 @@ int RunHistory(const Options& options) {
         const archive::RunTrace& t = run.trace;
         const archive::RunJob& j = run.job;
         const QString trace =
-            QStringList{Field(t.operatorName),
-                        Field(run.workstation),
-                        Field(t.programVersion),
-                        Field(t.libraryVersion),
-                        Field(j.calibratorModel),
-                        Field(j.calibratorSerial),
-                        t.calibratorDue.toString(Qt::ISODate),
-                        j.externalSerial != 0 ? QStringLiteral("Tulm %1").arg(j.externalSerial)
-                                              : QString(),
-                        Field(j.ambientTemperature),
-                        Field(j.ambientHumidity),
-                        Field(j.ambientPressure),
-                        Field(d.methodDocument),
-                        Field(t.templatePath)}
+            QStringList{
+                Field(t.operatorName),
+                Field(run.workstation),
+                Field(t.programVersion),
+                Field(t.libraryVersion),
+                Field(j.calibratorModel),
+                Field(j.calibratorSerial),
+                t.calibratorDue.toString(Qt::ISODate),
+                j.externalSerial != 0 ? QStringLiteral("Tulm %1").arg(j.externalSerial) : QString(),
+                Field(j.ambientTemperature),
+                Field(j.ambientHumidity),
+                Field(j.ambientPressure),
+                Field(d.methodDocument),
+                Field(t.templatePath)}
                 .join(',');
         if (run.points.empty())
             std::printf("%s,,,,,,,,,,%s\n", head.toUtf8().constData(), trace.toUtf8().constData());
@@ -211,6 +211,99 @@ int RunHistory(const Options& options) {
     return kExitOk;
 }
 
+namespace {
+
+const char* FaultText(archive::ChainCheck::Fault fault) {
+    using Fault = archive::ChainCheck::Fault;
+    switch (fault) {
+        case Fault::Unreadable:
+            return "the archive could not be read";
+        case Fault::NoChain:
+            return "the archive has no hash chain";
+        case Fault::SecondStart:
+            return "a second start of the chain";
+        case Fault::Changed:
+            return "its content does not match its hash (changed behind the program's back)";
+        case Fault::Missing:
+            return "its row is gone (deleted behind the program's back)";
+        case Fault::Unchained:
+            return "no chain entry covers it (added behind the program's back)";
+        case Fault::ProtocolFile:
+            return "the protocol file changed after it was written";
+        case Fault::None:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+int RunArchiveCheck(const Options& options) {
+    archive::ArchiveStore store;
+    if (!store.Open(Location(options))) {
+        std::fprintf(stderr,
+                     "orvelctl: the archive %s cannot be opened (not reachable, not an archive, "
+                     "or made by a newer program)\n",
+                     qPrintable(Location(options).Describe()));
+        return kExitLibrary;
+    }
+    const archive::ChainCheck check = store.CheckChain();
+    if (!check.notes.isEmpty())
+        std::fprintf(stderr,
+                     "%d protocol file(s) not on this computer or without a hash: not "
+                     "checked\n",
+                     static_cast<int>(check.notes.size()));
+    if (check.ok) {
+        std::printf("archive %s: chain whole, %lld entries\n",
+                    qPrintable(Location(options).Describe()),
+                    static_cast<long long>(check.entries));
+        return kExitOk;
+    }
+    if (check.badEntry > 0) {
+        std::fprintf(stderr, "orvelctl: chain entry %lld (%s %s): %s\n",
+                     static_cast<long long>(check.badEntry), qPrintable(check.badKind),
+                     qPrintable(check.badUid), FaultText(check.fault));
+    } else if (!check.badUid.isEmpty()) {
+        std::fprintf(stderr, "orvelctl: %s %s: %s\n", qPrintable(check.badKind),
+                     qPrintable(check.badUid), FaultText(check.fault));
+    } else {
+        std::fprintf(stderr, "orvelctl: %s\n", FaultText(check.fault));
+    }
+    return kExitFailed;
+}
+
+int RunDue(const Options& options) {
+    archive::ArchiveStore store;
+    if (!store.Open(Location(options))) {
+        std::fprintf(stderr,
+                     "orvelctl: the archive %s cannot be opened (not reachable, not an archive, "
+                     "or made by a newer program)\n",
+                     qPrintable(Location(options).Describe()));
+        return kExitLibrary;
+    }
+    const std::vector<archive::DueEntry> due =
+        store.DueList(QDate::currentDate(), options.dueDays, options.dueDefaultMonths);
+    if (!store.LastError().isEmpty()) {
+        std::fprintf(stderr, "orvelctl: the due dates could not be read from the archive %s\n",
+                     qPrintable(Location(options).Describe()));
+        return kExitFailed;
+    }
+    std::printf("serial,name,model,last_verified,interval_months,due,days_left,state\n");
+    for (const archive::DueEntry& e : due) {
+        const QString line = QStringList{Field(e.serial),
+                                         Field(e.name),
+                                         Field(e.model),
+                                         e.lastVerified.toLocalTime().date().toString(Qt::ISODate),
+                                         QString::number(e.intervalMonths),
+                                         e.due.toString(Qt::ISODate),
+                                         QString::number(e.daysLeft),
+                                         e.daysLeft < 0 ? "overdue" : "due"}
+                                 .join(',');
+        std::printf("%s\n", line.toUtf8().constData());
+    }
+    return kExitOk;
+}
+
 #else
 
 struct ArchiveRuntime::Application {};
@@ -230,6 +323,16 @@ bool ArchiveProtocolPath(const Options&, const archive::RunRecord*, const std::s
 }
 
 int RunHistory(const Options&) {
+    std::fprintf(stderr, "orvelctl: built without the result archive\n");
+    return kExitUsage;
+}
+
+int RunArchiveCheck(const Options&) {
+    std::fprintf(stderr, "orvelctl: built without the result archive\n");
+    return kExitUsage;
+}
+
+int RunDue(const Options&) {
     std::fprintf(stderr, "orvelctl: built without the result archive\n");
     return kExitUsage;
 }

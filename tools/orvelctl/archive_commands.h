@@ -45,6 +45,13 @@ bool ArchiveProtocolPath(const Options& options, const archive::RunRecord* run,
 // history --serial S: one CSV line per point of every run of the serial.
 int RunHistory(const Options& options);
 
+// archive check: walks the hash chain; kExitOk when whole, kExitFailed
+// naming the first entry that does not match.
+int RunArchiveCheck(const Options& options);
+
+// due --days N: the transmitters due within N days and those overdue, CSV.
+int RunDue(const Options& options);
+
 }  // namespace orvelctl
 
 #endif

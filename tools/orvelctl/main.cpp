@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     }
     // The archive needs no calibrator.
     if (options.command == Command::History) return RunHistory(options);
+    if (options.command == Command::ArchiveCheck) return RunArchiveCheck(options);
+    if (options.command == Command::Due) return RunDue(options);
     Host host;
     const int bound = host.Bind(options.family, options.simulate, options.virtualClock, &error);
     if (bound != 0) {
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
         case Command::HartLeaveFixed:
             return RunHartLeaveFixed(host, options);
         case Command::History:
+        case Command::ArchiveCheck:
+        case Command::Due:
         case Command::None:
             break;
     }

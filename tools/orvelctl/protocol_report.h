@@ -3,9 +3,8 @@
 #ifndef ORVELCTL_PROTOCOL_REPORT_H
 #define ORVELCTL_PROTOCOL_REPORT_H
 
-#include <string>
-
 #include <QString>
+#include <string>
 #include <utility>
 #include <vector>
 

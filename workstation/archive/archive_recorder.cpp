@@ -26,7 +26,8 @@ bool ArchiveRecorder::Start() {
 
 int ArchiveRecorder::QueuedCount() const {
     return static_cast<int>(pending_.runs.size() + pending_.operations.size() +
-                            pending_.protocolPaths.size());
+                            pending_.protocolPaths.size() + pending_.revisions.size() +
+                            pending_.protocols.size());
 }
 
 void ArchiveRecorder::Trouble(const QString& why) {
@@ -73,6 +74,23 @@ bool ArchiveRecorder::FlushQueue() {
         pending_.runs.erase(pending_.runs.begin());
         changed = true;
     }
+    // A revision and a protocol after the run they belong to.
+    while (pending_.runs.empty() && !pending_.revisions.empty()) {
+        if (!store_.WriteRevision(pending_.revisions.front())) {
+            Trouble(store_.LastError());
+            break;
+        }
+        pending_.revisions.erase(pending_.revisions.begin());
+        changed = true;
+    }
+    while (pending_.runs.empty() && pending_.revisions.empty() && !pending_.protocols.empty()) {
+        if (!store_.WriteProtocol(pending_.protocols.front())) {
+            Trouble(store_.LastError());
+            break;
+        }
+        pending_.protocols.erase(pending_.protocols.begin());
+        changed = true;
+    }
     while (pending_.runs.empty() && !pending_.operations.empty()) {
         if (!store_.WriteHartOperation(pending_.operations.front())) {
             Trouble(store_.LastError());
@@ -111,6 +129,22 @@ bool ArchiveRecorder::RecordHartOperation(HartOperationRecord operation) {
     if (Available() && FlushQueue() && store_.WriteHartOperation(operation)) return true;
     if (!store_.LastError().isEmpty()) Trouble(store_.LastError());
     pending_.operations.push_back(std::move(operation));
+    KeepQueue();
+    return false;
+}
+
+bool ArchiveRecorder::RecordRevision(RunRevision revision) {
+    if (Available() && FlushQueue() && store_.WriteRevision(revision)) return true;
+    if (!store_.LastError().isEmpty()) Trouble(store_.LastError());
+    pending_.revisions.push_back(std::move(revision));
+    KeepQueue();
+    return false;
+}
+
+bool ArchiveRecorder::RecordProtocol(ProtocolRecord protocol) {
+    if (Available() && FlushQueue() && store_.WriteProtocol(protocol)) return true;
+    if (!store_.LastError().isEmpty()) Trouble(store_.LastError());
+    pending_.protocols.push_back(std::move(protocol));
     KeepQueue();
     return false;
 }

@@ -29,6 +29,9 @@ class ArchiveRecorder {
     bool RecordHartOperation(HartOperationRecord operation);
     // The protocol of a run recorded before was written to `path`.
     bool RecordProtocolPath(const QString& runUid, const QString& path);
+    // Rows changed after a run, and a protocol written with its revision.
+    bool RecordRevision(RunRevision revision);
+    bool RecordProtocol(ProtocolRecord protocol);
     // Writes what waits in the queue, oldest first; true when it is empty.
     bool FlushQueue();
     int QueuedCount() const;

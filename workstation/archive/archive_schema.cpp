@@ -30,8 +30,9 @@ struct Migration {
 // once, here, so that nothing reads that text again.
 bool FillProtocolColumnsOfOldRuns(QSqlDatabase& db, QString* error) {
     QSqlQuery dial(db);
-    dial.prepare("UPDATE runs SET dial_gauge = 1 WHERE id IN"
-                 " (SELECT run_id FROM run_devices WHERE signal_type = ?)");
+    dial.prepare(
+        "UPDATE runs SET dial_gauge = 1 WHERE id IN"
+        " (SELECT run_id FROM run_devices WHERE signal_type = ?)");
     dial.addBindValue(static_cast<int>(ORVEL_SIGNAL_DIAL_GAUGE));
     if (!dial.exec()) {
         *error = dial.lastError().text();
@@ -146,6 +147,27 @@ const std::vector<Migration>& Migrations() {
           "ALTER TABLE runs ADD COLUMN template_path TEXT NOT NULL DEFAULT ''",
           "ALTER TABLE run_devices ADD COLUMN method_document TEXT NOT NULL DEFAULT ''"},
          FillProtocolColumnsOfOldRuns},
+        // Tamper evidence: one hash chain over every entry (its first entry
+        // says where it starts; ArchiveStore chains what was stored before).
+        // Nothing stored is changed any more: a protocol written for a run
+        // is an entry of its own, with the revision of the run's table it
+        // shows, its document fields and the SHA-256 of its file; rows the
+        // operator deleted or added after the run are a revision of it.
+        {4,
+         {"CREATE TABLE chain ("
+          " seq %ID%, kind TEXT NOT NULL, entry_uid TEXT NOT NULL, at TEXT NOT NULL,"
+          " note TEXT NOT NULL, hash TEXT NOT NULL)",
+          "CREATE UNIQUE INDEX chain_entries ON chain (kind, entry_uid)",
+          "CREATE TABLE run_revisions ("
+          " id %ID%, uid TEXT NOT NULL UNIQUE, run_uid TEXT NOT NULL, number INTEGER NOT NULL,"
+          " made_at TEXT NOT NULL, workstation TEXT NOT NULL, operator_name TEXT NOT NULL,"
+          " removed_rows TEXT NOT NULL, added_rows TEXT NOT NULL, points TEXT NOT NULL)",
+          "CREATE UNIQUE INDEX run_revisions_run ON run_revisions (run_uid, number)",
+          "CREATE TABLE protocols ("
+          " id %ID%, uid TEXT NOT NULL UNIQUE, run_uid TEXT NOT NULL, revision INTEGER NOT NULL,"
+          " written_at TEXT NOT NULL, workstation TEXT NOT NULL, operator_name TEXT NOT NULL,"
+          " path TEXT NOT NULL, sha256 TEXT NOT NULL, document_fields TEXT NOT NULL)",
+          "CREATE INDEX protocols_run ON protocols (run_uid, id)"}},
     };
     return steps;
 }
@@ -200,7 +222,7 @@ int StoredSchemaVersion(QSqlDatabase& db, QString* error) {
     return value;
 }
 
-bool MigrateSchema(QSqlDatabase& db, int target, QString* error) {
+bool MigrateSchema(QSqlDatabase& db, int target, QString* error, const AfterStepFn& afterStep) {
     const bool postgres = IsPostgres(db);
     // SQLite: take the write lock at once. PostgreSQL: one advisory lock
     // for every bench that opens the archive.
@@ -224,6 +246,7 @@ bool MigrateSchema(QSqlDatabase& db, int target, QString* error) {
         for (const char* statement : step.statements)
             if (!Exec(db, Dialect(db, QString::fromUtf8(statement)), error)) return fail(*error);
         if (step.convert != nullptr && !step.convert(db, error)) return fail(*error);
+        if (afterStep && !afterStep(db, step.version, error)) return fail(*error);
     }
     QSqlQuery set(db);
     set.prepare(from == 0 ? "INSERT INTO archive_meta (name, value) VALUES ('schema_version', ?)"

@@ -17,10 +17,7 @@ constexpr int kRetryMs = 60 * 1000;
 ArchiveSession::ArchiveSession(arm::SessionState& session, ArchiveLocation location,
                                QString queueFile, std::function<void(const QString&)> tell,
                                QObject* parent)
-    : QObject(parent),
-      session_(session),
-      location_(std::move(location)),
-      tell_(std::move(tell)) {
+    : QObject(parent), session_(session), location_(std::move(location)), tell_(std::move(tell)) {
     worker_ = new QObject;
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
@@ -44,8 +41,11 @@ ArchiveSession::ArchiveSession(arm::SessionState& session, ArchiveLocation locat
     });
 
     session_.events.runEnded = [this](const RunRecord& run) { OnRunEnded(run); };
-    session_.events.protocolWritten = [this](const QString& runUid, const QString& path) {
-        RecordProtocolPath(runUid, path);
+    session_.events.runRevised = [this](const RunRevision& revision) {
+        Post([revision](ArchiveRecorder& recorder) { recorder.RecordRevision(revision); });
+    };
+    session_.events.protocolWritten = [this](const ProtocolRecord& protocol) {
+        RecordProtocol(protocol);
     };
     session_.events.hartOperation = [this](const QString& operation, int channel,
                                            const QString& serial, bool ok, const QString& detail) {
@@ -64,6 +64,7 @@ ArchiveSession::ArchiveSession(arm::SessionState& session, ArchiveLocation locat
 ArchiveSession::~ArchiveSession() {
     session_.events.runEnded = nullptr;
     session_.events.protocolWritten = nullptr;
+    session_.events.runRevised = nullptr;
     session_.events.hartOperation = nullptr;
     // Work already posted runs before this, in order.
     QMetaObject::invokeMethod(
@@ -86,8 +87,8 @@ void ArchiveSession::OnRunEnded(const RunRecord& run) {
     Post([run](ArchiveRecorder& recorder) { recorder.RecordRun(run); });
 }
 
-void ArchiveSession::RecordProtocolPath(const QString& runUid, const QString& path) {
-    Post([runUid, path](ArchiveRecorder& recorder) { recorder.RecordProtocolPath(runUid, path); });
+void ArchiveSession::RecordProtocol(const ProtocolRecord& protocol) {
+    Post([protocol](ArchiveRecorder& recorder) { recorder.RecordProtocol(protocol); });
 }
 
 }  // namespace archive

@@ -32,8 +32,8 @@ class ArchiveSession : public QObject {
 
     const ArchiveLocation& Location() const { return location_; }
 
-    // The protocol of a stored run (a past run printed again) was written.
-    void RecordProtocolPath(const QString& runUid, const QString& path);
+    // A protocol of a stored run was written (also a past run printed again).
+    void RecordProtocol(const ProtocolRecord& protocol);
 
     // Called on the GUI thread after each run or operation has been
     // stored or queued.

@@ -27,11 +27,13 @@ QByteArray QueueToText(const QueueContent& content) {
     for (const RunRecord& r : content.runs) runs.append(RunToJson(r));
     for (const HartOperationRecord& o : content.operations)
         operations.append(HartOperationToJson(o));
-    const QJsonObject root{{"format", kFormat},
-                           {"version", kFormatVersion},
-                           {"runs", runs},
-                           {"hartOperations", operations},
-                           {"protocolPaths", paths}};
+    QJsonArray revisions, protocols;
+    for (const RunRevision& r : content.revisions) revisions.append(RevisionToJson(r));
+    for (const ProtocolRecord& p : content.protocols) protocols.append(ProtocolToJson(p));
+    const QJsonObject root{{"format", kFormat},      {"version", kFormatVersion},
+                           {"runs", runs},           {"hartOperations", operations},
+                           {"protocolPaths", paths}, {"revisions", revisions},
+                           {"protocols", protocols}};
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -69,6 +71,17 @@ bool QueueFromText(const QByteArray& text, QueueContent* content, QString* error
             return false;
         }
         read.protocolPaths.emplace_back(o.value("uid").toString(), o.value("path").toString());
+    }
+    // Added later: a queue an older program left has neither.
+    for (const QJsonValue& v : root.value("revisions").toArray()) {
+        RunRevision revision;
+        if (!RevisionFromJson(v.toObject(), &revision, error)) return false;
+        read.revisions.push_back(std::move(revision));
+    }
+    for (const QJsonValue& v : root.value("protocols").toArray()) {
+        ProtocolRecord protocol;
+        if (!ProtocolFromJson(v.toObject(), &protocol, error)) return false;
+        read.protocols.push_back(std::move(protocol));
     }
     *content = std::move(read);
     return true;

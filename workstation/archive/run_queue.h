@@ -19,7 +19,13 @@ struct QueueContent {
     std::vector<HartOperationRecord> operations;
     // Protocols written for runs already stored: (run uid, path).
     std::vector<std::pair<QString, QString>> protocolPaths;
-    bool Empty() const { return runs.empty() && operations.empty() && protocolPaths.empty(); }
+    // Revisions of runs and the protocols written for them, in the order made.
+    std::vector<RunRevision> revisions;
+    std::vector<ProtocolRecord> protocols;
+    bool Empty() const {
+        return runs.empty() && operations.empty() && protocolPaths.empty() && revisions.empty() &&
+               protocols.empty();
+    }
 };
 
 // The queue's text. Parse: false with `error` set when the text is not a

@@ -134,6 +134,35 @@ struct RunRecord {
     std::vector<RunRelay> relays;    // relay checks only
 };
 
+// Rows the operator deleted or added by hand after the run: a revision of
+// the run's table, kept beside the run, which stays as it was recorded.
+struct RunRevision {
+    QString uid;
+    QString runUid;
+    int number = 0;    // 1, 2, ... in the order made; 0 is the run's own table
+    QDateTime madeAt;  // UTC
+    QString workstation;
+    QString operatorName;
+    std::vector<int> removedRows;  // result-table rows gone since the table before
+    std::vector<int> addedRows;    // rows new since then
+    std::vector<RunPoint> points;  // the whole table after the change
+};
+
+// A protocol written for a stored run: the revision of the run's table it
+// shows, the document fields it was written with and the SHA-256 of the
+// file as written.
+struct ProtocolRecord {
+    QString uid;
+    QString runUid;
+    int revision = 0;     // 0: the table as the run recorded it
+    QDateTime writtenAt;  // UTC
+    QString workstation;
+    QString operatorName;
+    QString path;
+    QString sha256;  // hex; empty when the file could not be read
+    std::vector<std::pair<QString, QString>> documentFields;
+};
+
 // A HART operation that changed a transmitter.
 struct HartOperationRecord {
     QString uid;

@@ -335,6 +335,107 @@ bool RunFromJson(const QJsonObject& json, RunRecord* run, QString* error) {
     return r.Ok();
 }
 
+namespace {
+
+QJsonArray RowsToJson(const std::vector<int>& rows) {
+    QJsonArray list;
+    for (int row : rows) list.append(row);
+    return list;
+}
+
+bool RowsFromJson(const QJsonArray& list, std::vector<int>* rows) {
+    rows->clear();
+    for (const QJsonValue& v : list) {
+        if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() > 1e6) return false;
+        rows->push_back(v.toInt());
+    }
+    return true;
+}
+
+bool DocumentFieldsFromJson(const QJsonArray& list,
+                            std::vector<std::pair<QString, QString>>* fields) {
+    fields->clear();
+    for (const QJsonValue& v : list) {
+        const QJsonArray pair = v.toArray();
+        if (pair.size() != 2 || !pair[0].isString() || !pair[1].isString()) return false;
+        fields->emplace_back(pair[0].toString(), pair[1].toString());
+    }
+    return true;
+}
+
+}  // namespace
+
+QJsonObject RevisionToJson(const RunRevision& revision) {
+    QJsonArray points;
+    for (const RunPoint& p : revision.points) points.append(PointToJson(p));
+    return {{"uid", revision.uid},
+            {"runUid", revision.runUid},
+            {"number", revision.number},
+            {"madeAt", revision.madeAt.toUTC().toString(Qt::ISODateWithMs)},
+            {"workstation", revision.workstation},
+            {"operatorName", revision.operatorName},
+            {"removedRows", RowsToJson(revision.removedRows)},
+            {"addedRows", RowsToJson(revision.addedRows)},
+            {"points", points}};
+}
+
+bool RevisionFromJson(const QJsonObject& json, RunRevision* revision, QString* error) {
+    Reader r(json, error);
+    revision->uid = r.Text("uid");
+    revision->runUid = r.Text("runUid");
+    revision->number = r.Int("number");
+    revision->madeAt = r.Time("madeAt");
+    revision->workstation = r.Text("workstation");
+    revision->operatorName = r.Text("operatorName");
+    if (!RowsFromJson(r.Array("removedRows"), &revision->removedRows)) r.Wrong("removedRows");
+    if (!RowsFromJson(r.Array("addedRows"), &revision->addedRows)) r.Wrong("addedRows");
+    revision->points.clear();
+    for (const QJsonValue& v : r.Array("points")) {
+        RunPoint p;
+        if (!PointFromJson(v, &p)) {
+            r.Wrong("points");
+            break;
+        }
+        revision->points.push_back(p);
+    }
+    if (r.Ok() && (revision->uid.isEmpty() || revision->runUid.isEmpty())) {
+        *error = "пустой uid";
+        return false;
+    }
+    return r.Ok();
+}
+
+QJsonObject ProtocolToJson(const ProtocolRecord& protocol) {
+    return {{"uid", protocol.uid},
+            {"runUid", protocol.runUid},
+            {"revision", protocol.revision},
+            {"writtenAt", protocol.writtenAt.toUTC().toString(Qt::ISODateWithMs)},
+            {"workstation", protocol.workstation},
+            {"operatorName", protocol.operatorName},
+            {"path", protocol.path},
+            {"sha256", protocol.sha256},
+            {"documentFields", DocumentFieldsToJson(protocol.documentFields)}};
+}
+
+bool ProtocolFromJson(const QJsonObject& json, ProtocolRecord* protocol, QString* error) {
+    Reader r(json, error);
+    protocol->uid = r.Text("uid");
+    protocol->runUid = r.Text("runUid");
+    protocol->revision = r.Int("revision");
+    protocol->writtenAt = r.Time("writtenAt");
+    protocol->workstation = r.Text("workstation");
+    protocol->operatorName = r.Text("operatorName");
+    protocol->path = r.Text("path");
+    protocol->sha256 = r.Text("sha256");
+    if (!DocumentFieldsFromJson(r.Array("documentFields"), &protocol->documentFields))
+        r.Wrong("documentFields");
+    if (r.Ok() && (protocol->uid.isEmpty() || protocol->runUid.isEmpty())) {
+        *error = "пустой uid";
+        return false;
+    }
+    return r.Ok();
+}
+
 QJsonObject HartOperationToJson(const HartOperationRecord& op) {
     return {{"uid", op.uid},
             {"at", op.at.toUTC().toString(Qt::ISODateWithMs)},

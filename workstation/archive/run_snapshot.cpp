@@ -1,5 +1,8 @@
 #include "archive/run_snapshot.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -8,9 +11,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
-
-#include <pwd.h>
-#include <unistd.h>
+#include <map>
 
 #include "archive/pass_rule.h"
 #include "host/pressure_units.h"
@@ -60,7 +61,8 @@ QString LinkLibraryVersion() {
             QCryptographicHash hash(QCryptographicHash::Sha256);
             hash.addData(&file);
             return QStringLiteral("%1 sha256:%2")
-                .arg(QFileInfo(path).fileName(), QString::fromLatin1(hash.result().toHex().left(16)));
+                .arg(QFileInfo(path).fileName(),
+                     QString::fromLatin1(hash.result().toHex().left(16)));
         }
         return QString();
     }();
@@ -196,7 +198,56 @@ RunRecord SnapshotRun(const orvel::TDev& dev, const SnapshotContext& context) {
     return run;
 }
 
-std::vector<RunPoint> RecordedPoints(const orvel::TDev& dev, const std::vector<RunDevice>& devices) {
+namespace {
+
+bool SameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool SamePoint(const RunPoint& a, const RunPoint& b) {
+    return a.row == b.row && a.channel == b.channel && SameValue(a.percent, b.percent) &&
+           SameValue(a.referenceKpa, b.referenceKpa) && SameValue(a.electrical, b.electrical) &&
+           SameValue(a.idealElectrical, b.idealElectrical) && SameValue(a.pressure, b.pressure) &&
+           SameValue(a.pressureKpa, b.pressureKpa) && SameValue(a.reducedError, b.reducedError) &&
+           SameValue(a.uncertainty, b.uncertainty);
+}
+
+// The points of each row of a table.
+std::map<int, std::vector<RunPoint>> ByRow(const std::vector<RunPoint>& points) {
+    std::map<int, std::vector<RunPoint>> rows;
+    for (const RunPoint& p : points) rows[p.row].push_back(p);
+    return rows;
+}
+
+}  // namespace
+
+std::optional<RunRevision> ReviseRun(const RunRecord& run, const std::vector<RunPoint>& before,
+                                     const std::vector<RunPoint>& now, int number) {
+    const auto was = ByRow(before), is = ByRow(now);
+    RunRevision revision;
+    for (const auto& [row, points] : was) {
+        const auto found = is.find(row);
+        const bool same =
+            found != is.end() && found->second.size() == points.size() &&
+            std::equal(points.begin(), points.end(), found->second.begin(), SamePoint);
+        if (!same) revision.removedRows.push_back(row);
+        if (!same && found != is.end()) revision.addedRows.push_back(row);
+    }
+    for (const auto& [row, points] : is)
+        if (was.find(row) == was.end()) revision.addedRows.push_back(row);
+    if (revision.removedRows.empty() && revision.addedRows.empty()) return std::nullopt;
+    std::sort(revision.addedRows.begin(), revision.addedRows.end());
+    revision.uid = NewRecordUid();
+    revision.runUid = run.uid;
+    revision.number = number;
+    revision.madeAt = QDateTime::currentDateTimeUtc();
+    revision.workstation = QSysInfo::machineHostName();
+    revision.points = now;
+    return revision;
+}
+
+std::vector<RunPoint> RecordedPoints(const orvel::TDev& dev,
+                                     const std::vector<RunDevice>& devices) {
     std::vector<RunPoint> points;
     // Rows 0..pointIndex-1 were recorded; a row the operator deleted keeps
     // its place with its used flag cleared.

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "archive/run_record.h"
@@ -38,6 +39,13 @@ RunRecord SnapshotRun(const orvel::TDev& dev, const SnapshotContext& context);
 
 // The operator's name: the one given in the settings, else the login name.
 QString OperatorName(const QString& fromSettings);
+
+// The table `now` against the one before it (the run's own, or its last
+// revision's): a revision numbered `number` naming the rows deleted and
+// added (a row whose values changed counts as both), made now on this
+// workstation; none when the two are the same.
+std::optional<RunRevision> ReviseRun(const RunRecord& run, const std::vector<RunPoint>& before,
+                                     const std::vector<RunPoint>& now, int number);
 
 // The used rows of the result table as they stand now, for the run's
 // devices: what the run recorded, or what the operator left of it.

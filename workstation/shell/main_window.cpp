@@ -19,6 +19,7 @@
 #include <cmath>
 #include <exception>
 
+#include "archive/due_list.h"
 #include "guarded_application.h"
 #include "host/host_message.h"
 #include "look.h"
@@ -302,9 +303,19 @@ void MainWindow::CreateRecordViews() {
         const int months = settings.ReadString("Lab", "IntervalMonths", "").toInt(&ok);
         if (ok && months > 0) context_.lab.defaultIntervalMonths = months;
     }
+    // A calibrator past its own due date makes no traceable result: said
+    // at every start, without holding the bench.
+    const QString overdue =
+        archive::CalibratorDueWarning(context_.lab.calibratorDue, QDate::currentDate());
+    if (!overdue.isEmpty()) {
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, "Калибратор", overdue, QMessageBox::Ok, this);
+        box->setObjectName("msg_CalibratorDue");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
     archive_ = std::make_unique<archive::ArchiveSession>(
-        context_, location, archive::DefaultQueueFile(),
-        [this](const QString& message) {
+        context_, location, archive::DefaultQueueFile(), [this](const QString& message) {
             // Not modal: the run and the bench go on while it is read.
             auto* box = new QMessageBox(QMessageBox::Warning, "Архив результатов", message,
                                         QMessageBox::Ok, this);
@@ -327,12 +338,12 @@ void MainWindow::WirePastRunProtocol() {
     protocol->Writer().showError = [this](const QString& caption, const QString& text) {
         QMessageBox::critical(this, caption, text);
     };
-    historyView->makeProtocol = [protocol](const archive::RunRecord& run) {
+    historyView->makeProtocol = [protocol](const archive::StoredRun& run) {
         return protocol->Write(run);
     };
     connect(protocol, &PastRunProtocol::finished, this,
-            [this](const QString& runUid, const QString& path, const QString& message) {
-                if (!path.isEmpty() && archive_) archive_->RecordProtocolPath(runUid, path);
+            [this, protocol](const QString&, const QString& path, const QString& message) {
+                if (!path.isEmpty() && archive_) archive_->RecordProtocol(protocol->Written());
                 if (historyView) historyView->ProtocolDone(message);
                 if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
             });

@@ -19,7 +19,9 @@ struct TDev;
 }
 namespace archive {
 struct RunRecord;
-}
+struct RunRevision;
+struct ProtocolRecord;
+}  // namespace archive
 
 namespace arm {
 
@@ -53,8 +55,11 @@ struct SessionEvents {
     // when the operator stopped it before its end): the run's one copy,
     // which the archive stores and the protocol is written from.
     std::function<void(const archive::RunRecord& run)> runEnded;
-    // The protocol of the run `runUid` was written to `path`.
-    std::function<void(const QString& runUid, const QString& path)> protocolWritten;
+    // Rows were deleted or added after the run: a revision of its table.
+    std::function<void(const archive::RunRevision& revision)> runRevised;
+    // A protocol of the run was written (with the revision it shows, its
+    // document fields, path and SHA-256).
+    std::function<void(const archive::ProtocolRecord& protocol)> protocolWritten;
     // A HART operation that changes a transmitter (parameter write, zero
     // trim, current trim, sensor trim, reset, factory recovery) ended.
     std::function<void(const QString& operation, int channel, const QString& serial, bool ok,
@@ -64,8 +69,8 @@ struct SessionEvents {
 
 // What the program settings say about the lab's records (section [Lab]).
 struct LabSettings {
-    QString operatorName;  // empty: the login name
-    QDate calibratorDue;   // the calibrator's own calibration due date; invalid: not set
+    QString operatorName;            // empty: the login name
+    QDate calibratorDue;             // the calibrator's own calibration due date; invalid: not set
     int defaultIntervalMonths = 12;  // a transmitter's interval when its project names none
 };
 

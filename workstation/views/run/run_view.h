@@ -128,6 +128,7 @@ class RunView : public ViewBase {
     void UpdateRelayTable();
     void SyncRowList();
     void UpdateDeleteButtons();
+    void ReviseAfterRun();
     void CompletionTest(int kind, int detail);
     void EndRun(bool stopped);
     void ReportFinished(const report::HelperResult& result);
@@ -139,7 +140,10 @@ class RunView : public ViewBase {
     // The last run as it was copied when it ended: the archive stores it,
     // the protocol is written from it. None before the first run ends.
     std::optional<archive::RunRecord> lastRun_;
-    QString protocolRunUid_;  // of the protocol being written
+    // Rows deleted or added by hand since it ended, each change a revision
+    // beside it.
+    std::vector<archive::RunRevision> revisions_;
+    archive::ProtocolRecord protocol_;  // the protocol being written
 };
 
 }  // namespace arm
