@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     if (options.command == Command::History) return RunHistory(options);
     if (options.command == Command::ArchiveCheck) return RunArchiveCheck(options);
     if (options.command == Command::Due) return RunDue(options);
+    if (options.command == Command::Verify) {
+        const int files = CheckVerifyFiles(options);
+        if (files != kExitOk) return files;
+    }
     Host host;
     const int bound = host.Bind(options.family, options.simulate, options.virtualClock, &error);
     if (bound != 0) {

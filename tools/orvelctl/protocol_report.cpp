@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "module_texts.h"
+#include "project_file.h"
 #include "report_builder.h"
 #include "report_errors.h"
 #include "report_job.h"
@@ -40,13 +41,29 @@ QString HelperFolder() {
 
 }  // namespace
 
-int WriteProtocol(const archive::RunRecord& run, const std::string& templatePath,
-                  const std::string& projectFile, std::string* writtenPath) {
-    const QString project = QString::fromStdString(projectFile);
-    if (!project.isEmpty() && !QFileInfo(project).isFile()) {
-        std::fprintf(stderr, "orvelctl: no project file %s\n", projectFile.c_str());
+int CheckProtocolFiles(const std::string& templatePath, const std::string& projectFile) {
+    if (!templatePath.empty() && !QFileInfo(QString::fromStdString(templatePath)).isFile()) {
+        std::fprintf(stderr, "orvelctl: --protocol: no template file %s\n", templatePath.c_str());
         return kExitUsage;
     }
+    const QString project = QString::fromStdString(projectFile);
+    if (project.isEmpty()) return kExitOk;
+    if (!QFileInfo(project).isFile()) {
+        std::fprintf(stderr, "orvelctl: --project: no project file %s\n", projectFile.c_str());
+        return kExitUsage;
+    }
+    if (!arm::IsReadableProject(project)) {
+        std::fprintf(stderr,
+                     "orvelctl: --project: %s is not a project file (no section of a "
+                     "project in it)\n",
+                     projectFile.c_str());
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+int WriteProtocol(const archive::RunRecord& run, const std::string& templatePath,
+                  std::string* writtenPath) {
     report::ReportInput input = report::InputFromRun(run);
     input.templatePath = QFileInfo(QString::fromStdString(templatePath)).absoluteFilePath();
     input.reportsFolder = ws::ReportsFolder();

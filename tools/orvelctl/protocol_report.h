@@ -17,11 +17,15 @@ namespace orvelctl {
 std::vector<std::pair<QString, QString>> ProjectDocumentPairs(const QString& projectFile);
 
 // Writes the protocol of the run (its document fields taken from the
-// project, CopyRun) from `templatePath` into the reports folder; a
-// `projectFile` given must exist. Prints the written path and gives it in
-// `writtenPath`; kExitOk, or kExitFailed with the helper's error text.
+// project, CopyRun) from `templatePath` into the reports folder. Prints the
+// written path and gives it in `writtenPath`; kExitOk, or kExitFailed with
+// the helper's error text.
 int WriteProtocol(const archive::RunRecord& run, const std::string& templatePath,
-                  const std::string& projectFile, std::string* writtenPath);
+                  std::string* writtenPath);
+
+// Before the run: the template is a file and the project (when named) is a
+// project the workstation opens. kExitOk, or kExitUsage after a message.
+int CheckProtocolFiles(const std::string& templatePath, const std::string& projectFile);
 
 }  // namespace orvelctl
 

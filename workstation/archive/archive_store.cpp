@@ -389,6 +389,7 @@ ArchiveStore::~ArchiveStore() {
 
 bool ArchiveStore::Fail(const QString& what, const QString& detail) {
     error_ = detail.isEmpty() ? what : what + ": " + detail;
+    driverError_ = detail;
     return false;
 }
 
@@ -481,6 +482,7 @@ bool ArchiveStore::Connect(int version) {
     open_ = true;
     broken_ = false;
     error_.clear();
+    driverError_.clear();
     return true;
 }
 
@@ -566,6 +568,7 @@ bool ArchiveStore::AppendChain(const QString& kind, const QString& uid, const QS
 
 bool ArchiveStore::WriteRunRows(RunRecord& run) {
     error_.clear();
+    driverError_.clear();
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     Statement known(db);
     if (!known.Prepare("SELECT id FROM runs WHERE uid = ?") || !known.Run({run.uid}))
