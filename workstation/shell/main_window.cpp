@@ -20,6 +20,7 @@
 #include <cmath>
 #include <exception>
 
+#include "archive/due_list.h"
 #include "guarded_application.h"
 #include "host/host_message.h"
 #include "host/port_open_error.h"
@@ -296,9 +297,31 @@ void MainWindow::CreateRecordViews() {
                                                    : QString();
         },
         ws::UserDataFolder());
+    // Who signs the runs, when the calibrator itself is due and the
+    // transmitters' default interval ([Lab]); every run keeps the first two.
+    if (QFileInfo::exists(settingsPath)) {
+        context_.lab.operatorName = settings.ReadString("Lab", "Operator", "").trimmed();
+        const QString due = settings.ReadString("Lab", "CalibratorDue", "").trimmed();
+        context_.lab.calibratorDue = QDate::fromString(due, Qt::ISODate);
+        if (!context_.lab.calibratorDue.isValid())
+            context_.lab.calibratorDue = QDate::fromString(due, "dd.MM.yyyy");
+        bool ok = false;
+        const int months = settings.ReadString("Lab", "IntervalMonths", "").toInt(&ok);
+        if (ok && months > 0) context_.lab.defaultIntervalMonths = months;
+    }
+    // A calibrator past its own due date makes no traceable result: said
+    // at every start, without holding the bench.
+    const QString overdue =
+        archive::CalibratorDueWarning(context_.lab.calibratorDue, QDate::currentDate());
+    if (!overdue.isEmpty()) {
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, "Калибратор", overdue, QMessageBox::Ok, this);
+        box->setObjectName("msg_CalibratorDue");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
     archive_ = std::make_unique<archive::ArchiveSession>(
-        context_, *context_.Dev(), location, archive::DefaultQueueFile(),
-        [this](const QString& message) {
+        context_, location, archive::DefaultQueueFile(), [this](const QString& message) {
             // Not modal: the run and the bench go on while it is read.
             auto* box = new QMessageBox(QMessageBox::Warning, "Архив результатов", message,
                                         QMessageBox::Ok, this);
@@ -321,12 +344,12 @@ void MainWindow::WirePastRunProtocol() {
     protocol->Writer().showError = [this](const QString& caption, const QString& text) {
         QMessageBox::critical(this, caption, text);
     };
-    historyView->makeProtocol = [protocol](const archive::RunRecord& run) {
+    historyView->makeProtocol = [protocol](const archive::StoredRun& run) {
         return protocol->Write(run);
     };
     connect(protocol, &PastRunProtocol::finished, this,
-            [this](const QString& runUid, const QString& path, const QString& message) {
-                if (!path.isEmpty() && archive_) archive_->RecordProtocolPath(runUid, path);
+            [this, protocol](const QString&, const QString& path, const QString& message) {
+                if (!path.isEmpty() && archive_) archive_->RecordProtocol(protocol->Written());
                 if (historyView) historyView->ProtocolDone(message);
                 if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
             });
