@@ -35,30 +35,43 @@ echo "== fuzz the parsers briefly"
 cmake --preset fuzz "$werror"
 cmake --build --preset fuzz -j "$jobs"
 seconds=${ORVEL_FUZZ_SECONDS:-20}
-# A short random run is a smoke test, not a verdict: a finding is printed
-# with its reproducer (build/fuzz/findings/) and listed at the end; it fails
-# the run only with ORVEL_FUZZ_STRICT=1, so that a chance find on one run
-# does not make the build flaky. Reproduce with: <fuzzer> <file>.
+# A finding fails the run: it is printed with its reproducer
+# (build/fuzz/findings/, replay with <fuzzer> <file>) and listed at the end.
+# ORVEL_FUZZ_STRICT=0 reports findings without failing, for a run that only
+# wants to collect them. The targets run side by side, one per core.
 findings_dir=build/fuzz/findings
 mkdir -p "$findings_dir"
-findings=()
-shopt -s nullglob
-for fuzzer in build/fuzz/bin/*_fuzz; do
+run_fuzzer() {
+  local fuzzer=$1 name corpus seeds=()
   name=$(basename "$fuzzer")
   corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
-  seeds=()
   [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
-  echo "-- $name for ${seconds}s"
   if ! "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$findings_dir/$name-" "$corpus" "${seeds[@]}" > "build/fuzz/$name.log" 2>&1; then
+    touch "build/fuzz/$name.finding"
+  fi
+}
+shopt -s nullglob
+rm -f build/fuzz/*.finding
+fuzzers=(build/fuzz/bin/*_fuzz)
+for fuzzer in "${fuzzers[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  echo "-- $(basename "$fuzzer") for ${seconds}s"
+  run_fuzzer "$fuzzer" &
+done
+wait
+findings=()
+for fuzzer in "${fuzzers[@]}"; do
+  name=$(basename "$fuzzer")
+  tail -n 4 "build/fuzz/$name.log"
+  if [ -e "build/fuzz/$name.finding" ]; then
     findings+=("$name")
     echo "!! FINDING in $name: see build/fuzz/$name.log and $findings_dir/"
   fi
-  tail -n 4 "build/fuzz/$name.log"
 done
 if [ ${#findings[@]} -gt 0 ]; then
   echo "Fuzz findings: ${findings[*]} (reproducers in $findings_dir/)"
-  [ "${ORVEL_FUZZ_STRICT:-0}" = "1" ] && exit 1
+  [ "${ORVEL_FUZZ_STRICT:-1}" = "1" ] && exit 1
 fi
 echo "All builds, tests and fuzz runs passed."
