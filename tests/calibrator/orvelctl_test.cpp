@@ -78,26 +78,37 @@ TEST(OrvelctlProcess, SettingsOfTheSimulatedBrask) {
     EXPECT_NE(r.out.find("channel module: fitted"), std::string::npos);
 }
 
+// Each of the simulated bench's transmitters, verified against its own
+// range and output form, shows its known error: zero + span x percent.
 TEST(OrvelctlProcess, VerifyPrintsTheResultTableAsCsv) {
-    const Result r = Orvelctl("--simulate brask --virtual-clock verify --points 0,25,50,75,100");
-    ASSERT_EQ(r.exitCode, 0) << r.out;
-    const std::vector<std::string> lines = Split(r.out, '\n');
-    ASSERT_EQ(lines.size(), 1u + 5u * 4u) << r.out;
-    EXPECT_EQ(lines[0].rfind("point,percent,reference_kPa,channel,", 0), 0u);
-    // The simulated transmitters' known errors: zero + span x percent.
-    const double zero[4] = {0.05, -0.08, 0.12, 0.0};
-    const double span[4] = {0.0, 0.06, -0.04, 0.03};
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> f = Split(lines[i], ',');
-        ASSERT_EQ(f.size(), 10u) << lines[i];
-        const double percent = std::stod(f[1]);
-        const int channel = std::stoi(f[3]) - 1;
-        ASSERT_GE(channel, 0);
-        ASSERT_LT(channel, 4);
-        EXPECT_NEAR(std::stod(f[2]), percent * 6.0, 0.3) << lines[i];
-        EXPECT_NEAR(std::stod(f[7]), zero[channel] + span[channel] * percent / 100.0, 0.015)
-            << lines[i];
-        EXPECT_EQ(f[9], "yes");
+    const struct {
+        int channel;
+        const char* device;  // range (kPa) and output form of the transmitter
+        double upper;
+        double zero, span;
+    } kChannels[] = {
+        {1, "--range 0:600 --output 4:20", 600.0, 0.05, 0.0},
+        {2, "--range 0:600 --output 4:20", 600.0, -0.08, 0.06},
+        {3, "--range 0:250 --output 0:5", 250.0, 0.12, -0.04},
+        {4, "--range 0:400 --output 20:4", 400.0, 0.0, 0.05},
+    };
+    for (const auto& c : kChannels) {
+        const Result r =
+            Orvelctl("--simulate brask --virtual-clock verify --points 0,25,50,75,100 --channels " +
+                     std::to_string(c.channel) + " " + c.device);
+        ASSERT_EQ(r.exitCode, 0) << c.channel << "\n" << r.out;
+        const std::vector<std::string> lines = Split(r.out, '\n');
+        ASSERT_EQ(lines.size(), 1u + 5u) << r.out;
+        EXPECT_EQ(lines[0].rfind("point,percent,reference_kPa,channel,", 0), 0u);
+        for (size_t i = 1; i < lines.size(); ++i) {
+            const std::vector<std::string> f = Split(lines[i], ',');
+            ASSERT_EQ(f.size(), 10u) << lines[i];
+            const double percent = std::stod(f[1]);
+            EXPECT_EQ(std::stoi(f[3]), c.channel);
+            EXPECT_NEAR(std::stod(f[2]), percent * c.upper / 100.0, 0.3) << lines[i];
+            EXPECT_NEAR(std::stod(f[7]), c.zero + c.span * percent / 100.0, 0.015) << lines[i];
+            EXPECT_EQ(f[9], "yes");
+        }
     }
 }
 
@@ -107,7 +118,7 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
     const std::string where = " --archive " + archive;
     const Result none = Orvelctl(
         "--simulate brask --virtual-clock verify --points 0,100"
-        " --channels 2 --serials X-1 --no-archive" +
+        " --channels 1 --serials X-1 --no-archive" +
         where);
     ASSERT_EQ(none.exitCode, 0) << none.out;
     EXPECT_EQ(std::fopen(archive.c_str(), "r"), nullptr);
@@ -115,7 +126,7 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
     for (int run = 0; run < 2; ++run) {
         const Result r = Orvelctl(
             "--simulate brask --virtual-clock verify --points 0,100"
-            " --channels 2,3 --serials X-1,X-2" +
+            " --channels 1,2 --serials X-1,X-2" +
             where);
         ASSERT_EQ(r.exitCode, 0) << r.out;
     }
@@ -128,10 +139,10 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
         const std::vector<std::string> f = Split(lines[i], ',');
         ASSERT_EQ(f.size(), 18u) << lines[i];
         EXPECT_EQ(f[2], "verification");
-        EXPECT_EQ(f[5], "3");  // channel
+        EXPECT_EQ(f[5], "2");  // channel
         EXPECT_EQ(f[6], "X-2");
-        // Channel 3's known error: 0.12 at 0 %, 0.12 - 0.04 at 100 %.
-        const double expected = f[10] == "0.00" ? 0.12 : 0.08;
+        // Channel 2's known error: -0.08 at 0 %, -0.08 + 0.06 at 100 %.
+        const double expected = f[10] == "0.00" ? -0.08 : -0.02;
         EXPECT_NEAR(std::stod(f[16]), expected, 0.02) << lines[i];
     }
     EXPECT_EQ(Orvelctl("history --serial nobody" + where).out.find('\n') + 1, lines[0].size() + 1);
@@ -148,12 +159,14 @@ TEST(OrvelctlProcess, VerifyExitCodeTellsTheResult) {
         size_t rows;
     };
     const Case cases[] = {
-        {"--points 0,50,100", 0, 3 * 4},
-        {"--points 0,50,100 --allowed-error 0.0001", 5, 3 * 4},
-        {"--points 0,50,100 --allowed-error 0.0001 --strict", 4, 0},
+        {"--points 0,50,100 --channels 1,2", 0, 3 * 2},
+        {"--points 0,50,100 --channels 1,2 --allowed-error 0.0001", 5, 3 * 2},
+        {"--points 0,50,100 --channels 1,2 --allowed-error 0.0001 --strict", 4, 0},
         // Channel 4's error grows with the pressure: the last point is never
         // accepted, the two before it are printed.
-        {"--points 0,50,100 --channels 4 --allowed-error 0.025 --strict", 4, 2},
+        {"--points 0,50,100 --channels 4 --range 0:400 --output 20:4 --allowed-error 0.05 "
+         "--strict",
+         4, 2},
     };
     for (const Case& c : cases) {
         const Result r =
@@ -349,6 +362,11 @@ TEST(OrvelctlProcess, HartSearchFindsTheTransmitterOnEveryChannel) {
     for (const std::string& line : Split(r.out, '\n')) {
         if (!line.empty() && line[0] != '#') rows.push_back(line);
     }
+    // Range and unit as each transmitter of the bench has them.
+    const struct {
+        double upper;
+        const char* unit;  // CP1251 unit text, printed as UTF-8
+    } kDevices[] = {{600.0, "кПа"}, {6.0, "Бар"}, {250.0, "кПа"}, {0.4, "МПа"}};
     ASSERT_EQ(rows.size(), 4u) << r.out;
     for (size_t c = 0; c < rows.size(); ++c) {
         const std::vector<std::string> f = Split(rows[c], '\t');
@@ -356,8 +374,8 @@ TEST(OrvelctlProcess, HartSearchFindsTheTransmitterOnEveryChannel) {
         EXPECT_EQ(f[0], std::to_string(c + 1));
         EXPECT_EQ(f[1], "0");                         // polling address
         EXPECT_EQ(f[4], std::to_string(100001 + c));  // device id
-        EXPECT_NEAR(std::stod(f[6]), 600.0, 1e-3);    // upper range value
-        EXPECT_EQ(f[7], "кПа");                       // CP1251 unit text, printed as UTF-8
+        EXPECT_NEAR(std::stod(f[6]), kDevices[c].upper, 1e-3) << rows[c];
+        EXPECT_EQ(f[7], kDevices[c].unit) << rows[c];
         EXPECT_EQ(f[8], "4-20 mA");
         EXPECT_EQ(f[9], "complete");
     }
@@ -428,9 +446,9 @@ TEST(OrvelctlProcess, ProgressTextsAreEnglish) {
     } kCases[] = {
         {simulated + "hart-search", 0},
         {simulated + "hart-current-check --channels 1", 0},
-        {simulated + "verify --points 0,100 --no-archive", 0},
+        {simulated + "verify --points 0,100 --channels 1,2 --no-archive", 0},
         // The run is kept in the queue.
-        {simulated + "verify --points 0,100" + unreachable, 0},
+        {simulated + "verify --points 0,100 --channels 1,2" + unreachable, 0},
         // Refused before the run.
         {simulated + "verify --points 0,100 --no-archive --protocol " + home + "/missing.xls", 1},
         {"history --serial X" + unreachable, 7},
@@ -450,9 +468,9 @@ TEST(OrvelctlProcess, ProgressTextsAreEnglish) {
 TEST(OrvelctlProcess, HartWriteReadsTheWrittenValuesBack) {
     // The device is re-read after the write; the printed block is the device's.
     const Result r = Orvelctl(
-        "--simulate brask --virtual-clock hart-write --channel 2 --damping 2 --range 0:400");
+        "--simulate brask --virtual-clock hart-write --channel 1 --damping 2 --range 0:400");
     ASSERT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find("channel: 2\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("channel: 1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("damping: 2.000 s"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("range: 0.0000 .. 400.0000 кПа"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("transfer function: 0 (linear)"), std::string::npos) << r.out;
@@ -468,12 +486,12 @@ TEST(OrvelctlProcess, HartWriteTheDeviceRefusesIsAFailure) {
 }
 
 TEST(OrvelctlProcess, HartCurrentCheckPrintsThreePointsPerChannel) {
-    const Result r = Orvelctl("--simulate brask --virtual-clock hart-current-check --channels 1,3");
+    const Result r = Orvelctl("--simulate brask --virtual-clock hart-current-check --channels 1,2");
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::vector<std::string> lines = Split(r.out, '\n');
     ASSERT_EQ(lines.size(), 1u + 2u * 3u) << r.out;
     EXPECT_EQ(lines[0], "channel,set_mA,measured_mA,deviation_pct");
-    const char* channels[6] = {"1", "1", "1", "3", "3", "3"};
+    const char* channels[6] = {"1", "1", "1", "2", "2", "2"};
     const double set[3] = {4, 12, 20};
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = Split(lines[i], ',');

@@ -270,9 +270,9 @@ void CalcOfficeTest::orvelctlWritesTheProtocolOfItsRun() {
     env.remove("XDG_CONFIG_HOME");
     orvelctl.setProcessEnvironment(env);
     const QString archiveFile = dir_.filePath("archive.sqlite");
-    orvelctl.start(ORVELCTL,
-                   {"--simulate", "brask", "--virtual-clock", "--archive", archiveFile, "verify",
-                    "--points", "0,50,100", "--protocol", PROTOCOL_TEMPLATE, "--project", project});
+    orvelctl.start(ORVELCTL, {"--simulate", "brask", "--virtual-clock", "--archive", archiveFile,
+                              "verify", "--channels", "1,2", "--points", "0,50,100", "--protocol",
+                              PROTOCOL_TEMPLATE, "--project", project});
     QVERIFY(orvelctl.waitForFinished(180000));
     const QString notes = QString::fromUtf8(orvelctl.readAllStandardError());
     QVERIFY2(orvelctl.exitCode() == 0, qPrintable(notes));

@@ -18,10 +18,14 @@
 #include <cstdlib>
 #include <functional>
 
+#include "device_fields.h"
+#include "device_grid.h"
 #include "main_window.h"
 #include "orvel/tdev.h"
+#include "setup_view.h"
 #include "sim/bench.h"
 #include "support/dialogs.h"
+#include "support/table_cell_editor.h"
 #include "workstation_options.h"
 
 namespace {
@@ -204,6 +208,33 @@ class SimulatedBenchTest : public QObject {
         form_->portMenus->moduleSwitch->trigger();
         QVERIFY(PumpUntil([&] { return form_->pressureLabel->text().startsWith("P= "); }, 5000));
         QVERIFY(QFile::remove(ports_.filePath("COM9")));
+    }
+
+    // "Считать HART" on the bench fills the set-up's grid with its four
+    // transmitters, each with its own range and unit.
+    void hartReadShowsTheBenchsFourTransmitters() {
+        form_->SelectMode(arm::Mode::Setup);
+        // Before any search the module's channel states are unread: the
+        // read must not be refused for that.
+        QCOMPARE(dev_->healthyChannels, 0);
+        QTest::mouseClick(form_->setupView->readHartButton, Qt::LeftButton);
+        ws::TableCellEditor* grid = form_->setupView->deviceGrid->editor();
+        QVERIFY2(
+            PumpUntil([&] { return grid->GetText(arm::param::kRowSerial, 3) == "100004"; }, 600000),
+            qPrintable(grid->GetText(arm::param::kRowSerial, 3)));
+        QCoreApplication::processEvents();
+        const struct {
+            const char* upper;
+            const char* unit;
+        } kFound[] = {{"600", "кПа"}, {"6", "Бар"}, {"250", "кПа"}, {"0.4", "МПа"}};
+        for (int c = 0; c < 4; ++c) {
+            QCOMPARE(grid->GetText(arm::param::kRowEnabled, c), QString("Да"));
+            QCOMPARE(grid->GetText(arm::param::kRowSerial, c), QString::number(100001 + c));
+            QCOMPARE(grid->GetText(arm::param::kRowUpper, c), QString(kFound[c].upper));
+            QCOMPARE(grid->GetText(arm::param::kRowUnit, c), QString(kFound[c].unit));
+        }
+        QVERIFY(form_->grab().save(QDir(SCREENSHOT_DIR).filePath("training_brask_four.png")));
+        form_->SelectMode(arm::Mode::Measurement);
     }
 
     // Leaving while the controller holds pressure, the operator chose to

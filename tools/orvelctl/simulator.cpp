@@ -3,6 +3,7 @@
 #include "host/simulator_attachment.h"
 #include "sim/bench.h"
 #include "sim/bench_config.h"
+#include "sim/training_bench.h"
 
 namespace orvelctl {
 
@@ -38,19 +39,8 @@ class Bench final : public SimulatedBench {
 
 sim::BenchConfig Config(const std::string& family) {
     sim::BenchConfig config =
-        family == "orvel" ? sim::BenchConfig::Orvel() : sim::BenchConfig::Brask();
+        sim::TrainingBench(family == "orvel" ? sim::Family::Orvel : sim::Family::Brask);
     config.timing = sim::LineTiming::Real;
-    const double zero[4] = {0.05, -0.08, 0.12, 0.0};
-    const double span[4] = {0.0, 0.06, -0.04, 0.03};
-    for (int c = 0; c < 4; ++c) {
-        config.channels[c].clear();
-        sim::TransmitterConfig t;
-        t.polling_address = 0;
-        t.device_id = 100001u + static_cast<uint32_t>(c);
-        t.zero_error_pct = zero[c];
-        t.span_error_pct = span[c];
-        config.channels[c].push_back(t);
-    }
     return config;
 }
 

@@ -1,6 +1,7 @@
-// The built-in simulator of `--simulate`: a bench of the chosen family with
-// a 0..600 kPa transmitter on each of the four channels (each with its own
-// small known error), attached through the library's SerialAttachDevice.
+// The built-in simulator of `--simulate`: the workstation's training bench
+// of the chosen family (sim/training_bench.h: four HART transmitters of
+// different ranges, units and outputs, each with its own small known error),
+// attached through the library's SerialAttachDevice.
 #ifndef TOOLS_ORVELCTL_SIMULATOR_H
 #define TOOLS_ORVELCTL_SIMULATOR_H
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim/bench.h"
+#include "sim/training_bench.h"
 #include "workstation_context.h"
 
 namespace arm {
@@ -17,12 +18,10 @@ void RetainBenchUntilExit(std::shared_ptr<void> bench) {
 }
 
 SimulatorAttachment AttachSimulatedBench(WorkstationContext& context, const QString& family) {
-    sim::BenchConfig config =
-        family == "orvel" ? sim::BenchConfig::Orvel() : sim::BenchConfig::Brask();
     // A Brask bench has its external reference module on a port of its own,
     // for the operator to switch to from the menu.
-    if (family != "orvel") config.tulm.link = sim::TulmLink::OwnPort;
-    auto bench = std::make_shared<sim::Bench>(config);
+    auto bench = std::make_shared<sim::Bench>(
+        sim::TrainingBench(family == "orvel" ? sim::Family::Orvel : sim::Family::Brask));
     // The bench's ambient meter: the stand-in library beside the program,
     // unless the environment names another one.
     if (qEnvironmentVariableIsEmpty("ORVEL_AMBIENT_LIBRARY"))

@@ -642,7 +642,11 @@ void SetupView::TakeFoundHartDevices() {
 }
 
 void SetupView::ReadHartDevices() {
-    if (dev_.healthyChannels < 1) {
+    // As the HART view's search: the module's channel states are read by
+    // the search itself, so before the first search the count of usable
+    // channels is 0 and would refuse every read; only a missing module
+    // leaves nothing to read.
+    if (dev_.moduleFitted == 0) {
         ws::ShowMessageText(QStringLiteral("Нет подключенных устройств!"), false);
         return;
     }
