@@ -212,6 +212,7 @@ void ParamDataTest::projectValuesNobodyCouldTypeAreRefused() {
     }
     QCOMPARE(loaded, -1);
     QVERIFY2(ws::ZDialog()->text().contains(named), qPrintable(ws::ZDialog()->text()));
+    ws::ZDialog()->hide();  // the next question gets the dialog of its own
     // Nothing of it was taken.
     QCOMPARE(b.dev->dut[1].enabled, 0);
     QCOMPARE(Field(b.dev->dut[1].name, sizeof b.dev->dut[1].name), QString());
