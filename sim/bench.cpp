@@ -102,11 +102,11 @@ Bench::Bench(const BenchConfig& config) : config_(config), pressure_(ScaledPneum
     PortOptions main_options;
     main_options.name = "calibrator";
     main_options.hart = config.velt;
-    main_port_ = std::make_unique<SimPort>(main_options, &clock_, main_responder_.get(), &log_);
+    main_port_ = std::make_unique<SimPort>(main_options, &clock_, main_responder_.get(), nullptr);
     PortOptions tulm_options;
     tulm_options.name = "tulm";
     tulm_options.calibrator_baud = config.tulm.baud;
-    tulm_port_ = std::make_unique<SimPort>(tulm_options, &clock_, tulm_responder_.get(), &log_);
+    tulm_port_ = std::make_unique<SimPort>(tulm_options, &clock_, tulm_responder_.get(), nullptr);
     // The external module's port exists only when the module has one.
     if (config.tulm.link != TulmLink::OwnPort) tulm_port_->Unplug();
     SetTiming(config.timing);
@@ -116,6 +116,12 @@ Bench::Bench(const BenchConfig& config) : config_(config), pressure_(ScaledPneum
 }
 
 Bench::~Bench() = default;
+
+void Bench::KeepLog(bool keep) {
+    main_port_->SetLog(keep ? &log_ : nullptr);
+    tulm_port_->SetLog(keep ? &log_ : nullptr);
+    if (!keep) log_.clear();
+}
 
 void Bench::SetTiming(LineTiming timing) {
     main_port_->SetTiming(timing);

@@ -99,7 +99,10 @@ class Bench {
     // the order of their times, at the first port call or AdvanceTo after it.
     void After(int64_t delay_ms, std::function<void(Bench&)> action);
 
-    // Every request any port received, in order.
+    // Every request any port received, in order, from the moment a test
+    // asks for it with KeepLog: a bench serving a workstation for a day
+    // would otherwise grow by every request it ever answered.
+    void KeepLog(bool keep = true);
     const std::vector<LoggedRequest>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
 

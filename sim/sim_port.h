@@ -83,6 +83,8 @@ class SimPort {
     void SetTiming(LineTiming timing) { timing_ = timing; }
     LineTiming Timing() const { return timing_; }
     void SetCalibratorBaud(uint32_t baud) { options_.calibrator_baud = baud; }
+    // Where the requests are logged; null: nowhere.
+    void SetLog(std::vector<LoggedRequest>* log) { log_ = log; }
 
     void Unplug();
     void Plug();

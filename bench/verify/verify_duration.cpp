@@ -152,7 +152,7 @@ bool Verify(bool earlyReads, bool print, Outcome& outcome) {
     host::ApplyReadinessSettings(dev);
     const float halfWidth = dev.pressureStats.halfWidth;
 
-    bench.ClearLog();
+    bench.KeepLog();
     meter.Reset();
     const uint32_t start = PlatTickCount();
     SetTask(ORVEL_TASK_VERIFY, nullptr);

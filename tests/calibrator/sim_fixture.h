@@ -55,6 +55,7 @@ class SimTest : public ::testing::Test {
     sim::Bench& Attach(int number, const sim::BenchConfig& config) {
         auto bench = std::make_unique<sim::Bench>(config);
         sim::Bench& ref = *bench;
+        ref.KeepLog();
         SerialAttachDevice(number, ref.CalibratorPort());
         benches_[number] = std::move(bench);
         return ref;

@@ -54,6 +54,7 @@ class HartSimTest : public ::testing::Test {
         });
         dev().hostWindow = window_.Window();
         bench_ = std::make_unique<sim::Bench>(config);
+        bench_->KeepLog();
         SerialAttachDevice(kComPort, bench_->CalibratorPort());
         orvel::activePort = &orvel::mainPort;
         orvel::mainPort.handle = orvel::OpenComPort(kComPort, 9600, orvel::kParityNone);

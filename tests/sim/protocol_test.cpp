@@ -98,9 +98,13 @@ TEST(SimProtocol, CalibratorFramesAreUnderstoodOnlyAt9600WithoutParity) {
     EXPECT_TRUE(host.Ask("1;0;"));
 }
 
-TEST(SimProtocol, RequestsAreLoggedWithTheirData) {
+// Only when asked: a bench serving a workstation all day keeps nothing.
+TEST(SimProtocol, RequestsAreLoggedWithTheirDataWhenAsked) {
     sim::Bench bench(sim::BenchConfig::Brask());
     Host host(bench.CalibratorPort());
+    host.Ask("1;8;1;");
+    EXPECT_TRUE(bench.Log().empty());
+    bench.KeepLog();
     host.Ask("1;8;1;");
     host.Ask("3;41;16;0;");
     ASSERT_EQ(bench.Log().size(), 2u);

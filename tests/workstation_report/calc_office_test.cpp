@@ -68,6 +68,8 @@ class CalcOfficeTest : public QObject {
     void fillsTheTemplate();
     void ownTemplateLeavesNoPlaceholder();
     void missingTemplateLeavesNoFile();
+    void whatIsNotASpreadsheetIsRefused_data();
+    void whatIsNotASpreadsheetIsRefused();
     void failureAfterTheCopyLeavesNoCopy();
     void orvelctlWritesTheProtocolOfItsRun();
 
@@ -203,6 +205,39 @@ void CalcOfficeTest::missingTemplateLeavesNoFile() {
     const HelperResult result = Run({builder.set(), false});
     QCOMPARE(result.code, -16);
     QCOMPARE(result.errorText, "Файл шаблона не существует");
+    QCOMPARE(QDir(reports_).entryList(QDir::Files), before);
+}
+
+void CalcOfficeTest::whatIsNotASpreadsheetIsRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QFile real(QStringLiteral(TEST_TEMPLATE));
+    QVERIFY(real.open(QIODevice::ReadOnly));
+    const QByteArray workbook = real.readAll();
+    QByteArray noise(3000, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    QTest::newRow("text") << QByteArray("a note, not a workbook\n");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("noise") << noise;
+    QTest::newRow("truncated workbook") << workbook.left(workbook.size() / 2);
+}
+
+// The office reads any bytes as a text table; a template must be a workbook
+// of its own format, or it is refused with the office's words and no
+// protocol file is left.
+void CalcOfficeTest::whatIsNotASpreadsheetIsRefused() {
+    QFETCH(QByteArray, bytes);
+    const QString name = dir_.filePath(QStringLiteral("шаблон %1.xls").arg(QTest::currentDataTag()));
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ReportBuilder builder(OneChannelInput(name, reports_, 0.1));
+    QCOMPARE(builder.BuildReport(), 0);
+    const QStringList before = QDir(reports_).entryList(QDir::Files);
+    const HelperResult result = Run({builder.set(), false});
+    QCOMPARE(result.code, -5);
+    QVERIFY(!result.errorText.isEmpty());
+    QVERIFY2(!result.detail.isEmpty(), qPrintable(result.errorText));
     QCOMPARE(QDir(reports_).entryList(QDir::Files), before);
 }
 

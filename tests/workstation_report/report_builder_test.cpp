@@ -101,6 +101,8 @@ void ReportBuilderTest::fileNames_data() {
                                               << "Протокол калибовки ДД №№ 12_3 45 .xls";
     QTest::newRow("backslash, ods template") << false << QStringList{"a\\b"} << "ods"
                                              << "Протокол поверки ДД №№ a_b .ods";
+    QTest::newRow("line break and tab") << false << QStringList{"12\n3", "4\t5\r"} << "xls"
+                                        << "Протокол поверки ДД №№ 12_3 4_5_ .xls";
 }
 
 void ReportBuilderTest::fileNames() {

@@ -52,6 +52,8 @@ class ParamDataTest : public QObject {
     void projectRoundTrip();
     void projectWithoutDevicesLoadsDefaults();
     void projectValuesAreBroughtIntoTheTables();
+    void projectValuesNobodyCouldTypeAreRefused_data();
+    void projectValuesNobodyCouldTypeAreRefused();
     void largeRangeSurvivesLoadAndSave();
     void pointEdits_data();
     void pointEdits();
@@ -172,6 +174,51 @@ void ParamDataTest::projectValuesAreBroughtIntoTheTables() {
     arm::param::LoadDevice(ini, 1, d);
     QCOMPARE(Field(d.unit, sizeof d.unit), QStringLiteral("кПа"));
     QCOMPARE(d.kpaFactor, 1.0f);
+}
+
+void ParamDataTest::projectValuesNobodyCouldTypeAreRefused_data() {
+    QTest::addColumn<QString>("device");  // keys of Device_ch_1 (channel 2), enabled
+    QTest::addColumn<QString>("named");   // what the message names; empty: loaded
+    QTest::newRow("inverted range") << "Min=100\nMax=-100"
+                                    << "канал 2, «Pн» (Min)";
+    QTest::newRow("lower limit above the default upper") << "Min=700"
+                                                         << "«Pн» (Min): Pн = 700 больше Pв = 600";
+    QTest::newRow("upper limit not a number") << "Max=nan"
+                                              << "«Pв» (Max): «nan» не число";
+    QTest::newRow("lower limit infinite") << "Min=-inf"
+                                          << "«Pн» (Min)";
+    QTest::newRow("negative damping") << "tDamp=-100"
+                                      << "«Время демпф.» (tDamp)";
+    QTest::newRow("negative tolerance") << "errOk=-0.5"
+                                        << "«Допуск, %» (errOk)";
+    QTest::newRow("usable values") << "Min=-100\nMax=100\ntDamp=0\nerrOk=0.25"
+                                   << "";
+}
+
+void ParamDataTest::projectValuesNobodyCouldTypeAreRefused() {
+    QFETCH(QString, device);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QString name = dir.filePath("values.aip");
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ws::ToCp1251("[Device_ch_1]\nenabled=1\nname=Проект\n" + device + "\n"));
+    f.close();
+    Bench b(dir.path());
+    ws::ZDialog()->ShowMessageText(QString(), false);
+    b.session.projectFileName = name;
+    const int loaded = b.view->LoadSaveProject(false);
+    if (named.isEmpty()) {
+        QCOMPARE(loaded, 0);
+        QCOMPARE(Field(b.dev->dut[1].name, sizeof b.dev->dut[1].name), QStringLiteral("Проект"));
+        return;
+    }
+    QCOMPARE(loaded, -1);
+    QVERIFY2(ws::ZDialog()->text().contains(named), qPrintable(ws::ZDialog()->text()));
+    ws::ZDialog()->hide();  // the next question gets the dialog of its own
+    // Nothing of it was taken.
+    QCOMPARE(b.dev->dut[1].enabled, 0);
+    QCOMPARE(Field(b.dev->dut[1].name, sizeof b.dev->dut[1].name), QString());
 }
 
 void ParamDataTest::largeRangeSurvivesLoadAndSave() {

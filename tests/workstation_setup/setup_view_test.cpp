@@ -56,6 +56,7 @@ class ParamViewTest : public QObject {
     void sessionLinksAreOfferedAndWithdrawn();
     void validation_data();
     void validation();
+    void gridTextsAreTypedNoLongerThanTheRecordHolds();
     void limitsSurviveARedisplay_data();
     void limitsSurviveARedisplay();
     void typedLimitIsKeptWhenAnotherCellIsClicked();
@@ -144,6 +145,27 @@ void ParamViewTest::validation() {
     if (valid) {
         QCOMPARE(b.dev->rangeBase, ranges[0]);
         QCOMPARE(b.dev->rangeSpan, ranges[1] - ranges[0]);
+    }
+}
+
+// A serial typed longer than the record's field would be cut there, and the
+// archive would keep a serial no one asks for: the cell takes no more.
+void ParamViewTest::gridTextsAreTypedNoLongerThanTheRecordHolds() {
+    Bench b;
+    b.Enable(0, 0, 600);
+    ws::TableCellEditor* ed = b.view->deviceGrid->editor();
+    const QString typed = QStringLiteral("SN-%1").arg(QString(60, QChar('7')));
+    for (const auto& [row, field] :
+         {std::pair{3, b.dev->dut[0].serial}, std::pair{1, b.dev->dut[0].name}}) {
+        QVERIFY(ed->Click(row, 0));
+        auto* box = qobject_cast<QLineEdit*>(ed->OpenEditor());
+        QVERIFY(box);
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        b.view->deviceGrid->ApplyChannel(0);
+        const QString cell = ed->GetText(row, 0);
+        QCOMPARE(cell.size(), 39);
+        QCOMPARE(ws::FieldText(field, 40), cell);
     }
 }
 

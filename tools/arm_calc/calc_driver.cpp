@@ -7,6 +7,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
@@ -71,6 +72,24 @@ OUString FilterFor(const QString& path) {
     return OUString("MS Excel 97");
 }
 
+// The office's import filter for a template of a known spreadsheet format,
+// empty for another suffix. Named, it makes the office refuse a file that is
+// not of that format with its own error, where its type detection would
+// read any bytes at all as a text table and "fill" that.
+OUString ImportFilterFor(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "xls" || suffix == "xlsx" || suffix == "ods" || suffix == "fods")
+        return FilterFor(path);
+    return OUString();
+}
+
+// Filters that read anything as a sheet: a template read through one of
+// them is not a spreadsheet.
+bool ReadsAnything(const OUString& filter) {
+    return filter.startsWith("Text") || filter.indexOf("HTML") >= 0 ||
+           filter.indexOf("csv") >= 0;
+}
+
 struct Failure {
     int code;
     QString detail;
@@ -79,34 +98,43 @@ struct Failure {
 class Workbook {
   public:
     Workbook(OfficeProcess& office, const QString& path) {
+        // An empty file opens as a new, empty workbook whatever the filter.
+        if (QFileInfo(path).size() == 0) throw Failure{report::kCannotOpenFile, "empty file"};
         uno::Reference<frame::XComponentLoader> loader(office.desktop(), uno::UNO_QUERY_THROW);
+        const OUString filter = ImportFilterFor(path);
         beans::PropertyValue props[] = {
             Property("Hidden", uno::Any(true)),
             Property("MacroExecutionMode", uno::Any(document::MacroExecMode::NEVER_EXECUTE)),
             Property("ReadOnly", uno::Any(false)),
+            Property("FilterName", uno::Any(filter)),
         };
         try {
-            component_ =
-                loader->loadComponentFromURL(FileUrl(path), OUString("_blank"), 0,
-                                             uno::Sequence<beans::PropertyValue>(props, 3));
+            component_ = loader->loadComponentFromURL(
+                FileUrl(path), OUString("_blank"), 0,
+                uno::Sequence<beans::PropertyValue>(props, filter.isEmpty() ? 3 : 4));
         } catch (const uno::Exception& e) {
             throw Failure{report::kCannotOpenFile, Q(e.Message)};
         }
-        if (!component_.is()) throw Failure{report::kCannotOpenFile, {}};
+        if (!component_.is())
+            throw Failure{report::kCannotOpenFile,
+                          filter.isEmpty() ? QString()
+                                           : QStringLiteral("not readable as %1").arg(Q(filter))};
         uno::Reference<sheet::XSpreadsheetDocument> document(component_, uno::UNO_QUERY);
-        if (!document.is()) throw Failure{report::kCannotOpenFile, "not a spreadsheet"};
+        if (!document.is()) Refuse("not a spreadsheet");
+        uno::Reference<frame::XModel> model(component_, uno::UNO_QUERY);
+        if (model.is()) {
+            const uno::Sequence<beans::PropertyValue> args = model->getArgs();
+            for (sal_Int32 i = 0; i < args.getLength(); ++i) {
+                OUString used;
+                if (args[i].Name == "FilterName" && (args[i].Value >>= used) && ReadsAnything(used))
+                    Refuse(QStringLiteral("read as %1, not a spreadsheet").arg(Q(used)));
+            }
+        }
         sheets_.set(document->getSheets(), uno::UNO_QUERY);
         if (!sheets_.is()) throw Failure{report::kNoSheets, {}};
     }
 
-    ~Workbook() {
-        try {
-            uno::Reference<util::XCloseable> closeable(component_, uno::UNO_QUERY);
-            if (closeable.is()) closeable->close(true);
-        } catch (const uno::Exception&) {
-            // A document that cannot be closed goes with the office.
-        }
-    }
+    ~Workbook() { Close(); }
 
     sal_Int32 SheetCount() { return sheets_->getCount(); }
 
@@ -124,6 +152,22 @@ class Workbook {
     }
 
   private:
+    void Close() {
+        try {
+            uno::Reference<util::XCloseable> closeable(component_, uno::UNO_QUERY);
+            if (closeable.is()) closeable->close(true);
+        } catch (const uno::Exception&) {
+            // A document that cannot be closed goes with the office.
+        }
+        component_.clear();
+    }
+    // The loaded document is not a template: closed (no destructor runs
+    // for a workbook that never was), then refused.
+    [[noreturn]] void Refuse(const QString& detail) {
+        Close();
+        throw Failure{report::kCannotOpenFile, detail};
+    }
+
     uno::Reference<lang::XComponent> component_;
     uno::Reference<container::XIndexAccess> sheets_;
 };

@@ -10,7 +10,11 @@ QString ReportFileName(bool isCalibration, const QStringList& serials, const QSt
     QString name = isCalibration ? QStringLiteral("Протокол калибовки ДД №№ ")
                                  : QStringLiteral("Протокол поверки ДД №№ ");
     for (QString serial : serials) {
-        serial.replace('\\', '_').replace('/', '_');
+        // A separator would put the protocol into another folder; a line
+        // break or a tab makes a name that is printed, stored and typed as
+        // something else than the file.
+        for (QChar& ch : serial)
+            if (ch == '\\' || ch == '/' || ch.category() == QChar::Other_Control) ch = '_';
         name += serial + ' ';
     }
     return name + '.' + extension;

@@ -387,7 +387,12 @@ void MainWindow::FinishStartUp() {
                             " не удаётся прочитать как проект; проект не открыт.");
         context_.projectFileName.clear();
     }
-    setupView->LoadSaveProject(false);
+    if (setupView->LoadSaveProject(false) != 0) {
+        // Refused with a message: the set-up starts from its defaults and
+        // the refused file is not saved over.
+        context_.projectFileName.clear();
+        setupView->LoadSaveProject(false);
+    }
     setupView->RangeFromChannels();
     runView->InitView();
     portMenus->EnsureOnePortChecked();

@@ -54,8 +54,13 @@ void ProjectCommands::Open() {
                             " не удаётся прочитать как проект. Открытый проект не изменён.");
         return;
     }
+    const QString previous = context_.projectFileName;
     context_.projectFileName = file;
-    setupView_->LoadSaveProject(false);
+    // Refused (with its message) when a value is one nobody could type.
+    if (setupView_->LoadSaveProject(false) != 0) {
+        context_.projectFileName = previous;
+        return;
+    }
     setupView_->RangeFromChannels();
 }
 

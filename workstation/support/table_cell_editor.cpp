@@ -47,9 +47,9 @@ TableCellEditor::TableCellEditor(QTableWidget* table, int entries, Choose choose
             [this](int row, int column) { Click(row, column - 1); });
 }
 
-int TableCellEditor::SetTextRow(int entry) {
+int TableCellEditor::SetTextRow(int entry, int maxLength) {
     if (entry < 0 || entry >= static_cast<int>(entries_.size())) return -1;
-    entries_[static_cast<size_t>(entry)] = Entry{kText, {}};
+    entries_[static_cast<size_t>(entry)] = Entry{kText, {}, maxLength};
     return 0;
 }
 
@@ -219,6 +219,7 @@ QWidget* TableCellEditor::createEditor(QWidget* parent, const QStyleOptionViewIt
         auto* line = new QLineEdit(parent);
         line->setObjectName(QStringLiteral("ListView_Edit"));
         line->setFrame(false);
+        if (e->maxLength > 0) line->setMaxLength(e->maxLength);
         editor = line;
     } else if (e->kind == kChoice) {
         auto* combo = new ChoiceBox(parent);

@@ -35,8 +35,10 @@ class TableCellEditor : public QStyledItemDelegate {
     // configured.
     TableCellEditor(QTableWidget* table, int entries, Choose choose = Choose::ByRow);
 
-    // Each returns 0, or -1 when the entry does not exist.
-    int SetTextRow(int entry);
+    // Each returns 0, or -1 when the entry does not exist. A text row's
+    // editor takes at most `maxLength` characters (0: any number), so that
+    // nothing typed is cut off where the text is kept.
+    int SetTextRow(int entry, int maxLength = 0);
     int SetNumberRow(int entry);
     int SetChoiceRow(int entry, const QStringList& texts);
     int SetToggleRow(int entry, const QString& state0, const QString& state1);
@@ -93,6 +95,7 @@ class TableCellEditor : public QStyledItemDelegate {
     struct Entry {
         Kind kind = kReadOnly;
         QStringList texts;
+        int maxLength = 0;
     };
     const Entry* EntryFor(int row, int column) const;
     // A printable key on the table with no editor open: opens the current

@@ -63,7 +63,16 @@ DeviceGrid::DeviceGrid(orvel::TDev& dev, Links links, QWidget* parent)
 
     editor_ = new ws::TableCellEditor(table, kGridRows, ws::TableCellEditor::Choose::ByRow);
     editor_->SetToggleRow(kRowEnabled, kOff, kOn);
-    for (int r = kRowName; r <= kRowOwner; ++r) editor_->SetTextRow(r);
+    // A text is typed no longer than its field in the record holds (one
+    // byte a character in the operators' code page, and the closing zero):
+    // a serial cut short there is one the archive never finds again.
+    const orvel::TDeviceUnderTest& field = dev_.dut[0];
+    const std::pair<int, size_t> texts[] = {{kRowName, sizeof field.name},
+                                            {kRowModel, sizeof field.model},
+                                            {kRowSerial, sizeof field.serial},
+                                            {kRowInventory, sizeof field.inventory},
+                                            {kRowOwner, sizeof field.owner}};
+    for (const auto& [row, size] : texts) editor_->SetTextRow(row, static_cast<int>(size) - 1);
     for (int r : {kRowUpper, kRowLower, kRowDamping, kRowAllowedError}) editor_->SetNumberRow(r);
     editor_->SetChoiceRow(kRowUnit, PressureUnitNames());
     const QStringList functions = TransferFunctionTexts();

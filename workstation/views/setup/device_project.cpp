@@ -1,6 +1,8 @@
 #include "device_project.h"
 
+#include <QStringList>
 #include <cmath>
+#include <optional>
 
 #include "device_fields.h"
 #include "host/pressure_units.h"
@@ -8,6 +10,7 @@
 #include "orvel/tdev.h"
 #include "project_sections.h"
 #include "support/ini_file.h"
+#include "support/number_format.h"
 #include "support/record_qstring.h"
 
 namespace arm::param {
@@ -46,6 +49,50 @@ void LoadDevice(const ws::IniFile& ini, int channel, orvel::TDeviceUnderTest& du
     text(dut.outputUnit, sizeof dut.outputUnit, "el_Unit", QStringLiteral("мА"));
     dut.lowerLimitKpa = dut.lowerLimit * dut.kpaFactor;
     dut.upperLimitKpa = dut.upperLimit * dut.kpaFactor;
+}
+
+QString ProblemInDevices(const ws::IniFile& ini) {
+    const QStringList captions = GridRowCaptions();
+    for (int channel = 0; channel < 4; ++channel) {
+        const QString s = project::DeviceSection(channel);
+        if (!ini.ReadBool(s, QStringLiteral("enabled"), false)) continue;
+        const auto where = [&](int row, const char* key) {
+            return QStringLiteral("канал %1, «%2» (%3)")
+                .arg(channel + 1)
+                .arg(captions.at(row).trimmed(), QLatin1String(key));
+        };
+        // A missing key takes its default, as a fresh record has it.
+        std::optional<double> values[4];
+        const struct {
+            int row;
+            const char* key;
+        } fields[] = {{kRowLower, "Min"},
+                      {kRowUpper, "Max"},
+                      {kRowDamping, "tDamp"},
+                      {kRowAllowedError, "errOk"}};
+        for (int i = 0; i < 4; ++i) {
+            const QString text = ini.ReadString(s, QLatin1String(fields[i].key), QString());
+            if (text.trimmed().isEmpty()) continue;
+            values[i] = ws::ParseDecimal(text);
+            if (!values[i] || !std::isfinite(*values[i]))
+                return QStringLiteral("%1: «%2» не число")
+                    .arg(where(fields[i].row, fields[i].key), text.trimmed());
+        }
+        const auto shown = [](double v) { return ws::FormatGeneral(static_cast<float>(v)); };
+        // The defaults LoadDevice gives a missing limit.
+        const double lower = values[0].value_or(0), upper = values[1].value_or(600);
+        if (lower > upper)
+            return QStringLiteral("%1: Pн = %2 больше Pв = %3")
+                .arg(where(values[0] ? kRowLower : kRowUpper, values[0] ? "Min" : "Max"),
+                     shown(lower), shown(upper));
+        if (values[2] && *values[2] < 0)
+            return QStringLiteral("%1: отрицательное время демпфирования %2")
+                .arg(where(kRowDamping, "tDamp"), shown(*values[2]));
+        if (values[3] && *values[3] < 0)
+            return QStringLiteral("%1: отрицательный допуск %2")
+                .arg(where(kRowAllowedError, "errOk"), shown(*values[3]));
+    }
+    return QString();
 }
 
 void SaveDevice(ws::IniFile& ini, int channel, const orvel::TDeviceUnderTest& dut) {

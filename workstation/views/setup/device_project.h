@@ -23,6 +23,14 @@ namespace arm::param {
 void LoadDevice(const ws::IniFile& ini, int channel, orvel::TDeviceUnderTest& dut);
 void SaveDevice(ws::IniFile& ini, int channel, const orvel::TDeviceUnderTest& dut);
 
+// The first value of an enabled channel's record that no one could type
+// into the set-up: a limit, damping or permissible error that is not a
+// number, a lower limit above the upper one, a negative damping or
+// permissible error. Empty when there is none; otherwise a text naming the
+// channel and the field, for a message that refuses the project (a run with
+// such a range would wait at its first point for ever).
+QString ProblemInDevices(const ws::IniFile& ini);
+
 }  // namespace arm::param
 
 #endif

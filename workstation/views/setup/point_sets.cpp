@@ -54,15 +54,38 @@ int PointSets::CopyToDevice(orvel::TDev& dev) const {
     return count;
 }
 
+namespace {
+
+// Set and point (from 1) of a point section's name, as PointSection writes
+// it (in any letter case); false for any other name.
+bool PointOfSection(const QString& name, int* set, int* point) {
+    static const QString kHead = project::PointSection(0, 1).section('_', 0, 1) + '_';
+    if (!name.startsWith(kHead, Qt::CaseInsensitive)) return false;
+    const QStringList parts = name.mid(kHead.size()).split('_');
+    if (parts.size() != 3) return false;
+    bool setOk = false, pointOk = false;
+    *set = parts[0].toInt(&setOk);
+    *point = parts[2].toInt(&pointOk);
+    return setOk && pointOk && *set >= 0 && *set < kPointSets && *point >= 1 &&
+           *point <= kPointsPerSet &&
+           QString::compare(name, project::PointSection(*set, *point), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 void PointSets::Load(const ws::IniFile& ini) {
-    for (int s = 0; s < kPointSets; ++s)
-        for (int n = 0; n < kPointsPerSet; ++n) {
-            const QString section = project::PointSection(s, n + 1);
-            Point& p = sets_[static_cast<size_t>(s)][static_cast<size_t>(n)];
-            p.exists = ini.ReadBool(section, QStringLiteral("exist"), false);
-            const double v = ini.ReadFloat(section, QStringLiteral("valuePrc"), 0);
-            p.valuePrc = std::isfinite(v) ? static_cast<float>(v) : 0.0f;
-        }
+    // A point without its section is an unused point at 0 %. The sections
+    // present are read, rather than the thousand a project may have asked
+    // for one by one.
+    for (PointSet& set : sets_) set.fill(Point{false, 0.0f});
+    for (const QString& section : ini.Sections()) {
+        int s = 0, n = 0;
+        if (!PointOfSection(section, &s, &n)) continue;
+        Point& p = sets_[static_cast<size_t>(s)][static_cast<size_t>(n - 1)];
+        p.exists = ini.ReadBool(section, QStringLiteral("exist"), false);
+        const double v = ini.ReadFloat(section, QStringLiteral("valuePrc"), 0);
+        p.valuePrc = std::isfinite(v) ? static_cast<float>(v) : 0.0f;
+    }
 }
 
 void PointSets::Save(ws::IniFile& ini) const {

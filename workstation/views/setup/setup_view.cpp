@@ -802,6 +802,16 @@ int SetupView::LoadSaveProject(bool save) {
     if (save && ws::IsReadOnlyFile(session_.projectFileName)) return -1;
 
     ws::IniFile ini(session_.projectFileName);
+    if (!save) {
+        // Values a project brings are held to what the set-up takes when
+        // typed; nothing of a project that has others is loaded.
+        const QString problem = ProblemInDevices(ini);
+        if (!problem.isEmpty()) {
+            ws::ShowMessageText(
+                QStringLiteral("Проект %1 не открыт: %2.").arg(session_.projectFileName, problem));
+            return -1;
+        }
+    }
     if (save) ControlsToRecord();
     filling_ = !save;
     ws::SaveLoadComponent(ini, save ? ws::kSaveState : ws::kLoadState, this);
