@@ -145,16 +145,16 @@ int RunHistory(const Options& options) {
         "uncertainty\n");
     for (const archive::RunRecord& run : history) {
         const archive::RunDevice& d = run.devices.front();
-        const QString head = QStringList{QString::number(run.id),
-                                         run.endedAt.toString(Qt::ISODate),
-                                         KindName(run.kind),
-                                         run.stopped ? "yes" : "no",
-                                         Field(run.job.protocolNumber),
-                                         QString::number(d.channel + 1),
-                                         Field(d.serial),
-                                         Field(d.name),
-                                         d.passed ? "yes" : "no"}
-                                 .join(',');
+        const QString head =
+            QStringList{QString::number(run.id), run.endedAt.toString(Qt::ISODate),
+                        KindName(run.kind), run.stopped ? "yes" : "no",
+                        Field(run.job.protocolNumber), QString::number(d.channel + 1),
+                        Field(d.serial), Field(d.name),
+                        // a stopped run has no verdict
+                        run.stopped ? ""
+                        : d.passed  ? "yes"
+                                    : "no"}
+                .join(',');
         if (run.points.empty()) std::printf("%s,,,,,,,,,\n", head.toUtf8().constData());
         for (const archive::RunPoint& p : run.points) {
             const QString line =
