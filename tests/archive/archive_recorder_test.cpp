@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "archive/run_queue.h"
 #include "tests/archive/sample_runs.h"
@@ -123,6 +129,115 @@ TEST_F(RecorderTest, ProtocolOfAQueuedRunGoesWithIt) {
     EXPECT_EQ(history[0].protocolPath, "/r/p.xls");
 }
 
+// Two programs on one queue file (two workstations on one account, or the
+// workstation and orvelctl): neither writes back a queue it read before the
+// other added to it.
+TEST_F(RecorderTest, TwoRecordersOnOneQueueLoseNoRun) {
+    BreakArchive();
+    auto first = MakeRecorder();
+    auto second = MakeRecorder();
+    first->Start();
+    second->Start();
+    const RunRecord a = SampleRun("Q-A"), b = SampleRun("Q-B"), c = SampleRun("Q-C");
+    EXPECT_FALSE(first->RecordRun(a));
+    EXPECT_FALSE(second->RecordRun(b));
+    EXPECT_FALSE(first->RecordRun(c));
+    EXPECT_EQ(first->QueuedCount(), 3);
+
+    RepairArchive();
+    EXPECT_TRUE(first->FlushQueue());
+    EXPECT_EQ(second->QueuedCount(), 0);
+    EXPECT_FALSE(QFile::exists(queueFile_));
+    for (const char* serial : {"Q-A", "Q-B", "Q-C"})
+        EXPECT_EQ(first->Store().SerialHistory(serial).size(), 1u) << serial;
+    // The second finds nothing left to write and writes nothing twice.
+    EXPECT_TRUE(second->FlushQueue());
+    EXPECT_EQ(first->Store().RunCount(), 3);
+}
+
+TEST_F(RecorderTest, RecordersQueueingAtTheSameTimeLoseNoRun) {
+    BreakArchive();
+    constexpr int kRuns = 12;
+    const auto record = [this](const QString& serial) {
+        ArchiveRecorder recorder(ArchiveLocation::SQLiteFile(archiveFile_), queueFile_);
+        recorder.Start();
+        for (int i = 0; i < kRuns; ++i) recorder.RecordRun(SampleRun(serial, 1));
+    };
+    std::thread one(record, "T-1"), two(record, "T-2");
+    one.join();
+    two.join();
+    RunQueue queue(queueFile_);
+    QueueContent content;
+    QString error;
+    ASSERT_TRUE(queue.Read(&content, &error)) << error.toStdString();
+    EXPECT_EQ(content.runs.size(), 2u * kRuns);
+}
+
+// A run queued for one archive waits for that archive: another program
+// writing to another archive through the same queue leaves it there.
+TEST_F(RecorderTest, QueuedRunGoesOnlyToTheArchiveItWasMeantFor) {
+    BreakArchive();
+    auto other = MakeRecorder();
+    other->Start();
+    const RunRecord meant = SampleRun("FOR-X");
+    EXPECT_FALSE(other->RecordRun(meant));
+
+    const QString defaultFile = dir_.filePath("default.sqlite");
+    ArchiveRecorder plain(ArchiveLocation::SQLiteFile(defaultFile), queueFile_);
+    EXPECT_TRUE(plain.Start());
+    EXPECT_TRUE(plain.RecordRun(SampleRun("PLAIN")));
+    EXPECT_EQ(plain.QueuedCount(), 0);
+    EXPECT_TRUE(plain.FlushQueue());
+    EXPECT_TRUE(plain.Store().SerialHistory("FOR-X").empty());
+    EXPECT_EQ(plain.Store().RunCount(), 1);
+    EXPECT_EQ(other->QueuedCount(), 1);
+
+    RepairArchive();
+    auto restarted = MakeRecorder();
+    ASSERT_TRUE(restarted->Start());
+    const std::vector<RunRecord> history = restarted->Store().SerialHistory("FOR-X");
+    ASSERT_EQ(history.size(), 1u);
+    ExpectSameRun(meant, *restarted->Store().LoadRun(history[0].id));
+    EXPECT_FALSE(QFile::exists(queueFile_));
+}
+
+// Another program writing for a moment (2 s, well within the archive's busy
+// timeout) is waited for: the run goes into the archive, not the queue.
+TEST_F(RecorderTest, ArchiveBusyForAMomentIsWaitedFor) {
+    auto recorder = MakeRecorder();
+    ASSERT_TRUE(recorder->Start());
+    ASSERT_TRUE(recorder->RecordRun(SampleRun("BEFORE")));
+    std::atomic<bool> holding{false};
+    std::thread other([this, &holding] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other-writer");
+            db.setDatabaseName(archiveFile_);
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec("BEGIN IMMEDIATE"));
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            query.exec("COMMIT");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("other-writer");
+    });
+    for (int i = 0; i < 500 && !holding; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!holding) {
+        other.join();
+        FAIL() << "the other writer did not get the lock";
+    }
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(recorder->RecordRun(SampleRun("DURING"))) << recorder->LastError().toStdString();
+    other.join();
+    EXPECT_GE(waited.elapsed(), 1500);
+    EXPECT_EQ(recorder->QueuedCount(), 0);
+    EXPECT_EQ(recorder->Store().SerialHistory("DURING").size(), 1u);
+    EXPECT_TRUE(told.empty());
+}
+
 TEST(QueueText, RefusesWhatIsNotAQueue) {
     const char* cases[] = {
         "",
@@ -139,13 +254,14 @@ TEST(QueueText, RefusesWhatIsNotAQueue) {
         EXPECT_FALSE(error.isEmpty()) << text;
     }
     QueueContent content;
-    content.runs.push_back(SampleRun("A100"));
-    content.protocolPaths.emplace_back("uid-1", "/r/Протокол.xls");
+    content.runs.push_back({"/data/a.sqlite", SampleRun("A100")});
+    content.protocolPaths.push_back({"postgres://bench@db:5432/orvel", "uid-1", "/r/Протокол.xls"});
     QueueContent back;
     QString error;
     ASSERT_TRUE(QueueFromText(QueueToText(content), &back, &error)) << error.toStdString();
     ASSERT_EQ(back.runs.size(), 1u);
-    ExpectSameRun(content.runs[0], back.runs[0]);
+    ExpectSameRun(content.runs[0].run, back.runs[0].run);
+    EXPECT_EQ(back.runs[0].archive, "/data/a.sqlite");
     EXPECT_EQ(back.protocolPaths, content.protocolPaths);
 }
 

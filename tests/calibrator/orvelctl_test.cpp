@@ -295,6 +295,73 @@ TEST(OrvelctlProcess, ClearFailuresAndExitCodes) {
     EXPECT_EQ(Orvelctl("--simulate orvel --virtual-clock setpoint 100").exitCode, 1);
     // Nothing behind COM 251: no calibrator, after the time-out.
     EXPECT_EQ(Orvelctl("--port 251 --timeout 0.5 settings").exitCode, 3);
+    EXPECT_EQ(Orvelctl("--archive /proc/none/archive.sqlite history --serial X").exitCode, 7);
+}
+
+// What went wrong with the archive is said, and so is a damaged queue file
+// that was moved aside; the run waits in the queue.
+TEST(OrvelctlProcess, ArchiveTroubleIsSaid) {
+    const std::string data = std::string(ARCHIVE_DIR) + "/trouble_data";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data + "/orvel");
+    std::FILE* queue = std::fopen((data + "/orvel/archive-queue.json").c_str(), "w");
+    ASSERT_NE(queue, nullptr);
+    std::fputs("{\"format\":\"orvel-archive-queue\",\"version\":1,\"runs\":[{", queue);
+    std::fclose(queue);
+    // A folder where the archive's file should be.
+    const Result r = OrvelctlApart(
+        "--simulate brask --virtual-clock verify --points 0,100 --channels 1 --archive " + data,
+        "XDG_DATA_HOME=" + data);
+    EXPECT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NE(r.errors.find("archive-queue.json.damaged-"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("cannot take the run ("), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("cannot take the run ()"), std::string::npos) << r.errors;
+    EXPECT_TRUE(std::filesystem::exists(data + "/orvel/archive-queue.json"));
+}
+
+// Input a run cannot use is refused before anything is measured or kept
+// (1: a bad command line), and a run that measured nothing (the library
+// refused its range) says so with its own exit code and leaves no run in the
+// archive.
+TEST(OrvelctlProcess, RunsThatCannotMeasureAreRefusedAndNotArchived) {
+    const std::string archive = std::string(ARCHIVE_DIR) + "/refused_runs.sqlite";
+    std::remove(archive.c_str());
+    const std::string text = std::string(ARCHIVE_DIR) + "/not_a_project.aip";
+    std::FILE* file = std::fopen(text.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("a note, not a project\n", file);
+    std::fclose(file);
+    const std::string notAProject = "--protocol " + text + " --project " + text;
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--range nan:100", 1, "--range needs"},
+        {"--range 0:inf", 1, "--range needs"},
+        {"--points 0,nan,100", 1, "--points needs"},
+        {"--allowed-error nan", 1, "--allowed-error needs"},
+        {"--ready-corridor NaN", 1, "--ready-corridor needs"},
+        {"--output nan:20", 1, "--output needs"},
+        {"--serials 1234567890123456789012345678901234567890", 1, "at most 39 characters"},
+        {"--protocol /nonexistent/template.xls", 1, "no template file"},
+        {notAProject.c_str(), 1, "is not a project file"},
+        {"--range 0:700", 6, "measured nothing"},
+        {"--range 0:1e308", 6, "measured nothing"},
+    };
+    for (const Case& c : cases) {
+        const Result r = OrvelctlApart(
+            std::string("--simulate brask --virtual-clock verify --points 0,100 --channels 1 "
+                        "--serials REFUSED --archive ") +
+            archive + " " + c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments << "\n" << r.errors;
+        EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.arguments << "\n" << r.errors;
+        EXPECT_EQ(r.out.find("\n1,"), std::string::npos) << c.arguments << "\n" << r.out;
+    }
+    const Result h = Orvelctl("history --serial REFUSED --archive " + archive);
+    EXPECT_EQ(Split(h.out, '\n').size(), 1u) << h.out;
+    EXPECT_NE(Orvelctl("--help").out.find("6 verify measured nothing"), std::string::npos);
 }
 
 TEST(OrvelctlProcess, SetpointIsClampedToTheRange) {
@@ -397,8 +464,9 @@ TEST(OrvelctlProcess, ProgressTextsAreEnglish) {
         {simulated + "verify --points 0,100 --channels 1,2 --no-archive", 0},
         // The run is kept in the queue.
         {simulated + "verify --points 0,100 --channels 1,2" + unreachable, 0},
-        {simulated + "verify --points 0,100 --no-archive --protocol " + home + "/missing.xls", 4},
-        {"history --serial X" + unreachable, 2},
+        // Refused before the run.
+        {simulated + "verify --points 0,100 --no-archive --protocol " + home + "/missing.xls", 1},
+        {"history --serial X" + unreachable, 7},
     };
     for (const auto& c : kCases) {
         const std::string& arguments = c.arguments;

@@ -72,22 +72,38 @@ Queued InQueue(const QString& uid) {
     QString why;
     if (!file.open(QIODevice::ReadOnly) || !archive::QueueFromText(file.readAll(), &content, &why))
         return queued;
-    for (const archive::RunRecord& run : content.runs) {
-        if (run.uid != uid) continue;
+    for (const archive::QueuedRun& entry : content.runs) {
+        if (entry.run.uid != uid) continue;
         queued.run = true;
-        queued.protocolPath = !run.protocolPath.isEmpty();
+        queued.protocolPath = !entry.run.protocolPath.isEmpty();
     }
-    for (const auto& [runUid, path] : content.protocolPaths)
-        if (runUid == uid) queued.protocolPath = true;
+    for (const archive::QueuedProtocolPath& entry : content.protocolPaths)
+        if (entry.runUid == uid) queued.protocolPath = true;
     return queued;
+}
+
+void PrintQueueMovedAside(const QString& movedTo) {
+    std::fprintf(stderr,
+                 "orvelctl: the archive queue could not be read; it is kept as %s and a new "
+                 "queue begins\n",
+                 qPrintable(movedTo));
+}
+
+// Why the archive failed, in the database driver's words (which are
+// English); the archive's own refusals have none.
+QString Reason(archive::ArchiveStore& store) {
+    const QString driver = store.LastDriverError().trimmed();
+    return driver.isEmpty() ? QStringLiteral("not an archive, or made by a newer program") : driver;
 }
 
 }  // namespace
 
 bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped, std::string* runUid) {
     archive::ArchiveRecorder recorder(Location(options), archive::DefaultQueueFile());
-    // No notices: the recorder's are the workstation operator's; orvelctl
-    // tells the outcome in its own words below.
+    // The recorder's notices are the workstation operator's; orvelctl tells
+    // the outcome in its own words below, and only what befell the queue
+    // file as it came.
+    recorder.queueMovedAside = PrintQueueMovedAside;
     recorder.Start();
     archive::SnapshotContext context;
     context.stopped = stopped;
@@ -101,21 +117,24 @@ bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped, st
     }
     if (InQueue(uid).run) {
         std::fprintf(stderr,
-                     "orvelctl: the archive %s cannot take the run; it is kept in the queue %s "
-                     "and goes into the archive once the archive can be reached\n",
-                     qPrintable(place), qPrintable(archive::DefaultQueueFile()));
+                     "orvelctl: the archive %s cannot take the run (%s); it is kept in the queue "
+                     "%s and goes into the archive once the archive can be reached\n",
+                     qPrintable(place), qPrintable(Reason(recorder.Store())),
+                     qPrintable(archive::DefaultQueueFile()));
         return true;
     }
     std::fprintf(stderr,
-                 "orvelctl: the run is not stored: neither the archive %s nor the queue %s "
+                 "orvelctl: the run is not stored: neither the archive %s (%s) nor the queue %s "
                  "can be written\n",
-                 qPrintable(place), qPrintable(archive::DefaultQueueFile()));
+                 qPrintable(place), qPrintable(Reason(recorder.Store())),
+                 qPrintable(archive::DefaultQueueFile()));
     return false;
 }
 
 bool ArchiveProtocolPath(const Options& options, const std::string& runUid,
                          const std::string& path) {
     archive::ArchiveRecorder recorder(Location(options), archive::DefaultQueueFile());
+    recorder.queueMovedAside = PrintQueueMovedAside;
     recorder.Start();
     // Written now, or kept in the queue with its run: either way it stays.
     const QString uid = QString::fromStdString(runUid);
@@ -133,9 +152,9 @@ int RunHistory(const Options& options) {
     if (!store.Open(Location(options))) {
         std::fprintf(stderr,
                      "orvelctl: the archive %s cannot be opened (not reachable, not an archive, "
-                     "or made by a newer program)\n",
-                     qPrintable(Location(options).Describe()));
-        return kExitLibrary;
+                     "or made by a newer program): %s\n",
+                     qPrintable(Location(options).Describe()), qPrintable(Reason(store)));
+        return kExitNoArchive;
     }
     const std::vector<archive::RunRecord> history =
         store.SerialHistory(QString::fromStdString(options.historySerial));

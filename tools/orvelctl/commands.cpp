@@ -347,6 +347,13 @@ bool PrintResults(const orvel::TDev& dev) {
     return allWithin;
 }
 
+int RecordedRows(const orvel::TDev& dev) {
+    const int rows = dev.pointCount < orvel::kMaxPoints ? dev.pointCount : orvel::kMaxPoints;
+    int used = 0;
+    for (int k = 0; k < rows; ++k) used += dev.results[k].used != 0 ? 1 : 0;
+    return used;
+}
+
 // The pressure of point k, as the run will set it.
 float PointPressure(const orvel::TDev& dev, int k) {
     return dev.points[k].percent / 100.0f * dev.rangeSpan + dev.rangeBase;
@@ -366,6 +373,15 @@ static int WriteRunProtocol(const orvel::TDev& dev, const Options& options,
     (void)writtenPath;
     std::fprintf(stderr, "orvelctl: built without the protocol (no workstation)\n");
     return kExitFailed;
+#endif
+}
+
+int CheckVerifyFiles(const Options& options) {
+#if defined(ORVELCTL_WITH_PROTOCOL)
+    return CheckProtocolFiles(options.protocolTemplate, options.projectFile);
+#else
+    (void)options;
+    return kExitOk;
 #endif
 }
 
@@ -408,6 +424,15 @@ int RunVerify(Host& host, const Options& options) {
     host.onMessage = nullptr;
     const bool done = host.Notices(ORVEL_NOTICE_VERIFY_DONE) > 0;
     const bool allWithin = PrintResults(dev);
+    if (done && RecordedRows(dev) == 0) {
+        // The library refused the run (a range beyond the calibrator's, say)
+        // and ended it at once: nothing was verified, so there is no result
+        // to keep or to print a protocol of.
+        std::fprintf(stderr,
+                     "orvelctl: the verification measured nothing (no point was recorded); "
+                     "it is not archived and has no protocol\n");
+        return kExitNothingMeasured;
+    }
     std::string runUid;
     const bool archived = options.noArchive || ArchiveRun(dev, options, !done, &runUid);
     if (done && !options.protocolTemplate.empty()) {

@@ -13,7 +13,9 @@ enum ExitCode : int {
     kExitLibrary = 2,
     kExitNoCalibrator = 3,
     kExitFailed = 4,
-    kExitOutOfTolerance = 5,  // verify: the run completed, a channel failed
+    kExitOutOfTolerance = 5,   // verify: the run completed, a channel failed
+    kExitNothingMeasured = 6,  // verify: the run ended without recording a point
+    kExitNoArchive = 7,        // history: the archive cannot be opened
 };
 
 // Connects to the calibrator the options name; kExitOk once measuring.
@@ -28,6 +30,9 @@ int RunSetpoint(Host& host, const Options& options);
 int RunVent(Host& host, const Options& options);
 int RunSettings(Host& host, const Options& options);
 int RunVerify(Host& host, const Options& options);
+// What verify needs besides a calibrator (the protocol's template and
+// project files), checked before anything runs.
+int CheckVerifyFiles(const Options& options);
 
 // HART (hart_commands.cpp); each searches the devices first.
 int RunHartSearch(Host& host, const Options& options);

@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
     }
     // The archive needs no calibrator.
     if (options.command == Command::History) return RunHistory(options);
+    if (options.command == Command::Verify) {
+        const int files = CheckVerifyFiles(options);
+        if (files != kExitOk) return files;
+    }
     Host host;
     const int bound = host.Bind(options.family, options.simulate, options.virtualClock, &error);
     if (bound != 0) {

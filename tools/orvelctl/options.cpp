@@ -1,10 +1,12 @@
 #include "tools/orvelctl/options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "orvel/orvel_api.h"
+#include "orvel/tdev.h"
 #include "sim/bench_config.h"
 
 namespace orvelctl {
@@ -16,7 +18,9 @@ bool ToDouble(const std::string& text, double* out) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end == nullptr || *end != '\0') return false;
+    // "nan" and "inf" are numbers to strtod, never a pressure, a time or a
+    // percentage a run could use.
+    if (errno != 0 || end == nullptr || *end != '\0' || !std::isfinite(value)) return false;
     *out = value;
     return true;
 }
@@ -38,6 +42,13 @@ bool DoubleList(const std::string& text, std::vector<double>* out) {
         out->push_back(value);
     }
     return !out->empty();
+}
+
+// Characters of a UTF-8 text (each is one byte in the record's code page).
+size_t Characters(const std::string& text) {
+    size_t count = 0;
+    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
 }
 
 bool Pair(const std::string& text, double* a, double* b) {
@@ -133,7 +144,10 @@ const char* Usage() {
            "  --help, -h                 this text\n"
            "exit codes: 0 done (verify: every channel within tolerance), 1 bad command line,\n"
            "            2 library not usable, 3 no calibrator, 4 the device refused or the task\n"
-           "            did not complete, 5 verify completed and a channel is out of tolerance\n";
+           "            did not complete, 5 verify completed and a channel is out of tolerance,\n"
+           "            6 verify measured nothing (no point recorded: a range or points the\n"
+           "            calibrator cannot reach); neither archived nor given a protocol,\n"
+           "            7 history cannot open the archive\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
@@ -243,7 +257,15 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             std::stringstream stream(v);
             std::string item;
             o->serials.clear();
-            while (std::getline(stream, item, ',')) o->serials.push_back(item);
+            // What the record cannot hold would be cut off there, and the
+            // archive would keep a serial nobody asks for.
+            constexpr size_t kMost = sizeof(orvel::TDeviceUnderTest{}.serial) - 1;
+            while (std::getline(stream, item, ',')) {
+                if (Characters(item) > kMost)
+                    return fail("--serials: a serial number holds at most " +
+                                std::to_string(kMost) + " characters: " + item);
+                o->serials.push_back(item);
+            }
         } else if (arg == "--archive") {
             if (!value(&v) || v.empty()) return fail("--archive needs a file or postgres://...");
             o->archive = v;

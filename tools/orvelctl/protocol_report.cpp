@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "host/pressure_units.h"
 #include "module_texts.h"
+#include "project_file.h"
 #include "report_builder.h"
 #include "report_errors.h"
 #include "report_job.h"
@@ -42,13 +43,30 @@ QString HelperFolder() {
 
 }  // namespace
 
+int CheckProtocolFiles(const std::string& templatePath, const std::string& projectFile) {
+    if (!templatePath.empty() && !QFileInfo(QString::fromStdString(templatePath)).isFile()) {
+        std::fprintf(stderr, "orvelctl: --protocol: no template file %s\n", templatePath.c_str());
+        return kExitUsage;
+    }
+    const QString project = QString::fromStdString(projectFile);
+    if (project.isEmpty()) return kExitOk;
+    if (!QFileInfo(project).isFile()) {
+        std::fprintf(stderr, "orvelctl: --project: no project file %s\n", projectFile.c_str());
+        return kExitUsage;
+    }
+    if (!arm::IsReadableProject(project)) {
+        std::fprintf(stderr,
+                     "orvelctl: --project: %s is not a project file (no section of a "
+                     "project in it)\n",
+                     projectFile.c_str());
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
 int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
                   const std::string& projectFile, std::string* writtenPath) {
     const QString project = QString::fromStdString(projectFile);
-    if (!project.isEmpty() && !QFileInfo(project).isFile()) {
-        std::fprintf(stderr, "orvelctl: no project file %s\n", projectFile.c_str());
-        return kExitUsage;
-    }
     const host::PressureUnit* unit = host::PressureUnitAt(dev.unitIndex);
     report::ReportInput input =
         report::SnapshotRecord(dev, unit ? QString::fromUtf8(unit->name) : QString(), nullptr);

@@ -16,6 +16,10 @@ namespace orvelctl {
 int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
                   const std::string& projectFile, std::string* writtenPath);
 
+// Before the run: the template is a file and the project (when named) is a
+// project the workstation opens. kExitOk, or kExitUsage after a message.
+int CheckProtocolFiles(const std::string& templatePath, const std::string& projectFile);
+
 }  // namespace orvelctl
 
 #endif

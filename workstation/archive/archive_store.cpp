@@ -288,6 +288,7 @@ ArchiveStore::~ArchiveStore() {
 
 bool ArchiveStore::Fail(const QString& what, const QString& detail) {
     error_ = detail.isEmpty() ? what : what + ": " + detail;
+    driverError_ = detail;
     return false;
 }
 
@@ -374,6 +375,7 @@ bool ArchiveStore::Connect(int version) {
     open_ = true;
     broken_ = false;
     error_.clear();
+    driverError_.clear();
     return true;
 }
 
@@ -393,9 +395,18 @@ bool ArchiveStore::WriteRun(RunRecord& run) {
 bool ArchiveStore::WriteRuns(std::vector<RunRecord>& runs) {
     if ((!open_ || broken_) && !Reconnect()) return false;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) {
+    // SQLite: the write lock is taken up front. A transaction that has read
+    // (the run's uid) and then asks for the lock while another program
+    // writes is refused at once, without the busy timeout's wait.
+    QSqlQuery begin(db);
+    const bool begun = location_.kind == ArchiveLocation::Kind::SQLite
+                           ? begin.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                           : db.transaction();
+    if (!begun) {
+        const QString why =
+            begin.lastError().isValid() ? begin.lastError().text() : db.lastError().text();
         broken_ = true;
-        return Fail("Запись в архив не начата", db.lastError().text());
+        return Fail("Запись в архив не начата", why);
     }
     bool written = true;
     for (RunRecord& run : runs) written = written && WriteRunRows(run);
@@ -412,6 +423,7 @@ bool ArchiveStore::WriteRuns(std::vector<RunRecord>& runs) {
 
 bool ArchiveStore::WriteRunRows(RunRecord& run) {
     error_.clear();
+    driverError_.clear();
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     Statement known(db);
     if (!known.Prepare("SELECT id FROM runs WHERE uid = ?") || !known.Run({run.uid}))

@@ -55,6 +55,9 @@ class ArchiveStore {
     void Close();
     bool IsOpen() const { return open_; }
     const QString& LastError() const { return error_; }
+    // The database driver's own words on the last failure (empty when the
+    // failure was the archive's, such as a newer schema).
+    const QString& LastDriverError() const { return driverError_; }
     const ArchiveLocation& Location() const { return location_; }
 
     // Writes the run in one transaction: all of it or nothing. A run whose
@@ -93,6 +96,7 @@ class ArchiveStore {
     bool open_ = false;
     bool broken_ = false;
     QString error_;
+    QString driverError_;
 };
 
 }  // namespace archive
