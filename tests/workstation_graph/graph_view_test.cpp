@@ -393,9 +393,14 @@ void GraphViewTest::channelWithNothingConnectedIsAGap() {
     for (int i = 0; i < 4; ++i) {
         bench.dev->channels[i].signal = i == 2 ? signal : 12.0f;
         bench.dev->channels[i].pressureKpa = i == 2 ? -25.0f : 50.0f;
+        bench.dev->channels[i].pressure = i == 2 ? -25.0f : 50.0f;
         bench.dev->channels[i].deviation = i == 2 ? -125.0f : 0.1f;
     }
     bench.view->TakeSample();
+    // The value beside the chart goes with the series.
+    QCOMPARE(bench.view->channelValues[2]->text(),
+             recorded ? QStringLiteral("P3=-25") : QStringLiteral("P3="));
+    QCOMPARE(bench.view->channelValues[1]->text(), QStringLiteral("P2=50"));
     const arm::GraphRecord& record = bench.view->Record();
     for (int series : {arm::kPressureSeries + 2, arm::kSignalSeries + 2, arm::kErrorSeries + 2})
         QCOMPARE(!std::isnan(record.Value(series, 0)), recorded);
@@ -603,6 +608,15 @@ void GraphViewTest::signalCaptionFollowsSignalType() {
     bench.view->SetSignalCaption(4);
     QCOMPARE(bench.view->signalSwitch->caption(), QStringLiteral("Напряжение"));
     bench.view->SetSignalCaption(8);
+    QCOMPARE(bench.view->signalSwitch->caption(), QStringLiteral("Ток"));
+    // The set-up's signal type, when the graph is shown next.
+    orvel::TDeviceUnderTest& d = bench.dev->dut[1];
+    d.enabled = 1;
+    d.signalType = ORVEL_SIGNAL_VOLTAGE;
+    bench.view->ShowView(true);
+    QCOMPARE(bench.view->signalSwitch->caption(), QStringLiteral("Напряжение"));
+    d.signalType = ORVEL_SIGNAL_20_4_MA;
+    bench.view->ShowView(true);
     QCOMPARE(bench.view->signalSwitch->caption(), QStringLiteral("Ток"));
 }
 

@@ -29,8 +29,9 @@ TEST(HartWrite, FormChecks) {
         {-50.0, 50.0, 0.0, WriteProblem::None},
         {std::nullopt, 400.0, 0.2, WriteProblem::LowerMissing},
         {0.0, std::nullopt, 0.2, WriteProblem::UpperMissing},
-        {400.0, 400.0, 0.2, WriteProblem::RangeNotIncreasing},
-        {400.0, 0.0, 0.2, WriteProblem::RangeNotIncreasing},
+        {400.0, 400.0, 0.2, WriteProblem::RangeEmpty},
+        // A reverse-acting transmitter: the device decides.
+        {400.0, 0.0, 0.2, WriteProblem::None},
         {0.0, 400.0, std::nullopt, WriteProblem::DampingMissing},
     };
     for (const Case& c : cases) {
@@ -109,6 +110,34 @@ TEST(HartSensorTrim, TwelvePercentRuleOnAChannelOf0To600) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckTrimAgainstChannel(0, 600, c.pmin, c.pmax), c.expected)
+            << c.pmin << " " << c.pmax;
+}
+
+TEST(HartSensorTrim, TheLastFailingChannelDecides) {
+    // Channel 1 0..600 kPa, channel 3 0..1000 kPa: Pmin 100 fails on
+    // channel 1 (Pmin too high), Pmax 600 on channel 3 (Pmax too low).
+    const TrimChannel first{true, true, 0, 600};
+    const TrimChannel third{true, true, 0, 1000};
+    const TrimChannel left{false, true, 0, 1000};
+    const TrimChannel empty{true, false, 0, 1000};
+    struct Case {
+        std::array<TrimChannel, 4> channels;
+        float pmin, pmax, corridor;
+        TrimProblem expected;
+    };
+    const Case cases[] = {
+        {{first, {}, third, {}}, 100, 600, 0.05f, TrimProblem::PmaxTooLow},
+        {{third, {}, first, {}}, 100, 600, 0.05f, TrimProblem::PminTooHigh},
+        {{first, {}, left, {}}, 100, 600, 0.05f, TrimProblem::PminTooHigh},
+        {{first, {}, empty, {}}, 100, 600, 0.05f, TrimProblem::PminTooHigh},
+        {{first, {}, third, {}}, 0, 600, 0.05f, TrimProblem::PmaxTooLow},
+        {{third, {}, first, {}}, 0, 600, 0.05f, TrimProblem::PmaxTooLow},
+        {{first, {}, {}, {}}, 0, 600, 0.05f, TrimProblem::None},
+        // The request's own problem comes first.
+        {{first, {}, third, {}}, 600, 600, 0.05f, TrimProblem::RangeNotIncreasing},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckSensorTrim(c.pmin, c.pmax, c.corridor, c.channels), c.expected)
             << c.pmin << " " << c.pmax;
 }
 

@@ -132,8 +132,10 @@ class HartViewSimTest : public QObject {
   private slots:
     void init() { ws::ShowMessageText(QString()); }
     void searchShowsTheChannelsAndTheFirstDevice();
+    void runningSearchIsStoppedWithTheMouse();
     void writeChangesTheTransmitterAndShowsIt();
     void writeRefusesValuesItCannotSend();
+    void reversedRangeIsSentAndTheAnswerShown();
     void zeroTrimAsksFirstAndReportsThePrimaryVariable();
     void operationsHandTheLibraryTheSelectedChannel();
     void currentTrimBringsTheDeviationsNearZero();
@@ -178,6 +180,9 @@ void HartViewSimTest::searchShowsTheChannelsAndTheFirstDevice() {
     QVERIFY(!p.outputWarning->isVisibleTo(&p));
     QVERIFY(p.searchButton->isVisibleTo(&p));
     QVERIFY(!p.stopSearchButton->isVisibleTo(&p));
+    // The empty channel said so when the search went past it.
+    QVERIFY(p.searchStates[2]->isVisibleTo(&p));
+    QCOMPARE(p.searchStates[2]->text(), QStringLiteral("не найден"));
 
     QCOMPARE(p.SelectedChannel(), 0);
     QCOMPARE(p.modelEdit->text(), QStringLiteral("PMD7xB"));
@@ -200,6 +205,32 @@ void HartViewSimTest::searchShowsTheChannelsAndTheFirstDevice() {
     station.Grab("hart_search_found.png");
 }
 
+// Real presses on the shown workspace: the search starts, and its stop
+// button takes a press while channel 2 is being probed.
+void HartViewSimTest::runningSearchIsStoppedWithTheMouse() {
+    Station station;
+    QVERIFY(station.Connect());
+    station.View().OnLibraryEvent(ORVEL_MSG_CHANGE, 0, 0);
+    arm::HartDevicePage& p = station.Params();
+    station.View().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&station.View()));
+    QTest::mouseClick(p.searchButton, Qt::LeftButton);
+    QVERIFY(station.RunUntil(
+        [&] { return p.searchStates[1]->text() == QStringLiteral("поиск 3 ..."); }, 200000));
+    QVERIFY(p.stopSearchButton->isVisible());
+    QVERIFY(p.stopSearchButton->isEnabled());
+    station.Grab("hart_search_running.png");
+
+    QTest::mouseClick(p.stopSearchButton, Qt::LeftButton);
+    QVERIFY(station.RunUntilMeasuring(2000));
+    QVERIFY(p.searchButton->isVisible());
+    QVERIFY(!p.stopSearchButton->isVisible());
+    // The search stays stopped: channel 2's probe goes no further.
+    QVERIFY(
+        !station.RunUntil([] { return Station::Dev().taskCode == ORVEL_TASK_HART_SEARCH; }, 3000));
+    QVERIFY(!p.searchStates[1]->isVisible());
+}
+
 void HartViewSimTest::writeChangesTheTransmitterAndShowsIt() {
     Station station;
     QVERIFY(station.Connect());
@@ -217,6 +248,10 @@ void HartViewSimTest::writeChangesTheTransmitterAndShowsIt() {
 
     QCOMPARE(station.Bench().Device(0)->UpperRangeKpa(), 400.0);
     QCOMPARE(p.upperRangeEdit->text(), QStringLiteral("400.000"));
+    // Confirmed with what the device reports now.
+    QVERIFY2(Shown().startsWith(QStringLiteral("Записано. Прибор сообщает: диапазон "
+                                               "0.000...400.000 кПа, адрес 0")),
+             qPrintable(Shown()));
     QCOMPARE(p.addressCombo->currentIndex(), 0);
     QVERIFY(!p.progressLabel->isVisibleTo(&p));
     QCOMPARE(station.events.size(), std::size_t{1});
@@ -239,8 +274,7 @@ void HartViewSimTest::writeRefusesValuesItCannotSend() {
     const Case cases[] = {
         {"", "400", "0.2", "Диапазон P мин."},
         {"0", "abc", "0.2", "Диапазон P макс."},
-        {"400", "400", "0.2", "Нижняя граница диапазона должна быть меньше верхней!"},
-        {"500", "100", "0.2", "Нижняя граница диапазона должна быть меньше верхней!"},
+        {"400", "400", "0.2", "Границы диапазона не должны совпадать!"},
         {"0", "400", "", "Время демпф."},
     };
     for (const Case& c : cases) {
@@ -262,6 +296,24 @@ void HartViewSimTest::writeRefusesValuesItCannotSend() {
     QVERIFY(p.StoreWriteRequest());
     QCOMPARE(int{Station::Dev().hartReqAddress}, 5);
     QCOMPARE(int{Station::Dev().hartReqUnits}, 12);
+}
+
+// A reverse-acting setting: the write goes to the device, and the operator
+// sees what the device made of it.
+void HartViewSimTest::reversedRangeIsSentAndTheAnswerShown() {
+    Station station;
+    QVERIFY(station.Connect());
+    QVERIFY(station.Search());
+    arm::HartDevicePage& p = station.Params();
+    p.lowerRangeEdit->setText(QStringLiteral("500"));
+    p.upperRangeEdit->setText(QStringLiteral("100"));
+    ws::ShowMessageText(QString());
+    p.writeButton->press();
+    QCOMPARE(Station::Dev().taskCode, static_cast<int>(ORVEL_TASK_HART_WRITE_ALL));
+    QCOMPARE(Station::Dev().hartReqLower, 500.0f);
+    QCOMPARE(Station::Dev().hartReqUpper, 100.0f);
+    QVERIFY(station.RunUntilMeasuring(60000));
+    QVERIFY2(Shown().contains(QStringLiteral("Прибор сообщает: диапазон ")), qPrintable(Shown()));
 }
 
 void HartViewSimTest::zeroTrimAsksFirstAndReportsThePrimaryVariable() {

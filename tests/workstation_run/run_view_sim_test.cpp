@@ -246,6 +246,10 @@ void RunViewSimTest::relayCheckFillsTheRelayTable() {
     QVERIFY2(on > 94 && on < 106, qPrintable(relay));
     QVERIFY(view_->relay2SwitchPanels[0]->text().contains("- - -"));  // no second switch
     QCOMPARE(view_->relay1SwitchPanels[2]->text(), QString());        // channel 3 is off
+    // The check's end stops the calibrator's regulation, as STOP does.
+    QVERIFY(Station::RunUntil(
+        [&] { return station_->Bench().Unit().Settings().controller_mode == 0; }, 5000));
+    QCOMPARE(dev.controllerMode, int(ORVEL_CONTROLLER_MEASURE));
     Shot("run_relay.png");
 }
 

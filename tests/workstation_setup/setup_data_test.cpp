@@ -51,8 +51,10 @@ class ParamDataTest : public QObject {
     void projectRoundTrip();
     void projectWithoutDevicesLoadsDefaults();
     void projectValuesAreBroughtIntoTheTables();
+    void largeRangeSurvivesLoadAndSave();
     void pointEdits_data();
     void pointEdits();
+    void valueTypedIntoAPointThatIsOffTicksIt();
     void pointAboveRangeIsAskedFor();
     void documentFor_data();
     void documentFor();
@@ -171,6 +173,25 @@ void ParamDataTest::projectValuesAreBroughtIntoTheTables() {
     QCOMPARE(d.kpaFactor, 1.0f);
 }
 
+void ParamDataTest::largeRangeSurvivesLoadAndSave() {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("p100.aip");
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Device_ch_0]\r\nenabled=1\r\nMin=0\r\nMax=100000\r\nerrOk=0.5\r\n");
+    f.close();
+    Bench b(dir.path());
+    b.session.projectFileName = name;
+    QCOMPARE(b.view->LoadSaveProject(false), 0);
+    QCOMPARE(b.dev->dut[0].upperLimit, 100000.0f);
+    QCOMPARE(b.dev->dut[0].upperLimitKpa, 100000.0f);
+    QCOMPARE(b.view->deviceGrid->editor()->GetText(6, 0), QStringLiteral("100000"));
+    QVERIFY(b.session.setup.parametersValid());
+    QCOMPARE(b.view->LoadSaveProject(true), 0);
+    const ws::IniFile saved(name);
+    QCOMPARE(saved.ReadFloat(QStringLiteral("Device_ch_0"), QStringLiteral("Max"), 0), 100000.0);
+}
+
 void ParamDataTest::pointEdits_data() {
     QTest::addColumn<float>("lower");
     QTest::addColumn<float>("upper");
@@ -208,6 +229,23 @@ void ParamDataTest::pointEdits() {
     QCOMPARE(dev.points[1].percent, percent);
 }
 
+void ParamDataTest::valueTypedIntoAPointThatIsOffTicksIt() {
+    arm::PointList points(nullptr);
+    points.SetRange(1000, 0);
+    ws::TableCellEditor* ed = points.editor();
+    QVERIFY(!points.Sets().At(9).exists);
+    QVERIFY(ed->Click(9, 1));
+    qobject_cast<QLineEdit*>(ed->OpenEditor())->setText("30");
+    ed->Commit();
+    QVERIFY(points.Sets().At(9).exists);
+    QCOMPARE(ed->GetText(9, 0), QStringLiteral("v"));
+    QCOMPARE(ed->GetText(9, 1), QStringLiteral("30"));
+    QCOMPARE(ed->GetText(9, 2), QStringLiteral("300"));
+    orvel::TDev dev{};
+    QCOMPARE(points.CopyToDevice(dev), 10);
+    QCOMPARE(dev.points[9].percent, 30.0f);
+}
+
 void ParamDataTest::pointAboveRangeIsAskedFor() {
     arm::PointList points(nullptr);
     points.SetRange(1000, 0);
@@ -238,8 +276,12 @@ void ParamDataTest::documentFor_data() {
                                << "";
     QTest::newRow("empty name") << ""
                                 << "";
-    QTest::newRow("separated by blanks") << "Метран-150"
+    QTest::newRow("a name with a space") << "Promag 53"
                                          << "МИ 4";
+    QTest::newRow("part of a name with a space") << "Promag"
+                                                 << "";
+    QTest::newRow("blanks around the name") << " P-30 "
+                                            << "МИ 1";
 }
 
 void ParamDataTest::documentFor() {
@@ -249,7 +291,7 @@ void ParamDataTest::documentFor() {
     list.Rows()[0] = {"P-20, P-30", "МИ 1"};
     list.Rows()[1] = {"P-20", "МИ 2"};
     list.Rows()[2] = {"P-200;P-300", "МИ 3"};
-    list.Rows()[3] = {"АИР-20  Метран-150", "МИ 4"};
+    list.Rows()[3] = {"АИР-20 ; Promag 53", "МИ 4"};
     QCOMPARE(list.DocumentFor(name), document);
 }
 
@@ -313,9 +355,10 @@ void ParamDataTest::ambientMeter_data() {
                              << QStringList{"22", "45", "745"} << "";
     QTest::newRow("cut toward zero")
         << standin << QByteArray("-0.7;45;745") << QStringList{"0", "45", "745"} << "";
-    QTest::newRow("silent meter keeps typed values")
-        << standin << QByteArray("silent") << typed << "";
-    QTest::newRow("function missing") << QStringLiteral(NOT_A_METER) << QByteArray() << typed << "";
+    QTest::newRow("silent meter keeps typed values, and says so")
+        << standin << QByteArray("silent") << typed << "ИВТМ-7M не ответил: значения не изменены";
+    QTest::newRow("function missing") << QStringLiteral(NOT_A_METER) << QByteArray() << typed
+                                      << "В библиотеке " NOT_A_METER " нет функции EKSIS_USB_Read";
     QTest::newRow("library missing") << QStringLiteral("libNoSuchMeter.so") << QByteArray() << typed
                                      << "Библиотека libNoSuchMeter.so не найдена";
 }

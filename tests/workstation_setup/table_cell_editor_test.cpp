@@ -2,10 +2,13 @@
 // what leaves it alone, and how often an edit is reported.
 #include "support/table_cell_editor.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "../workstation_support/type_text.h"
@@ -38,8 +41,13 @@ class ListViewEdTest : public QObject {
     void keys_data();
     void keys();
     void clickOnAnotherCellCommitsTheOpenOne();
+    void realPressWhileEditing_data();
+    void realPressWhileEditing();
     void toggleSwitchesAndReportsOnce();
     void choiceIsReportedOnce();
+    void listClosedWithoutAChoiceWritesNothing();
+    void typingIntoTheCurrentCellStartsAnEdit_data();
+    void typingIntoTheCurrentCellStartsAnEdit();
     void captionColumnAndVetoOpenNothing();
     void cellAccessOutsideTheTable();
 };
@@ -123,6 +131,71 @@ void ListViewEdTest::clickOnAnotherCellCommitsTheOpenOne() {
     QCOMPARE(g.reports, QStringList{"0,0:abc"});
 }
 
+void ListViewEdTest::realPressWhileEditing_data() {
+    QTest::addColumn<QString>("pressed");  // where the mouse goes down next
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("reports");
+    QTest::newRow("another value cell writes the open one") << "cell"
+                                                            << "abc" << QStringList{"0,0:abc"};
+    QTest::newRow("a two-state cell writes the open one, then switches")
+        << "toggle"
+        << "abc" << QStringList{"0,0:abc", "3,1:Да"};
+    QTest::newRow("the caption column writes nothing") << "caption"
+                                                       << "old" << QStringList{};
+    QTest::newRow("elsewhere in the window writes nothing") << "outside"
+                                                            << "old" << QStringList{};
+}
+
+// Real presses on a shown window: the press moves the focus away from the
+// open editor before the table reports the pressed cell.
+void ListViewEdTest::realPressWhileEditing() {
+    QFETCH(QString, pressed);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, reports);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new QTableWidget(4, 3, &window);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(table);
+    layout->addWidget(other);
+    ws::TableCellEditor ed(table, 4);
+    ed.SetTextRow(0);
+    ed.SetToggleRow(3, "нет", "Да");
+    QStringList got;
+    ed.afterEdit = [&got](int row, const QString& text, int column) {
+        got << QStringLiteral("%1,%2:%3").arg(row).arg(column).arg(text);
+    };
+    ed.SetText(0, 0, "old");
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* viewport = table->viewport();
+    auto centre = [table](int row, int column) {
+        return table->visualRect(table->model()->index(row, column)).center();
+    };
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0, 1));
+    auto* box = qobject_cast<QLineEdit*>(ed.OpenEditor());
+    QVERIFY(box);
+    QTRY_VERIFY(box->hasFocus());
+    box->selectAll();
+    QTest::keyClicks(box, "abc");
+
+    if (pressed == "cell")
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0, 2));
+    else if (pressed == "toggle")
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(3, 2));
+    else if (pressed == "caption")
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(1, 0));
+    else
+        QTest::mouseClick(other, Qt::LeftButton);
+    QTest::qWait(20);
+    QCOMPARE(ed.GetText(0, 0), cell);
+    QCOMPARE(got, reports);
+    // Only a press on another text cell leaves an editor open, over that cell.
+    QCOMPARE(ed.OpenEditor() != nullptr, pressed == "cell");
+}
+
 void ListViewEdTest::toggleSwitchesAndReportsOnce() {
     Grid g;
     g.ed.SetText(3, 0, "Да");
@@ -147,6 +220,76 @@ void ListViewEdTest::choiceIsReportedOnce() {
     QVERIFY(!g.ed.OpenEditor());
 }
 
+// Real presses on a shown table: the list drops down, is closed with Esc,
+// and the next press elsewhere reports nothing for the choice cell.
+void ListViewEdTest::listClosedWithoutAChoiceWritesNothing() {
+    QTableWidget table(4, 3);
+    ws::TableCellEditor ed(&table, 4);
+    ed.SetTextRow(0);
+    ed.SetChoiceRow(2, {"кПа", "МПа", "бар"});
+    QStringList got;
+    ed.afterEdit = [&got](int row, const QString& text, int column) {
+        got << QStringLiteral("%1,%2:%3").arg(row).arg(column).arg(text);
+    };
+    ed.SetText(2, 0, "бар");
+    table.resize(400, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    auto centre = [&table](int row, int column) {
+        return table.visualRect(table.model()->index(row, column)).center();
+    };
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centre(2, 1));
+    auto* combo = qobject_cast<QComboBox*>(ed.OpenEditor());
+    QVERIFY(combo);
+    QTRY_VERIFY(combo->view()->isVisible());
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    QVERIFY(!combo->view()->isVisible());
+    QTRY_VERIFY(!ed.OpenEditor());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centre(0, 2));
+    QTest::qWait(20);
+    QCOMPARE(ed.GetText(2, 0), QStringLiteral("бар"));
+    QVERIFY(got.isEmpty());
+}
+
+void ListViewEdTest::typingIntoTheCurrentCellStartsAnEdit_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("reports");
+    QTest::newRow("number cell") << 1 << "42"
+                                 << "42" << QStringList{"1,0:42"};
+    QTest::newRow("text cell") << 0 << "ab"
+                               << "ab" << QStringList{"0,0:ab"};
+    QTest::newRow("a letter opens no number cell") << 1 << "x"
+                                                   << "7" << QStringList{};
+}
+
+// Real keys on a shown table: a cell made current by an edit that ended
+// with Enter takes the next keys as a new value.
+void ListViewEdTest::typingIntoTheCurrentCellStartsAnEdit() {
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, cell);
+    QFETCH(QStringList, reports);
+    Grid g;
+    g.ed.SetText(row, 0, "7");
+    g.table.resize(400, 300);
+    g.table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g.table));
+    const QPoint centre = g.table.visualRect(g.table.model()->index(row, 1)).center();
+    QTest::mouseClick(g.table.viewport(), Qt::LeftButton, {}, centre);
+    QVERIFY(g.Box());
+    QTest::keyClick(g.Box(), Qt::Key_Return);
+    QVERIFY(!g.ed.OpenEditor());
+    g.reports.clear();
+    g.table.setFocus();
+    // Each key where the keyboard's focus is, as typing does.
+    for (QChar c : typed) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    if (g.ed.OpenEditor()) QTest::keyClick(g.Box(), Qt::Key_Return);
+    QCOMPARE(g.ed.GetText(row, 0), cell);
+    QCOMPARE(g.reports, reports);
+}
+
 void ListViewEdTest::captionColumnAndVetoOpenNothing() {
     Grid g;
     QVERIFY(!g.ed.Click(0, -1));
@@ -166,7 +309,12 @@ void ListViewEdTest::cellAccessOutsideTheTable() {
     QCOMPARE(g.ed.SetChoiceIndex(1, 0, 0), -1);
     g.ed.SetText(1, 0, "1,5");
     QCOMPARE(g.ed.GetFloat(1, 0), 1.5f);
+    // Exponents are read: a limit shown as 1E5 is not a limit of 0.
     g.ed.SetText(1, 0, "1.5e3");
+    QCOMPARE(g.ed.GetFloat(1, 0), 1500.0f);
+    g.ed.SetText(1, 0, "1E5");
+    QCOMPARE(g.ed.GetFloat(1, 0), 100000.0f);
+    g.ed.SetText(1, 0, "1e");
     QCOMPARE(g.ed.GetFloat(1, 0), 0.0f);
 }
 

@@ -3,6 +3,7 @@
 // confirmed.
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
@@ -47,28 +48,49 @@ class ExitPressureTest : public QObject {
         form_.reset();
     }
 
-    // What the calibrator is doing decides whether the operator is asked;
-    // the answer decides what happens.
-    void exitAsksOnlyWhilePressureIsHeld_data() {
+    // The pressure on the line decides whether the operator is asked,
+    // whatever the regulation state; the answer decides what happens. The
+    // calibrator's range is 0..1000 kPa: 1 % of it is 10 kPa.
+    void exitAsksWhilePressureIsHeld_data() {
         QTest::addColumn<int>("family");
         QTest::addColumn<int>("controllerMode");
         QTest::addColumn<int>("inputValve");
+        QTest::addColumn<int>("pressureType");
+        QTest::addColumn<float>("kpa");  // the reference
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asks");
         QTest::addColumn<bool>("closes");
         const int cancel = int(PressureAtExit::Cancel);
         const int leave = int(PressureAtExit::ExitLeavingPressure);
-        QTest::newRow("Brask regulating, cancel") << 0 << 1 << 0 << cancel << true << false;
-        QTest::newRow("Brask regulating, leave") << 0 << 1 << 0 << leave << true << true;
-        QTest::newRow("Brask measuring") << 0 << 0 << 0 << cancel << false << true;
-        QTest::newRow("Brask venting") << 0 << 2 << 0 << cancel << false << true;
-        QTest::newRow("Orvel input open, cancel") << 1 << 0 << 1 << cancel << true << false;
-        QTest::newRow("Orvel input closed") << 1 << 0 << 0 << cancel << false << true;
+        const int absolute = 0;  // the record's pressure types
+        const int gauge = 1;
+        QTest::newRow("Brask regulating, cancel")
+            << 0 << 1 << 0 << gauge << 300.f << cancel << true << false;
+        QTest::newRow("Brask regulating, leave")
+            << 0 << 1 << 0 << gauge << 300.f << leave << true << true;
+        QTest::newRow("Brask holding its top point, regulation off")
+            << 0 << 0 << 0 << gauge << 400.f << cancel << true << false;
+        QTest::newRow("Brask just above the margin")
+            << 0 << 0 << 0 << gauge << 10.5f << cancel << true << false;
+        QTest::newRow("Brask within the margin")
+            << 0 << 0 << 0 << gauge << 9.5f << cancel << false << true;
+        QTest::newRow("Brask vented") << 0 << 2 << 0 << gauge << 0.f << cancel << false << true;
+        QTest::newRow("Brask absolute, at the barometer")
+            << 0 << 0 << 0 << absolute << 99.f << cancel << false << true;
+        QTest::newRow("Brask absolute, above the barometer")
+            << 0 << 0 << 0 << absolute << 200.f << cancel << true << false;
+        QTest::newRow("Orvel input open, cancel")
+            << 1 << 0 << 1 << gauge << 300.f << cancel << true << false;
+        QTest::newRow("Orvel holding, input closed")
+            << 1 << 0 << 0 << gauge << 200.f << cancel << true << false;
+        QTest::newRow("Orvel vented") << 1 << 0 << 0 << gauge << 0.f << cancel << false << true;
     }
-    void exitAsksOnlyWhilePressureIsHeld() {
+    void exitAsksWhilePressureIsHeld() {
         QFETCH(int, family);
         QFETCH(int, controllerMode);
         QFETCH(int, inputValve);
+        QFETCH(int, pressureType);
+        QFETCH(float, kpa);
         QFETCH(int, answer);
         QFETCH(bool, asks);
         QFETCH(bool, closes);
@@ -76,13 +98,22 @@ class ExitPressureTest : public QObject {
         dev_->controllerMode = controllerMode;
         dev_->inputValve = inputValve;
         dev_->ventValve = 0;
+        dev_->pressureType = pressureType;
+        dev_->lowerLimit = 0;
+        dev_->upperLimit = 1000;
+        dev_->unitFactorInverse = 1;
+        // The barometer reads 99 kPa, not the standard atmosphere.
+        std::strcpy(dev_->barometerText, "99.0");
+        dev_->referencePressure = kpa;
+        dev_->referencePressureUnit = kpa;
         const size_t tasks = fake_.Tasks().size();
         form_->exitAction->trigger();
         QCOMPARE(asked_.size(), asks ? 1 : 0);
         if (asks)
-            QCOMPARE(asked_.front(),
-                     "Калибратор держит давление 300.000 кПа.\n"
-                     "Сбросить давление перед выходом?");
+            QCOMPARE(asked_.front(), "Калибратор держит давление " +
+                                         QString::number(double(kpa), 'f', 3) +
+                                         " кПа.\n"
+                                         "Сбросить давление перед выходом?");
         QCOMPARE(Closed(), closes);
         if (!closes) {
             // Cancelled: nothing was sent, the pressure stays as it was.

@@ -19,6 +19,8 @@ class NumberUtilsTest : public QObject {
     void formatGeneral_data();
     void formatGeneral();
     void formatGeneralIgnoresRussianLocale();
+    void formatPlain_data();
+    void formatPlain();
     void filterNumberKey_data();
     void filterNumberKey();
     void filterNumberKeyCp1251MatchesUnicode();
@@ -81,6 +83,33 @@ void NumberUtilsTest::formatGeneral() {
     QFETCH(float, value);
     QFETCH(QString, expected);
     QCOMPARE(ws::FormatGeneral(value), expected);
+}
+
+void NumberUtilsTest::formatPlain_data() {
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("100 MPa in kPa") << 100000.0f << "100000";
+    QTest::newRow("six digits keep their digits") << 123456.7f << "123456.7";
+    QTest::newRow("rounding carries into seven digits") << 999999.97f << "1000000";
+    QTest::newRow("kgf per m2 range") << 1019716.2f << "1019716";
+    QTest::newRow("large, rounded digits then zeros") << 2.5e9f << "2500000000";
+    QTest::newRow("a typed 1.6 stays 1.6") << 1.6f << "1.6";
+    QTest::newRow("negative") << -100.0f << "-100";
+    QTest::newRow("small") << 0.0000012345f << "0.0000012345";
+    QTest::newRow("negative zero") << -0.0f << "0";
+    QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << "NAN";
+}
+
+void NumberUtilsTest::formatPlain() {
+    QFETCH(float, value);
+    QFETCH(QString, expected);
+    const QString text = ws::FormatPlain(value);
+    QCOMPARE(text, expected);
+    QVERIFY(!text.contains('E') && !text.contains('e'));
+    // What a cell shows reads back as what it was (to the float's digits).
+    if (std::isfinite(value))
+        QVERIFY2(std::fabs(ws::TextToFloat(text) - value) <= std::fabs(value) * 1e-6f,
+                 qPrintable(text));
 }
 
 void NumberUtilsTest::formatGeneralIgnoresRussianLocale() {

@@ -14,11 +14,19 @@ namespace arm {
 // The operator's answer to the question at exit.
 enum class PressureAtExit { VentAndExit, ExitLeavingPressure, Cancel };
 
-// A present calibrator that is told to keep pressure on the line: a Brask
-// regulating to its set-point, an Orvel with its input valve open and its
-// vent closed (and its valves in the operator's hands, not the external
-// module's).
+// A present calibrator that keeps pressure on the line: its reference reads
+// above atmosphere by more than 1 % of the calibrator's range, whatever the
+// regulation state (a Brask that stopped regulating at its top point still
+// holds it); or it is told to keep pressure: a Brask regulating to its
+// set-point, an Orvel with its input valve open and its vent closed (and
+// its valves in the operator's hands, not the external module's).
 bool HoldsPressure(const orvel::TDev& dev, bool isBrask);
+
+// The reference reads above atmosphere by more than 1 % of the
+// calibrator's range. Atmosphere is 0 for a gauge reading; for an absolute
+// one, the calibrator's barometer (in the display unit), or the standard
+// atmosphere when it gives no value.
+bool AboveAtmosphere(const orvel::TDev& dev);
 
 // The question, naming the pressure on the line in the display unit.
 QString PressureAtExitQuestion(const orvel::TDev& dev);

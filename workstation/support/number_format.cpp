@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace ws {
@@ -47,6 +48,31 @@ QString FormatGeneral(float value) {
     const QString mantissa =
         StripFraction(QString::fromLatin1(buffer, e != nullptr ? e - buffer : -1));
     return mantissa + QLatin1Char('E') + QString::number(exponent);
+}
+
+QString FormatPlain(float value) {
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0.0f) return QStringLiteral("0");
+    const double v = value;
+    // Rounding to 7 significant digits first decides the exponent.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6e", v);
+    const char* e = std::strchr(buffer, 'e');
+    const int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+    if (exponent < 6) {
+        // Below about 1e-20 nothing of the value is left to show.
+        const QString text =
+            StripFraction(QString::asprintf("%.*f", std::min(6 - exponent, 20), v));
+        return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+    }
+    // Large values: the rounded digits, then zeros, rather than the digits
+    // of the float's binary value.
+    QString digits;
+    for (const char* p = buffer; p != e; ++p)
+        if (*p >= '0' && *p <= '9') digits += QLatin1Char(*p);
+    digits += QString(exponent - 6, QLatin1Char('0'));
+    return (v < 0 ? QStringLiteral("-") : QString()) + digits;
 }
 
 float TextToFloat(const QString& text) {

@@ -23,6 +23,12 @@ QString FormatValue(float value, int decimals);
 // form "1.2346E5" / "1E-6". NaN gives "NAN", infinities "INF" / "-INF".
 QString FormatGeneral(float value);
 
+// The value with up to 7 significant digits (what a float holds) in fixed
+// notation, never with an exponent, without trailing zeros: 100000 stays
+// "100000" and 1.6 "1.6", so that a cell showing it reads back as the same
+// value. NaN gives "NAN", infinities "INF" / "-INF".
+QString FormatPlain(float value);
+
 // The longest leading decimal number of the text (leading blanks skipped,
 // "." as separator, optional exponent); 0 when the text does not start with
 // a number. Words such as "nan" or "inf" are not numbers here.

@@ -1,15 +1,31 @@
 #include "table_cell_editor.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtDebug>
+#include <functional>
 
 namespace ws {
 
 namespace {
+
+// A drop-down list that says when its list closes: closed without a choice
+// it writes nothing and goes (a choice reports itself first, see below).
+class ChoiceBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    std::function<void()> closedUp;
+
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (closedUp) closedUp();
+    }
+};
 
 bool IsDecimalKey(QChar c) {
     static const QString keys = QStringLiteral(".,бБюЮ");
@@ -25,6 +41,8 @@ TableCellEditor::TableCellEditor(QTableWidget* table, int entries, Choose choose
       entries_(static_cast<size_t>(std::max(entries, 0))) {
     table_->setItemDelegate(this);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Typing into the current cell starts editing it, as in a spreadsheet.
+    table_->installEventFilter(this);
     connect(table_, &QTableWidget::cellPressed, this,
             [this](int row, int column) { Click(row, column - 1); });
 }
@@ -100,7 +118,8 @@ float TableCellEditor::GetFloat(int row, int column) const {
     if (text.isEmpty()) return 0;
     const auto comma = text.indexOf(',');
     if (comma >= 0) text[comma] = '.';
-    static const QString allowed = QStringLiteral("-0.123456789");
+    // Exponents are read too: a limit of 1E5 is 100000, not 0.
+    static const QString allowed = QStringLiteral("-0.123456789eE+");
     for (QChar c : text)
         if (!allowed.contains(c)) return 0;
     bool ok = false;
@@ -183,7 +202,10 @@ void TableCellEditor::Close() {
     open_ = nullptr;
     if (editor == nullptr) return;
     editor->removeEventFilter(this);
-    // Hands the editor back to the table, which hides and deletes it.
+    // A press on another cell makes the table take its editor back (hidden,
+    // to be deleted) before the press reaches us; one it still shows is
+    // handed back here.
+    if (editor->isHidden()) return;
     emit const_cast<TableCellEditor*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
@@ -199,7 +221,7 @@ QWidget* TableCellEditor::createEditor(QWidget* parent, const QStyleOptionViewIt
         line->setFrame(false);
         editor = line;
     } else if (e->kind == kChoice) {
-        auto* combo = new QComboBox(parent);
+        auto* combo = new ChoiceBox(parent);
         combo->setObjectName(QStringLiteral("instComboBox"));
         combo->setMaxVisibleItems(20);
         QFont f = table_->font();
@@ -208,6 +230,13 @@ QWidget* TableCellEditor::createEditor(QWidget* parent, const QStyleOptionViewIt
         combo->addItems(e->texts);
         // A choice writes and reports once.
         connect(combo, qOverload<int>(&QComboBox::activated), self, [self] { self->Commit(); });
+        // The list closes before its choice is reported: only a list still
+        // open once that is done was closed without a choice.
+        combo->closedUp = [self, box = QPointer<QComboBox>(combo)] {
+            QTimer::singleShot(0, self, [self, box] {
+                if (box != nullptr && self->open_ == box) self->Cancel();
+            });
+        };
         editor = combo;
     }
     if (editor == nullptr) return nullptr;
@@ -250,7 +279,29 @@ QString TableCellEditor::NumberKeyResult(const QString& text, QChar key) {
     return text;
 }
 
+bool TableCellEditor::TypeIntoCurrentCell(const QString& typed) {
+    if (open_ != nullptr || typed.isEmpty() || !typed.at(0).isPrint()) return false;
+    const int row = table_->currentRow();
+    const int column = table_->currentColumn() - 1;
+    const Kind kind = KindOf(row, column);
+    if (kind != kText && kind != kNumber) return false;
+    // The typed key replaces the cell's text, through the box's own rule; a
+    // key a number box drops opens nothing.
+    const QString text = kind == kNumber ? NumberKeyResult(QString(), typed.at(0)) : typed;
+    if (text.isEmpty() || !Click(row, column)) return false;
+    auto* line = qobject_cast<QLineEdit*>(open_.data());
+    if (line == nullptr) return false;
+    line->setText(text);
+    return true;
+}
+
 bool TableCellEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_) {
+        if (event->type() == QEvent::KeyPress &&
+            TypeIntoCurrentCell(static_cast<QKeyEvent*>(event)->text()))
+            return true;
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
     auto* editor = qobject_cast<QWidget*>(watched);
     if (editor == nullptr || editor != open_)
         return QStyledItemDelegate::eventFilter(watched, event);
@@ -287,8 +338,22 @@ bool TableCellEditor::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut) {
         // A list box's own drop-down takes the focus while it is open.
-        auto* combo = qobject_cast<QComboBox*>(editor);
-        if (combo == nullptr) Cancel();
+        if (qobject_cast<QComboBox*>(editor) != nullptr) return false;
+        // A mouse press on the table moves the focus to it before the table
+        // says which cell was pressed. A press on another value cell must
+        // still write this editor first (Click), so the editor is given up
+        // only once the press has been handled and nothing took it.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* now = QApplication::focusWidget();
+        if (reason == Qt::MouseFocusReason && now != nullptr &&
+            (now == table_ || table_->isAncestorOf(now))) {
+            const QPointer<QWidget> pressedAway(editor);
+            QTimer::singleShot(0, this, [this, pressedAway] {
+                if (pressedAway != nullptr && open_ == pressedAway) Cancel();
+            });
+            return false;
+        }
+        Cancel();
         return false;
     }
     if (event->type() == QEvent::Hide && qobject_cast<QComboBox*>(editor) == nullptr) return false;

@@ -3,8 +3,9 @@
 // opens an editor exactly over it - a text box, a number box or a drop-down
 // list - or flips a two-state cell at once. Enter or a choice writes the
 // value into the cell and reports it once to the owner; Esc, a click
-// elsewhere or the editor losing the focus writes nothing. Pressing another
-// cell while an editor is open writes the open one first.
+// elsewhere, the editor losing the focus or a list closed without a choice
+// writes nothing (and closes the editor). Pressing another cell while an
+// editor is open writes the open one first.
 //
 // The editor kind is chosen per row (parameter tables, one column per
 // channel) or per column (lists, one row per item). Cell coordinates of the
@@ -46,7 +47,8 @@ class TableCellEditor : public QStyledItemDelegate {
     int SetText(int row, int column, const QString& text);
     QString GetText(int row, int column) const;
     // 0 for an empty text or one with characters other than "-0.123456789"
-    // (the first "," counts as "."); otherwise the number.
+    // and an exponent's "eE+" (the first "," counts as "."); otherwise the
+    // number.
     float GetFloat(int row, int column) const;
     // Position of the cell text in the entry's list (-1 when absent) for
     // choice and two-state cells; 0 for other kinds.
@@ -93,6 +95,9 @@ class TableCellEditor : public QStyledItemDelegate {
         QStringList texts;
     };
     const Entry* EntryFor(int row, int column) const;
+    // A printable key on the table with no editor open: opens the current
+    // text or number cell with that key typed; false when it does not.
+    bool TypeIntoCurrentCell(const QString& typed);
     void Close();
 
     QTableWidget* table_;

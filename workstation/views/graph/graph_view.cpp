@@ -312,7 +312,17 @@ void GraphView::PlaceInChart(QLineSeries* line, bool wanted, bool inLegend) {
 
 void GraphView::ShowView(bool show) {
     ViewBase::ShowView(show);
-    if (show) ScheduleRedraw();
+    if (!show) return;
+    // The devices under test may have been given another signal type in the
+    // set-up since the graph was last shown: the switch names theirs.
+    int type = ORVEL_SIGNAL_4_20_MA;
+    for (const orvel::TDeviceUnderTest& d : dev_.dut)
+        if (d.enabled) {
+            type = d.signalType;
+            break;
+        }
+    SetSignalCaption(type);
+    ScheduleRedraw();
 }
 
 namespace {
@@ -352,8 +362,12 @@ void GraphView::TakeSample() {
 
     referenceValue->setText(QStringLiteral(" Pэт.=") + LabelValue(dev_.referencePressureUnit));
     for (int i = 0; i < kGraphChannels; ++i) {
+        // Nothing connected: no value beside the chart either (its pressure,
+        // worked out from no current, would read as the range's -25 %).
+        const orvel::TChannel& ch = dev_.channels[i];
+        const bool nothing = dev_.channelDataValid == 0 || NothingConnected(dev_, ch.signal);
         channelValues[Index(i)]->setText(QStringLiteral("P%1=").arg(i + 1) +
-                                         LabelValue(dev_.channels[i].pressure));
+                                         (nothing ? QString() : LabelValue(ch.pressure)));
     }
 }
 

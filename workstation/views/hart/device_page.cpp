@@ -34,6 +34,22 @@ std::optional<double> EditNumber(const QLineEdit* edit) {
     return ws::ParseDecimal(edit->text());
 }
 
+QString NotFoundText() {
+    return QStringLiteral("не найден");
+}
+
+// What the device reports after a write, in the workspace's own words.
+QString DeviceReportText(const orvel::THartDev& b) {
+    const host::PressureUnit* unit =
+        host::PressureUnitAt(host::PressureUnitOfHartCode(b.rangeUnits));
+    return QStringLiteral("диапазон %1...%2 %3, адрес %4, демпфирование %5 с")
+        .arg(ws::FormatValue(b.lowerRangeValue, 3), ws::FormatValue(b.upperRangeValue, 3),
+             unit != nullptr ? QString::fromUtf8(unit->name)
+                             : QStringLiteral("(код %1)").arg(static_cast<int>(b.rangeUnits)))
+        .arg(static_cast<int>(b.pollingAddress))
+        .arg(ws::FormatValue(b.damping, 3));
+}
+
 bool SameFloat(float a, float b) {
     return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(b));
 }
@@ -338,6 +354,9 @@ void HartDevicePage::SendSearchTask(bool start) {
     StartTask(start ? ORVEL_TASK_HART_SEARCH : ORVEL_TASK_MEASURE);
     searchButton->setVisible(!start);
     stopSearchButton->setVisible(start);
+    // A search takes about a minute per empty channel: it must be possible
+    // to stop it.
+    ws::EnableTree(stopSearchButton, start);
 }
 
 void HartDevicePage::SelectChannel(int channel) {
@@ -384,6 +403,12 @@ void HartDevicePage::UpdateSearchState() {
             hart::NeedsAttention({true, b.pollingAddress, static_cast<int>(b.outputType)}));
     }
     const int ch = dev_.hartChannel;
+    // The channels the search has gone past without an answer say so.
+    for (int i = 0; i < 4 && i < ch; ++i) {
+        if (dev_.hart[i].present != 0) continue;
+        searchStates[i]->setText(NotFoundText());
+        searchStates[i]->show();
+    }
     if (ch >= 0 && ch <= 3 && dev_.hart[ch].present == 0) {
         searchStates[ch]->setText(QStringLiteral("поиск ") + QString::number(dev_.probeAddress) +
                                   QStringLiteral(" ..."));
@@ -408,12 +433,14 @@ void HartDevicePage::ShowEndOfSearch() {
     for (int i = 0; i < end.channelsShown; ++i) {
         if (found[i].present) ws::EnableTree(channelButtons[i], true);
         connectedMarks[i]->setVisible(found[i].present);
-        searchStates[i]->hide();
+        searchStates[i]->setText(NotFoundText());
+        searchStates[i]->setVisible(!found[i].present);
     }
     addressWarning->setVisible(end.warning == hart::SearchWarning::Address);
     outputWarning->setVisible(end.warning == hart::SearchWarning::Output);
     searchButton->show();
     stopSearchButton->hide();
+    ws::EnableTree(stopSearchButton, false);
 }
 
 bool HartDevicePage::WriteTookEffect() const {
@@ -448,6 +475,13 @@ void HartDevicePage::WatchOperation(int kind) {
         case ORVEL_TASK_HART_WRITE_ALL:
             if (t == ORVEL_TASK_HART_WRITE_ALL && notice == ORVEL_NOTICE_HART_PARAMS_WRITTEN) {
                 const bool took = WriteTookEffect();
+                // The operator sees what the device took: it was read back.
+                const int ch = operation_.Channel();
+                if (ch >= 0 && ch <= 3)
+                    ws::ShowMessageText(
+                        (took ? QStringLiteral("Записано. Прибор сообщает: ")
+                              : QStringLiteral("Прибор принял не всё. Прибор сообщает: ")) +
+                        DeviceReportText(dev_.hart[ch]));
                 operation_.Finish(
                     session_.events, took && !operation_.HadErrors(),
                     QStringLiteral("%1..%2, адрес %3")

@@ -24,8 +24,8 @@ std::string DateText(int day, int month, int year) {
 WriteProblem CheckWriteForm(const WriteForm& form) {
     if (!form.lower) return WriteProblem::LowerMissing;
     if (!form.upper) return WriteProblem::UpperMissing;
-    if (!(static_cast<float>(*form.lower) < static_cast<float>(*form.upper)))
-        return WriteProblem::RangeNotIncreasing;
+    if (static_cast<float>(*form.lower) == static_cast<float>(*form.upper))
+        return WriteProblem::RangeEmpty;
     if (!form.damping) return WriteProblem::DampingMissing;
     return WriteProblem::None;
 }
@@ -67,6 +67,19 @@ TrimProblem CheckTrimRequest(float pmin, float pmax, float corridor) {
     if (!(pmin < pmax)) return TrimProblem::RangeNotIncreasing;
     if (!(corridor > 0.0f)) return TrimProblem::CorridorNotPositive;
     return TrimProblem::None;
+}
+
+TrimProblem CheckSensorTrim(float pmin, float pmax, float corridor,
+                            const std::array<TrimChannel, 4>& channels) {
+    const TrimProblem request = CheckTrimRequest(pmin, pmax, corridor);
+    if (request != TrimProblem::None) return request;
+    TrimProblem problem = TrimProblem::None;
+    for (const TrimChannel& c : channels) {
+        if (!c.included || !c.present) continue;
+        const TrimProblem found = CheckTrimAgainstChannel(c.lo, c.hi, pmin, pmax);
+        if (found != TrimProblem::None) problem = found;
+    }
+    return problem;
 }
 
 int HoldSeconds(float typed) {

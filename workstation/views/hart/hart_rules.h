@@ -38,7 +38,9 @@ struct WriteForm {
     int transferIndex = -1;
 };
 
-enum class WriteProblem { None, LowerMissing, UpperMissing, RangeNotIncreasing, DampingMissing };
+// A lower range value above the upper one is a reverse-acting setting the
+// device may take; only an empty range (equal values) is refused here.
+enum class WriteProblem { None, LowerMissing, UpperMissing, RangeEmpty, DampingMissing };
 
 // Why the form cannot be written; None when it can.
 WriteProblem CheckWriteForm(const WriteForm& form);
@@ -96,6 +98,20 @@ TrimProblem CheckTrimAgainstChannel(float lo, float hi, float pmin, float pmax);
 // 0 or an empty pressure interval gives a tolerance of 0 that the pressure
 // never stays in).
 TrimProblem CheckTrimRequest(float pmin, float pmax, float corridor);
+
+// A channel as the sensor trim sees it: its inclusion, its device, its
+// limits in kPa.
+struct TrimChannel {
+    bool included = false;
+    bool present = false;
+    float lo = 0;
+    float hi = 0;
+};
+// The whole check before a sensor trim: the request first; then every
+// included channel with a device, in channel order, where the last failing
+// check of the last failing channel decides the message.
+TrimProblem CheckSensorTrim(float pmin, float pmax, float corridor,
+                            const std::array<TrimChannel, 4>& channels);
 
 // The readiness hold time typed as text, truncated to whole seconds.
 int HoldSeconds(float typed);

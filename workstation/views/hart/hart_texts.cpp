@@ -14,8 +14,8 @@ QString WriteProblemText(WriteProblem problem) {
             return QStringLiteral("Введите число в поле \"Диапазон P мин.\"!");
         case WriteProblem::UpperMissing:
             return QStringLiteral("Введите число в поле \"Диапазон P макс.\"!");
-        case WriteProblem::RangeNotIncreasing:
-            return QStringLiteral("Нижняя граница диапазона должна быть меньше верхней!");
+        case WriteProblem::RangeEmpty:
+            return QStringLiteral("Границы диапазона не должны совпадать!");
         case WriteProblem::DampingMissing:
             return QStringLiteral("Введите число в поле \"Время демпф.\"!");
     }

@@ -124,14 +124,14 @@ void SensorTrimPage::StartTrim() {
     dev_.trimCorridor = corridor;
 
     // Pmin = Pmax or a corridor of 0 would leave the trim waiting for ever.
-    hart::TrimProblem problem = hart::CheckTrimRequest(pmin, pmax, corridor);
+    std::array<hart::TrimChannel, 4> channels;
     for (int i = 0; i < 4; ++i) {
         const bool included = channelToggles[i]->caption() == QStringLiteral("Да");
         dev_.sensorTrimIncluded[i] = included ? 1 : 0;
-        if (problem != hart::TrimProblem::None || !included || dev_.hart[i].present == 0) continue;
-        problem = hart::CheckTrimAgainstChannel(dev_.dut[i].lowerLimitKpa,
-                                                dev_.dut[i].upperLimitKpa, pmin, pmax);
+        channels[static_cast<size_t>(i)] = {included, dev_.hart[i].present != 0,
+                                            dev_.dut[i].lowerLimitKpa, dev_.dut[i].upperLimitKpa};
     }
+    const hart::TrimProblem problem = hart::CheckSensorTrim(pmin, pmax, corridor, channels);
     if (problem != hart::TrimProblem::None) {
         ws::ShowMessageText(hart::TrimProblemText(problem));
         ShowButtons(true);

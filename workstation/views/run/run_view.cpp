@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 #include "look.h"
 #include "orvel/orvel_api.h"
@@ -144,6 +145,15 @@ RunView::RunView(const ViewContext& context, QWidget* parent)
     handRow->addWidget(instruction, 1);
     layout->addLayout(handRow);
     connect(handReferenceCheck, &QCheckBox::clicked, this, [this] { ApplyHandReferenceChoice(); });
+    // A run hides the hand-reference box (unless ticked) or the setpoint
+    // bar (when it is): their places stay, so the rows below do not jump
+    // when a run starts.
+    for (QWidget* w :
+         {static_cast<QWidget*>(handReferenceCheck), static_cast<QWidget*>(setpointBar)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     connect(handReferenceEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         QString filtered;
         for (QChar ch : text) {
@@ -181,9 +191,13 @@ RunView::RunView(const ViewContext& context, QWidget* parent)
     startHint = MakeLabel("lab_Hint", QString(), this);
     SetTextColor(startHint, kRed);
     for (auto* b : {startButton, stopButton, verificationButton, relayCheckButton, addRowButton}) {
-        b->setMinimumSize(120, 32);
+        // One height for the row: "Добавить в протокол", shown when a run
+        // starts, must not make it taller (and move the rows below).
+        b->setMinimumWidth(120);
+        b->setFixedHeight(32);
         buttons->addWidget(b);
     }
+    addRowButton->setMinimumWidth(170);
     buttons->addWidget(startHint, 1);
     layout->addLayout(buttons);
     connect(startButton, &ws::ButtonPanel::pressed, this, [this] { StartStop(true); });
@@ -283,6 +297,8 @@ void RunView::BuildChannelTable(QWidget* parent) {
         handReadingEdits[c]->setObjectName("edHand_" + n);
         handReadingEdits[c]->setMaxLength(10);
         handReadingEdits[c]->setFrame(false);
+        // Number characters only: a typed "1,5" is 1.5, letters go nowhere.
+        ws::InstallNumberKeyFilter(handReadingEdits[c]);
         handReadingEdits[c]->setVisible(false);
         countdownLabels[c] = MakeLabel("labTimeRem" + n, QString(), pressurePanels[c]);
         QFont small = countdownLabels[c]->font();
@@ -417,8 +433,7 @@ void RunView::SetSetupEnabled(bool enabled) {
 
 void RunView::StartStop(bool start) {
     if (!start) {
-        dev_.controllerMode = ORVEL_CONTROLLER_MEASURE;
-        StartTask(ORVEL_TASK_MEASURE);
+        StopLibraryRun();
         EndRun(true);
         return;
     }
@@ -430,7 +445,7 @@ void RunView::StartStop(bool start) {
     const int points =
         session_.setup.copyPointsToDevice ? session_.setup.copyPointsToDevice() : dev_.pointCount;
     dev_.pointCount = points;
-    if (points <= 0 && dev_.runMode != ORVEL_RUN_RELAY_CHECK) {
+    if (points <= 0) {
         ws::ShowMessageText("Нет точек поверки!");
         SetSetupEnabled(true);
         handReferenceCheck->setEnabled(true);
@@ -454,6 +469,13 @@ void RunView::StartStop(bool start) {
     running_ = true;
     addRowButton->setVisible(hand || dev_.dialGaugeMode);
     RefreshButtons();
+}
+
+void RunView::StopLibraryRun() {
+    // Back to measuring: a Brask would otherwise go on regulating to the
+    // run's last target.
+    dev_.controllerMode = ORVEL_CONTROLLER_MEASURE;
+    StartTask(ORVEL_TASK_MEASURE);
 }
 
 void RunView::EndRun(bool stopped) {
@@ -616,7 +638,9 @@ void RunView::UpdateDialGauge() {
     for (int c = 0; c < 4; ++c) {
         auto& d = dev_.dut[c];
         auto& ch = dev_.channels[c];
-        const float reading = ws::TextToFloat(handReadingEdits[c]->text());
+        // A box without a number has no reading (not a reading of 0).
+        const std::optional<double> typed = ws::ParseDecimal(handReadingEdits[c]->text());
+        const float reading = typed ? static_cast<float>(*typed) : NAN;
         ch.pressure = reading;
         ch.pressureKpa = reading * d.kpaFactor;
         const double spanKpa = (d.upperLimit - d.lowerLimit) * d.kpaFactor;
@@ -648,11 +672,29 @@ void RunView::UpdateRelayTable() {
     }
 }
 
+void RunView::ColourRowErrors() {
+    for (int k = 0; k < rowList->topLevelItemCount(); ++k) {
+        QTreeWidgetItem* item = rowList->topLevelItem(k);
+        const int index = item->data(0, Qt::UserRole).toInt();
+        if (index < 0 || index >= orvel::kMaxPoints) continue;
+        const orvel::ResultRow& row = dev_.results[index];
+        for (int c = 0; c < 4; ++c) {
+            const auto& d = dev_.dut[c];
+            const bool red =
+                d.enabled && run::ErrorMarkedInList(row.channels[c].reducedError, d.allowedError,
+                                                    dev_.analysisFactor);
+            item->setForeground(4 + 3 * c, red ? QBrush(kRed) : QBrush(Qt::black));
+        }
+    }
+}
+
 void RunView::SyncRowList() {
     std::vector<int> used;
     for (int i = 0; i < orvel::kMaxPoints; ++i) {
         if (dev_.results[i].used) used.push_back(i);
     }
+    // The limits may have been edited since the rows were drawn.
+    ColourRowErrors();
     if (used.empty() || rowList->topLevelItemCount() == static_cast<int>(used.size())) return;
     while (rowList->topLevelItemCount() < static_cast<int>(used.size())) {
         rowList->addTopLevelItem(new QTreeWidgetItem(QStringList(QString())));
@@ -673,21 +715,24 @@ void RunView::SyncRowList() {
             item->setText(col, d.enabled ? Value(r.electrical, decimals) : QString());
             item->setText(col + 1, d.enabled ? Value(r.pressure, decimals) : QString());
             item->setText(col + 2, d.enabled ? Value(r.reducedError, decimals) : QString());
-            const bool red = d.enabled && run::ErrorMarkedInList(r.reducedError, d.allowedError,
-                                                                 dev_.analysisFactor);
-            item->setForeground(col + 2, red ? QBrush(kRed) : QBrush(Qt::black));
         }
     }
+    ColourRowErrors();
 }
 
 void RunView::CompletionTest(int kind, int detail) {
-    const bool notice = kind == ORVEL_MSG_CHANGE;
+    // Error notices share numbers with notices (error 14 is a range beyond
+    // the calibrator, error 15 undefined ranges) and come with the same
+    // kind: the record's notice code, which the library sets before it
+    // sends a notice and leaves alone for an error, tells them apart.
+    const bool notice = kind == ORVEL_MSG_CHANGE && detail == dev_.noticeCode;
     const QString done = dev_.isCalibration ? "Калибровка завершена" : "Поверка завершена";
     if (notice && detail == ORVEL_NOTICE_RELAY_CHECK_DONE) {
         // A relay check that failed says so in the library's own words.
         const QString text = dev_.errorCode != 0 && dev_.errorText != nullptr
                                  ? ws::LibraryText(dev_.errorText)
                                  : done;
+        StopLibraryRun();
         EndRun(false);
         ws::ShowMessageText(text);
     } else if (notice && detail == ORVEL_NOTICE_VERIFY_DONE) {
@@ -698,6 +743,15 @@ void RunView::CompletionTest(int kind, int detail) {
 }
 
 void RunView::AddHandReadingRow() {
+    if (dev_.dialGaugeMode) {
+        for (int c = 0; c < 4; ++c) {
+            if (!dev_.dut[c].enabled || ws::ParseDecimal(handReadingEdits[c]->text())) continue;
+            ws::ShowMessageText(QStringLiteral("Введите показание прибора канала %1").arg(c + 1));
+            return;
+        }
+        // The row takes what the boxes hold now.
+        UpdateDialGauge();
+    }
     if (!run::AddRowByHand(dev_)) {
         ws::ShowMessageText("Таблица результатов заполнена (200 записей)");
         return;

@@ -128,6 +128,10 @@ class RunView : public ViewBase {
     void UpdateDeleteButtons();
     void CompletionTest(int kind, int detail);
     void EndRun(bool stopped);
+    // The library's side of a stop: controller to measuring, plain passes.
+    void StopLibraryRun();
+    // The error columns of the row list red from the limit on.
+    void ColourRowErrors();
     void ReportFinished(const report::HelperResult& result);
     void RefreshButtons();
 

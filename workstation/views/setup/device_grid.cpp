@@ -114,18 +114,16 @@ void DeviceGrid::ApplyChannel(int j) {
     ApplySignalType(d, d.signalType);
 }
 
-void DeviceGrid::ShowChannel(int j, int reason) {
+void DeviceGrid::ShowChannel(int j, Shown reason) {
     orvel::TDeviceUnderTest& d = dev_.dut[j];
-    if (HartInfoPresent(dev_, j)) {
+    if (reason != Shown::Redisplay && HartInfoPresent(dev_, j)) {
         if (links_.modelCodes) {
             const QString code = ModelCodeFor(
                 *links_.modelCodes, ws::FieldText(d.name, sizeof d.name), d.upperLimitKpa);
             ws::SetFieldText(d.model, sizeof d.model, code);
         }
         d.allowedError = 0.2f;
-        if (reason == ORVEL_MSG_HART_SEARCH_DONE ||
-            dev_.noticeCode == ORVEL_NOTICE_HART_PARAMS_WRITTEN)
-            d.enabled = 1;
+        if (reason == Shown::HartSearchDone || reason == Shown::HartParamsWritten) d.enabled = 1;
     }
     if (!d.enabled) {
         for (int r = kRowName; r < kGridRows; ++r) editor_->SetText(r, j, QString());
@@ -138,8 +136,10 @@ void DeviceGrid::ShowChannel(int j, int reason) {
     editor_->SetText(kRowSerial, j, ws::FieldText(d.serial, sizeof d.serial));
     editor_->SetText(kRowInventory, j, ws::FieldText(d.inventory, sizeof d.inventory));
     editor_->SetText(kRowOwner, j, ws::FieldText(d.owner, sizeof d.owner));
-    editor_->SetText(kRowUpper, j, ws::FormatGeneral(d.upperLimit));
-    editor_->SetText(kRowLower, j, ws::FormatGeneral(d.lowerLimit));
+    // Limits in a form the number cells read back: a general format's
+    // "1E5" would come back from the next apply as a range of 0.
+    editor_->SetText(kRowUpper, j, ws::FormatPlain(d.upperLimit));
+    editor_->SetText(kRowLower, j, ws::FormatPlain(d.lowerLimit));
     editor_->SetText(kRowUnit, j, ws::FieldText(d.unit, sizeof d.unit));
     editor_->SetText(kRowDamping, j, ws::FormatValue(d.damping, 1));
     editor_->SetChoiceIndex(kRowFunction, j, d.transferFunction == 1 ? 1 : 0);
@@ -151,7 +151,7 @@ void DeviceGrid::OnCellEdited(int row, int channel, const QString& text) {
     if (links_.projectChanged) links_.projectChanged();
     if (row == kRowEnabled) {
         dev_.dut[channel].enabled = text == kOn ? 1 : 0;
-        ShowChannel(channel, 0);
+        ShowChannel(channel);
         if (dev_.dut[channel].enabled) ApplyChannel(channel);
     } else if (row == kRowSignal) {
         SetSignalType(channel, editor_->GetChoiceIndex(kRowSignal, channel));

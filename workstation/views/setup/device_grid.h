@@ -42,8 +42,13 @@ class DeviceGrid : public QFrame {
     void InitGrid();
     // Column j into channel record j (only "enabled" when the column is off).
     void ApplyChannel(int j);
-    // Channel record j into column j; reason 6 after a HART read.
-    void ShowChannel(int j, int reason);
+    // Why a channel is shown. The HART defaults (the model code, an allowed
+    // error of 0.2 %, and after a search or a write the channel on) belong
+    // to HART information that has just arrived: applied on a plain
+    // redisplay they would overwrite what the operator typed since.
+    enum class Shown { Redisplay, HartSearchDone, HartInfoRead, HartParamsWritten };
+    // Channel record j into column j.
+    void ShowChannel(int j, Shown reason = Shown::Redisplay);
     // A committed edit of a cell.
     void OnCellEdited(int row, int channel, const QString& text);
     void SetDuplicateToAll(bool on) { duplicateToAll_ = on; }

@@ -45,10 +45,16 @@ QString MethodsList::DocumentFor(const QString& deviceName) const {
     const QString name = deviceName.trimmed();
     QString result;
     if (name.isEmpty()) return result;
-    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    // Device names may hold blanks ("Promag 53"): only commas and
+    // semicolons separate them.
+    static const QRegularExpression separators(QStringLiteral("[,;]"));
     for (const MethodRow& row : rows_) {
-        const QStringList names = row.devices.split(separators, Qt::SkipEmptyParts);
-        if (names.contains(name)) result = row.document.trimmed();
+        const QStringList names = row.devices.split(separators);
+        for (const QString& item : names)
+            if (item.trimmed() == name) {
+                result = row.document.trimmed();
+                break;
+            }
     }
     return result;
 }

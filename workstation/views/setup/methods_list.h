@@ -28,8 +28,9 @@ class MethodsList {
     bool Save(const QString& fileName) const;
 
     // The document of the last row whose device list holds the name as a
-    // whole name (names separated by commas, semicolons or blanks): "P-20"
-    // does not find a row for "P-200". Empty when no row names the device,
+    // whole name (names separated by commas or semicolons, blanks around
+    // them ignored, blanks inside kept: "Promag 53"): "P-20" does not find a
+    // row for "P-200". Empty when no row names the device,
     // and for an empty name.
     QString DocumentFor(const QString& deviceName) const;
 

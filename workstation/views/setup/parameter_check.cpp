@@ -7,6 +7,9 @@
 namespace arm::param {
 
 QString ParameterCheck::Message() const {
+    // The allowed-error check runs after the range checks and has the last
+    // word on the label.
+    if (allowedErrorTooSmall) return QStringLiteral("Допустимая погрешность слишком мала!");
     switch (rangeCode) {
         case kRangeUndefined:
             return QStringLiteral("Диапазон датчика не задан (Pв = Pн)!");
@@ -17,7 +20,6 @@ QString ParameterCheck::Message() const {
         default:
             break;
     }
-    if (allowedErrorTooSmall) return QStringLiteral("Допустимая погрешность слишком мала!");
     if (readinessUnset && rangeCode == kRangeOk)
         return QStringLiteral("Коридор готовности и коэффициент для анализа должны быть больше 0!");
     return QString();

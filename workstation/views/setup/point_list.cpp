@@ -128,7 +128,12 @@ void PointList::OnCellEdited(int row, const QString& text, int column) {
     } else if (column == kColPercent || column == kColPressure) {
         const float number = CellNumber(text);
         const float percent = column == kColPercent ? number : sets_.PercentOf(number);
-        if (AcceptAboveRange(percent)) p.valuePrc = percent;
+        if (AcceptAboveRange(percent)) {
+            p.valuePrc = percent;
+            // A value typed into a point that is off means the point is
+            // wanted: it is ticked rather than thrown away unseen.
+            p.exists = true;
+        }
         ShowRow(row);
     }
     if (changed) changed(sets_.Current());

@@ -495,12 +495,7 @@ void SetupView::ApplyToDevice() {
     d.isCalibration = rb_IsCalib->isChecked() ? 1 : 0;
     d.isPeriodic = rb_IsPeriodic->isChecked() ? 1 : 0;
 
-    QString equipment = ed_Orvel_SN->text();
-    if (d.extIdentified) equipment += QStringLiteral(", Tulm №") + QString::number(d.extSerial);
-    const QString aux = CD_ET_AUX_LST->toPlainText();
-    if (!aux.trimmed().isEmpty()) equipment += QStringLiteral(", ") + aux;
-    equipment.remove('\r');
-    ws::SetFieldText(d.referenceEquipment, sizeof d.referenceEquipment, equipment);
+    ApplyReferenceEquipment();
 
     const float readySeconds = ws::TextToFloat(ed_tRdy->text());
     d.readyTime = std::isfinite(readySeconds) && readySeconds > 0
@@ -529,10 +524,23 @@ void SetupView::ApplyToDevice() {
     ValidateParameters();
 }
 
+void SetupView::ApplyReferenceEquipment() {
+    // The calibrator, the external module when it is identified, then the
+    // operator's list; a part that is missing leaves no separator behind.
+    QStringList parts;
+    if (!ed_Orvel_SN->text().isEmpty()) parts << ed_Orvel_SN->text();
+    if (dev_.extIdentified) parts << QStringLiteral("Tulm №") + QString::number(dev_.extSerial);
+    const QString aux = CD_ET_AUX_LST->toPlainText();
+    if (!aux.trimmed().isEmpty()) parts << aux;
+    QString equipment = parts.join(QStringLiteral(", "));
+    equipment.remove('\r');
+    ws::SetFieldText(dev_.referenceEquipment, sizeof dev_.referenceEquipment, equipment);
+}
+
 void SetupView::RefreshFromDevice() {
     const bool wasFilling = filling_;
     filling_ = true;
-    for (int j = 0; j < kChannels; ++j) deviceGrid->ShowChannel(j, 0);
+    for (int j = 0; j < kChannels; ++j) deviceGrid->ShowChannel(j);
     cbRelay_1->setChecked(dev_.relay1Selected != 0);
     cbRelay_2->setChecked(dev_.relay2Selected != 0);
     edRelay1_P->setText(FloatText(dev_.relay1Nominal));
@@ -600,14 +608,21 @@ void SetupView::OnLibraryEvent(int kind, int detail, intptr_t) {
             (session_.isOrvel ? QStringLiteral("Orvel №") : QStringLiteral("Brask №")) +
             ws::FieldText(dev_.serialNumber, sizeof dev_.serialNumber));
         filling_ = false;
+        // Filled by the program, so no change handler rebuilt it: the run's
+        // reference equipment must still name the calibrator.
+        ApplyReferenceEquipment();
     }
+    if (kind == ORVEL_MSG_EXTERNAL_INFO) ApplyReferenceEquipment();
     if (kind == ORVEL_MSG_SETTINGS_READ) {
         RefreshFromDevice();
         host::ApplyReadinessSettings(dev_);
     }
+    if (paramsWritten)
+        for (int j = 0; j < kChannels; ++j)
+            deviceGrid->ShowChannel(j, DeviceGrid::Shown::HartParamsWritten);
     if (kind == ORVEL_MSG_HART_SEARCH_DONE) TakeFoundHartDevices();
     if (kind == ORVEL_MSG_HART_INFO_READ && dev_.hartChannel >= 0 && dev_.hartChannel < kChannels)
-        deviceGrid->ShowChannel(dev_.hartChannel, kind);
+        deviceGrid->ShowChannel(dev_.hartChannel, DeviceGrid::Shown::HartInfoRead);
 }
 
 void SetupView::TakeFoundHartDevices() {
@@ -635,10 +650,12 @@ void SetupView::TakeFoundHartDevices() {
     }
     // The grid shows what was just read.
     if (found)
-        for (int i = 0; i < kChannels; ++i) deviceGrid->ShowChannel(i, ORVEL_MSG_HART_SEARCH_DONE);
+        for (int i = 0; i < kChannels; ++i)
+            deviceGrid->ShowChannel(i, DeviceGrid::Shown::HartSearchDone);
     ValidateParameters();
+    // What a search reads is the bench's, not the operator's edit: the
+    // project counts as changed only when the operator edits it.
     host::ApplyReadinessSettings(dev_);
-    if (found) MarkChanged();
 }
 
 void SetupView::ReadHartDevices() {
@@ -667,8 +684,13 @@ void SetupView::ReadAmbientConditions() {
             ws::ShowMessageText(QStringLiteral("Библиотека %1 не найдена").arg(library), false);
             return;
         case AmbientReading::FunctionMissing:
+            ws::ShowMessageText(
+                QStringLiteral("В библиотеке %1 нет функции EKSIS_USB_Read").arg(library), false);
+            return;
         case AmbientReading::NoReading:
-            // What the operator typed stays: no reading is no reason to lose it.
+            // What the operator typed stays (no reading is no reason to lose
+            // it), but it must not pass for a fresh reading.
+            ws::ShowMessageText(QStringLiteral("ИВТМ-7M не ответил: значения не изменены"), false);
             return;
         case AmbientReading::Ok:
             break;

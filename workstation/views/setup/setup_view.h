@@ -162,6 +162,9 @@ class SetupView : public ViewBase {
     void OnDocumentEdited();
     void OnRunSettingEdited();
     void MarkChanged();
+    // The record's reference-equipment text from the calibrator field, the
+    // external module and the auxiliary equipment list.
+    void ApplyReferenceEquipment();
     void RecolourReadiness();
     void TakeFoundHartDevices();
     void ShowTemplate();
