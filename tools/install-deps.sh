@@ -23,6 +23,10 @@ packages=(
   socat
   # the protocol: a headless office and its C++ SDK (arm_calc)
   libreoffice-calc-nogui libreoffice-dev
+  # the Debian package (cpack): dpkg-shlibdeps works out its library
+  # dependencies; the package test installs it with apt-get, which finds
+  # every dependency above already there
+  dpkg-dev
 )
 
 missing=()

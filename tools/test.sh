@@ -15,9 +15,14 @@ export QT_QPA_PLATFORM=offscreen
 # Warnings are errors in every build made here (a developer's own
 # `cmake --preset ...` keeps them as warnings: the presets switch it off).
 werror=-DORVEL_WERROR=ON
+# Line tables are all a test run's backtraces and sanitizer reports need;
+# full debug information makes every object a third slower to compile.
+lines_only=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+            -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+            -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
 
 echo "== build and test (default preset)"
-cmake --preset default "$werror"
+cmake --preset default "$werror" "${lines_only[@]}"
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
@@ -27,12 +32,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A sanitizer's abort must end a Qt test at once: QTest's crash handler would
 # otherwise attach a debugger for a stack dump, which can hang in CI.
 export QTEST_DISABLE_STACK_DUMP=1
-cmake --preset asan "$werror"
+cmake --preset asan "$werror" "${lines_only[@]}"
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
 echo "== fuzz the parsers briefly"
-cmake --preset fuzz "$werror"
+cmake --preset fuzz "$werror" "${lines_only[@]}"
 cmake --build --preset fuzz -j "$jobs"
 seconds=${ORVEL_FUZZ_SECONDS:-20}
 # A finding fails the run: it is printed with its reproducer

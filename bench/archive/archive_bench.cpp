@@ -1,10 +1,14 @@
-// The result archive on SQLite, on an archive that already holds 10,000
+// The result archive on SQLite, on an archive that already holds 100,000
 // runs (4 transmitters x 5 points each; every serial in 5 runs):
-//   write      one finished run of 4 channels x 200 rows, in ms (target 50)
+//   write      one finished run of 4 channels x 200 rows, its chain entry
+//              included, in ms (target 50)
 //   history    the whole history of one serial (runs and points), in ms
+//              (target 10)
+//   due        the transmitters due within 30 days and overdue, in ms
 //              (target 100)
-// Each figure is the median of several repetitions; the ratio to its target
-// is printed beside it.
+//   check      a walk of the whole hash chain, in s (target 30)
+// Each figure but the check is the median of several repetitions; the
+// ratio to its target is printed beside it.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -16,8 +20,8 @@
 
 namespace {
 
-constexpr int kStoredRuns = 10000;
-constexpr int kSerials = 2000;  // each in kStoredRuns / kSerials runs
+constexpr int kStoredRuns = 100000;
+constexpr int kSerials = 20000;  // each in kStoredRuns / kSerials runs
 constexpr int kRepeats = 7;
 
 archive::RunRecord Run(int index, int rows) {
@@ -83,7 +87,8 @@ int main(int argc, char** argv) {
     std::printf("filled %d runs in %lld ms\n", store.RunCount(),
                 static_cast<long long>(fill.elapsed()));
 
-    std::vector<double> writes, loads;
+    std::vector<double> writes, loads, dues;
+    size_t dueCount = 0;
     size_t loadedRuns = 0, loadedPoints = 0;
     for (int r = 0; r < kRepeats; ++r) {
         archive::RunRecord big = Run(kStoredRuns + r, 200);
@@ -99,14 +104,30 @@ int main(int argc, char** argv) {
         loadedRuns = history.size();
         loadedPoints = 0;
         for (const archive::RunRecord& run : history) loadedPoints += run.points.size();
+
+        t.restart();
+        dueCount = store.DueList(QDate(2031, 6, 1), 30, 12).size();
+        dues.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
-    const double write = Median(writes), load = Median(loads);
+    QElapsedTimer walk;
+    walk.start();
+    const archive::ChainCheck check = store.CheckChain();
+    const double checkSeconds = static_cast<double>(walk.nsecsElapsed()) / 1e9;
+    if (!check.ok) std::fprintf(stderr, "chain: %s\n", check.firstBad.toUtf8().constData());
+    const double write = Median(writes), load = Median(loads), due = Median(dues);
     std::printf(
         "write one run of 4 x 200 rows:              %7.2f ms  (target 50 ms, ratio %.2f)\n", write,
         write / 50.0);
     std::printf(
-        "history of one serial among %d runs:     %7.2f ms  (target 100 ms, ratio %.2f)"
+        "history of one serial among %d runs:    %7.2f ms  (target 10 ms, ratio %.2f)"
         " [%zu runs, %zu points]\n",
-        kStoredRuns, load, load / 100.0, loadedRuns, loadedPoints);
+        kStoredRuns, load, load / 10.0, loadedRuns, loadedPoints);
+    std::printf(
+        "due list (30 days) of %d serials:         %7.2f ms  (target 100 ms, ratio %.2f)"
+        " [%zu due]\n",
+        kSerials * 4, due, due / 100.0, dueCount);
+    std::printf("chain check of %lld entries:             %7.2f s   (target 30 s, ratio %.2f)%s\n",
+                static_cast<long long>(check.entries), checkSeconds, checkSeconds / 30.0,
+                check.ok ? "" : " BROKEN");
     return 0;
 }

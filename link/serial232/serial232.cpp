@@ -2,11 +2,14 @@
 // (serial_link.h), whatever kind of port is behind a handle.
 #include "link/serial232/serial232.h"
 
+#include <errno.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "link/core/notify.h"
 #include "link/serial232/serial_link.h"
+#include "orvel/port_errors.h"
 #include "platform/platform.h"
 
 namespace orvel {
@@ -38,6 +41,10 @@ struct Slot {
     size_t aheadCount = 0;
 };
 Slot slots[kMaxOpenPorts];
+// Why the last open of each COM number failed (errno), 0 once it opened: the
+// host tells the operator a port refused for lack of permission from one
+// that does not answer.
+int openErrors[kPortTableSize] = {};
 
 bool IsReal(ComHandle handle) {
     return handle != kNoHandle && handle != kInvalidHandle;
@@ -141,9 +148,11 @@ void LoseDevicePorts(const SerialDevice* device) {
 ComHandle OpenComPort(int number, uint32_t baud, int parity) {
     if (number < 1) return kNoHandle;
     PortLink link;
+    int error = 0;
     const bool opened = serial::DeviceAttached(number)
-                            ? serial::OpenDevicePortLink(number, baud, parity, link)
-                            : serial::OpenOsPortLink(number, baud, parity, link);
+                            ? serial::OpenDevicePortLink(number, baud, parity, link, &error)
+                            : serial::OpenOsPortLink(number, baud, parity, link, &error);
+    if (number <= kLastComNumber) openErrors[number] = opened ? 0 : (error != 0 ? error : EIO);
     if (!opened) return kInvalidHandle;
     const ComHandle handle = Add(link);
     if (handle == kInvalidHandle) {
@@ -322,9 +331,15 @@ void ResetSerialPorts() {
         if (slots[i].used) Release(slots[i]);
     }
     for (ComHandle& entry : portTable) entry = kInvalidHandle;
+    for (int& error : openErrors) error = 0;
     ResetContext(mainPort);
     ResetContext(auxPort);
     activePort = &mainPort;
 }
 
 }  // namespace orvel
+
+extern "C" int SerialOpenError(int number) {
+    if (number < orvel::kFirstComNumber || number > orvel::kLastComNumber) return 0;
+    return orvel::openErrors[number];
+}

@@ -48,12 +48,13 @@ struct PortLink {
 // True when a port with `identity` is open in this process.
 bool PortIdentityInUse(uint64_t identity);
 
-// Opens COM `number` as a system port with the line set; false on failure.
-bool OpenOsPortLink(int number, uint32_t baud, int parity, PortLink& link);
+// Opens COM `number` as a system port with the line set; false on failure,
+// with its errno value in `error`.
+bool OpenOsPortLink(int number, uint32_t baud, int parity, PortLink& link, int* error);
 
 // An attached device stands in for the system port of its number.
 bool DeviceAttached(int number);
-bool OpenDevicePortLink(int number, uint32_t baud, int parity, PortLink& link);
+bool OpenDevicePortLink(int number, uint32_t baud, int parity, PortLink& link, int* error);
 
 // The port layer forgets every open port on `device` as if it had been
 // unplugged (the device is being detached).

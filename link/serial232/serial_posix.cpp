@@ -256,22 +256,30 @@ bool SystemPortPresent(int number, const char* path) {
     return present;
 }
 
-bool OpenOsPortLink(int number, uint32_t baud, int parity, PortLink& link) {
+bool OpenOsPortLink(int number, uint32_t baud, int parity, PortLink& link, int* error) {
+    const auto fail = [error](int code) {
+        *error = code;
+        return false;
+    };
     char path[600];
-    if (!ResolveComPortPath(number, path, sizeof path)) return false;
+    if (!ResolveComPortPath(number, path, sizeof path)) return fail(ENOENT);
     struct stat st {};
-    if (stat(path, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    if (stat(path, &st) != 0) return fail(errno);
+    if (!S_ISCHR(st.st_mode)) return fail(ENOTTY);
     const uint64_t identity = (uint64_t{1} << 63) | static_cast<uint64_t>(st.st_rdev);
-    if (PortIdentityInUse(identity)) return false;
+    if (PortIdentityInUse(identity)) return fail(EBUSY);
 
+    // EACCES here is the usual lot of an operator outside the group that
+    // owns the serial devices; the host names it.
     const int fd = open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
     // Nobody else may open the port while we hold it, as with an unshared
     // Windows open. (The kernel lets root past TIOCEXCL; within this process
     // the identity check above covers that.)
     if (ioctl(fd, TIOCEXCL) != 0) {
+        const int code = errno;
         close(fd);
-        return false;
+        return fail(code);
     }
     link = PortLink{};
     link.ops = &kTermiosOps;
@@ -280,7 +288,7 @@ bool OpenOsPortLink(int number, uint32_t baud, int parity, PortLink& link) {
     if (SetLine(link, baud, parity) != LinkStatus::kOk || Purge(link) != LinkStatus::kOk) {
         close(fd);
         link.fd = -1;
-        return false;
+        return fail(EIO);
     }
     // DTR and RTS stay low; a driver without modem lines (a pseudo-terminal)
     // refuses this, which does not matter.

@@ -2,6 +2,8 @@
 // device is driven exactly like a system port: opened, given its line,
 // purged, written with the write lasting as long as the device says the
 // bytes take on the line, and read from what it has queued.
+#include <errno.h>
+
 #include "link/serial232/serial232.h"
 #include "link/serial232/serial_link.h"
 #include "orvel/serial_device.h"
@@ -88,16 +90,25 @@ bool AttachedDevicePresent(int number) {
     return d->present == nullptr || d->present(d->context, PlatTickCount()) != 0;
 }
 
-bool OpenDevicePortLink(int number, uint32_t baud, int parity, PortLink& link) {
+bool OpenDevicePortLink(int number, uint32_t baud, int parity, PortLink& link, int* error) {
+    *error = ENOENT;
     if (!DeviceAttached(number)) return false;
     const SerialDevice* device = attached[number];
     const uint64_t identity = reinterpret_cast<uintptr_t>(device);
+    *error = EBUSY;
     if (PortIdentityInUse(identity)) return false;
     link = PortLink{};
     link.ops = &kDeviceOps;
     link.device = device;
     link.identity = identity;
-    if (!Present(link)) return false;
+    // The device's word on the open: unplugged, refused (a negative errno)
+    // or there.
+    const int state = device->present ? device->present(device->context, PlatTickCount()) : 1;
+    if (state <= 0) {
+        *error = state < 0 ? -state : ENODEV;
+        return false;
+    }
+    *error = 0;
     if (device->open != nullptr) device->open(device->context, PlatTickCount());
     SetLine(link, baud, parity);
     Purge(link);

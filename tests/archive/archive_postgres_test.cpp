@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "archive/archive_recorder.h"
@@ -150,10 +153,61 @@ TEST_F(PostgresTest, TwoBenchesWritingAtOnceLoseNothing) {
             EXPECT_TRUE(stored.count(QStringLiteral("B%1-%2").arg(b).arg(i))) << b << " " << i;
 }
 
+// Two workstations on one server are two processes: each writes its runs
+// while the other does. Nothing is lost, and the archive keeps one chain
+// that is whole (each append waits for the one before it).
+TEST_F(PostgresTest, TwoWorkstationProcessesKeepOneWholeChain) {
+    const ArchiveLocation where = FreshDatabase("two_processes");
+    constexpr int kRuns = 30;
+    QProcess benches[2];
+    for (int b = 0; b < 2; ++b) {
+        benches[b].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        benches[b].start(QCoreApplication::applicationFilePath(),
+                         {"--bench-writer", where.host, where.database, where.user,
+                          QString::number(b), QString::number(kRuns)});
+    }
+    for (QProcess& bench : benches) {
+        ASSERT_TRUE(bench.waitForFinished(180000));
+        EXPECT_EQ(bench.exitCode(), 0);
+    }
+    EXPECT_EQ(Count(where, "runs"), 2 * kRuns);
+    ArchiveStore store;
+    ASSERT_TRUE(store.Open(where));
+    const ChainCheck check = store.CheckChain();
+    EXPECT_TRUE(check.ok) << check.firstBad.toStdString();
+    EXPECT_EQ(check.entries, 1 + 2 * kRuns);
+}
+
+// One workstation of the test above: writes `runs` runs, each alone.
+int BenchWriter(char** argv) {
+    ArchiveLocation where;
+    where.kind = ArchiveLocation::Kind::PostgreSQL;
+    where.host = QString::fromLocal8Bit(argv[2]);
+    where.database = QString::fromLocal8Bit(argv[3]);
+    where.user = QString::fromLocal8Bit(argv[4]);
+    const QString bench = QString::fromLocal8Bit(argv[5]);
+    const int runs = QString::fromLocal8Bit(argv[6]).toInt();
+    ArchiveStore store;
+    if (!store.Open(where)) {
+        std::fprintf(stderr, "%s\n", qPrintable(store.LastError()));
+        return 1;
+    }
+    for (int i = 0; i < runs; ++i) {
+        RunRecord run = SampleRun(QStringLiteral("P%1-%2").arg(bench).arg(i), 4);
+        run.workstation = "bench-" + bench;
+        if (!store.WriteRun(run)) {
+            std::fprintf(stderr, "%s\n", qPrintable(store.LastError()));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 7 && std::string(argv[1]) == "--bench-writer") return BenchWriter(argv);
     ::testing::InitGoogleTest(&argc, argv);
     PgCluster server;
     if (server.Create(&clusterError)) cluster = &server;

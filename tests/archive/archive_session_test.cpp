@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "archive/archive_store.h"
+#include "archive/run_snapshot.h"
 #include "orvel/tdev.h"
 
 using namespace archive;
@@ -42,26 +43,43 @@ TEST(ArchiveSession, SessionEventsReachTheArchive) {
         ASSERT_TRUE(store.WriteRun(earlier));
     }
     arm::SessionState session;
-    session.setup.documentPairs = [] {
-        return std::vector<std::pair<QString, QString>>{{"&CD_ORG", "Лаборатория"}};
-    };
+    SnapshotContext context;
+    context.stopped = true;
+    context.documentFields = {{"&CD_ORG", "Лаборатория"}};
+    const RunRecord ended = SnapshotRun(*dev, context);
     int recorded = 0;
     std::vector<QString> told;
+    ProtocolRecord protocol;
     {
-        ArchiveSession archive(session, *dev, where, dir.filePath("q.json"),
+        ArchiveSession archive(session, where, dir.filePath("q.json"),
                                [&](const QString& m) { told.push_back(m); });
         archive.recorded = [&] { ++recorded; };
         ASSERT_TRUE(session.events.runEnded && session.events.hartOperation &&
-                    session.events.protocolWritten);
-        session.events.runEnded(true);
-        dev->pointIndex = 0;  // the next START clears the table: the run was copied already
-        session.events.protocolWritten("/home/op/p.xls");
+                    session.events.protocolWritten && session.events.runRevised);
+        session.events.runEnded(ended);
+        // The operator deleted the row afterwards and wrote the protocol.
+        RunRevision revision = *ReviseRun(ended, ended.points, {}, 1);
+        session.events.runRevised(revision);
+        protocol = {NewRecordUid(),
+                    ended.uid,
+                    1,
+                    QDateTime::currentDateTimeUtc(),
+                    "pc",
+                    "Петрова",
+                    "/home/op/p.xls",
+                    "ab12",
+                    {{"&CD_ORG", "ЦСМ"}}};
+        session.events.protocolWritten(protocol);
         session.events.hartOperation("подстройка нуля", 2, "Z-9", false, "отказ");
-        archive.RecordProtocolPath(earlier.uid, "/home/op/old.xls");
+        ProtocolRecord reprint = protocol;
+        reprint.uid = NewRecordUid();
+        reprint.runUid = earlier.uid;
+        reprint.path = "/home/op/old.xls";
+        archive.RecordProtocol(reprint);
         QDeadlineTimer deadline(10000);
-        while (recorded < 4 && !deadline.hasExpired())
+        while (recorded < 5 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_EQ(recorded, 4);
+        EXPECT_EQ(recorded, 5);
     }
     EXPECT_FALSE(session.events.runEnded);
     EXPECT_TRUE(told.empty()) << (told.empty() ? "" : told.front().toStdString());
@@ -70,10 +88,18 @@ TEST(ArchiveSession, SessionEventsReachTheArchive) {
     std::vector<RunRecord> history = store.SerialHistory("Z-9");
     ASSERT_EQ(history.size(), 2u);
     // Each protocol with its own run: the reprint does not touch the new run.
-    EXPECT_EQ(history[0].protocolPath, "/home/op/old.xls");
+    ASSERT_EQ(store.Protocols(earlier.uid).size(), 1u);
+    EXPECT_EQ(store.Protocols(earlier.uid)[0].path, "/home/op/old.xls");
     history.erase(history.begin());
     EXPECT_TRUE(history[0].stopped);
-    EXPECT_EQ(history[0].protocolPath, "/home/op/p.xls");
+    const std::vector<ProtocolRecord> protocols = store.Protocols(ended.uid);
+    ASSERT_EQ(protocols.size(), 1u);
+    EXPECT_EQ(protocols[0].path, "/home/op/p.xls");
+    EXPECT_EQ(protocols[0].revision, 1);
+    EXPECT_EQ(protocols[0].documentFields, protocol.documentFields);
+    // The revision beside the run, which keeps its recorded row.
+    ASSERT_EQ(store.Revisions(ended.uid).size(), 1u);
+    EXPECT_EQ(store.Revisions(ended.uid)[0].removedRows, std::vector<int>{0});
     ASSERT_EQ(history[0].points.size(), 1u);
     EXPECT_TRUE(history[0].devices[0].passed);
     ASSERT_EQ(history[0].job.documentFields.size(), 1u);

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "archive/archive_schema.h"
+#include "host/pressure_units.h"
 #include "tests/archive/sample_runs.h"
 
 using namespace archive;
@@ -133,6 +134,74 @@ TEST_F(SqliteArchiveTest, ArchiveOfTheFirstVersionIsMigratedWithItsRuns) {
         NewRecordUid(), QDateTime::currentDateTimeUtc(), "pc", "zero trim", 0, "A100", true, ""};
     EXPECT_TRUE(store.WriteHartOperation(op)) << store.LastError().toStdString();
     ExpectSameRun(relayCheck, *store.LoadRun(relayCheck.id));
+}
+
+// The second version kept the display unit's factor inside the settings
+// text and worked the dial gauge mode out of the devices: a migrated run
+// has both in its own fields, so its protocol reads no text.
+TEST_F(SqliteArchiveTest, ArchiveOfTheSecondVersionKeepsItsRunsWithTheirProtocolUnit) {
+    {
+        ArchiveStore v2;
+        ASSERT_TRUE(v2.OpenAtVersion(Location(), 2));
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "v2");
+        db.setDatabaseName(Location().file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* run :
+             {"'mpa', 'unit=1;averaging=5;unitFactor=0.001'", "'kpa', 'unit=0;averaging=5'"}) {
+            ASSERT_TRUE(q.exec(
+                QStringLiteral(
+                    "INSERT INTO runs (uid, calibrator_settings, kind, stopped, ended_at,"
+                    " workstation, protocol_path, protocol_number, protocol_date, is_calibration,"
+                    " is_periodic, ambient_temperature, ambient_humidity, ambient_pressure,"
+                    " reference_equipment, ready_time, strict_mode, table_decimals, family,"
+                    " calibrator_serial, calibrator_model, external_serial) VALUES (%1, 0, 0,"
+                    " '2025-01-02T03:04:05.000Z', 'pc', '', '1', '', 0, 0, '', '', '', '', 5, 0,"
+                    " 2, 0, '', '', 0)")
+                    .arg(run)));
+        }
+        // The first run verified a dial gauge beside a transmitter.
+        for (const char* device : {"1, 0, 5", "1, 1, 0", "2, 0, 0"}) {
+            ASSERT_TRUE(q.exec(
+                QStringLiteral("INSERT INTO run_devices (run_id, channel, signal_type, name, model,"
+                               " serial, inventory, owner, transfer_function, unit, output_unit,"
+                               " passed) VALUES (%1, 'М', '', 'B200', '', '', 0, 'кПа', 'мА', 1)")
+                    .arg(device)));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("v2");
+    ArchiveStore store;
+    ASSERT_TRUE(store.Open(Location())) << store.LastError().toStdString();
+    const std::vector<RunRecord> history = store.SerialHistory("B200");
+    ASSERT_EQ(history.size(), 3u);
+    const RunRecord mpa = *store.LoadRun(history[0].id);
+    const RunRecord kpa = *store.LoadRun(history[2].id);
+    EXPECT_EQ(mpa.uid, "mpa");
+    EXPECT_EQ(mpa.job.unitFactor, 0.001);
+    EXPECT_EQ(mpa.job.displayUnit, QString::fromUtf8(host::PressureUnitAt(1)->name));
+    EXPECT_TRUE(mpa.job.dialGauge);
+    EXPECT_EQ(mpa.job.tableDecimals, 2);
+    EXPECT_EQ(kpa.uid, "kpa");
+    EXPECT_EQ(kpa.job.unitFactor, 1.0);
+    EXPECT_EQ(kpa.job.displayUnit, QString::fromUtf8(host::PressureUnitAt(0)->name));
+    EXPECT_FALSE(kpa.job.dialGauge);
+    // The chain starts at the migration, saying so, and covers both runs.
+    const ChainCheck check = store.CheckChain();
+    EXPECT_TRUE(check.ok) << check.firstBad.toStdString();
+    EXPECT_EQ(check.entries, 3);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "chain");
+    db.setDatabaseName(Location().file);
+    ASSERT_TRUE(db.open());
+    QSqlQuery first(db);
+    ASSERT_TRUE(first.exec("SELECT kind, note FROM chain ORDER BY seq") && first.next());
+    EXPECT_EQ(first.value(0).toString(), "start");
+    EXPECT_TRUE(first.value(1).toString().contains("обновлении архива до версии 4"));
+    EXPECT_TRUE(first.value(1).toString().contains("запусков: 2"));
+    ASSERT_TRUE(first.next());
+    EXPECT_EQ(first.value(0).toString(), "run");
+    first.finish();
+    db.close();
 }
 
 TEST_F(SqliteArchiveTest, FilesThatAreNoArchiveAreRefusedUntouched) {

@@ -51,7 +51,7 @@ TEST(RunSnapshot, TakesEnabledDevicesAndTheUsedRowsRecordedSoFar) {
     Row(*dev, 3, 0.02f, 0.04f);  // beyond pointIndex: left from an older run
     dev->pointIndex = 3;
     dev->isCalibration = 1;
-    const RunRecord run = SnapshotRun(*dev, {true, {}, "pc", {}, {}});
+    const RunRecord run = SnapshotRun(*dev, {true, {}, "pc", {}, {}, {}, {}});
     EXPECT_EQ(run.kind, RunKind::Calibration);
     EXPECT_TRUE(run.stopped);
     ASSERT_EQ(run.devices.size(), 2u);
@@ -67,6 +67,39 @@ TEST(RunSnapshot, TakesEnabledDevicesAndTheUsedRowsRecordedSoFar) {
     EXPECT_TRUE(run.devices[0].passed);
     EXPECT_FALSE(run.uid.isEmpty());
     EXPECT_NE(SnapshotRun(*dev, {}).uid, run.uid);
+}
+
+// Rows deleted or added after the run name a revision; the same table
+// names none.
+TEST(RunSnapshot, RevisionNamesTheRowsDeletedAndAdded) {
+    RunRecord run;
+    run.uid = "run-1";
+    auto row = [](int k, double error) {
+        RunPoint p;
+        p.row = k;
+        p.reducedError = error;
+        return p;
+    };
+    const std::vector<RunPoint> table = {row(0, 0.1), row(1, 0.2), row(2, NAN)};
+    const struct {
+        std::vector<RunPoint> now;
+        std::vector<int> removed, added;
+    } cases[] = {
+        {{row(0, 0.1), row(2, NAN)}, {1}, {}},                            // one deleted
+        {{}, {0, 1, 2}, {}},                                              // all deleted
+        {{row(0, 0.1), row(1, 0.2), row(2, NAN), row(3, 0.0)}, {}, {3}},  // one added by hand
+        {{row(0, 0.1), row(1, 0.25), row(2, NAN)}, {1}, {1}},             // one taken again
+    };
+    for (const auto& c : cases) {
+        const std::optional<RunRevision> revision = ReviseRun(run, table, c.now, 2);
+        ASSERT_TRUE(revision.has_value()) << c.now.size();
+        EXPECT_EQ(revision->removedRows, c.removed);
+        EXPECT_EQ(revision->addedRows, c.added);
+        EXPECT_EQ(revision->runUid, "run-1");
+        EXPECT_EQ(revision->number, 2);
+        EXPECT_EQ(revision->points.size(), c.now.size());
+    }
+    EXPECT_FALSE(ReviseRun(run, table, table, 2).has_value());
 }
 
 TEST(RunSnapshot, PassRuleOfTheProtocol) {

@@ -23,6 +23,8 @@ inline archive::RunRecord SampleRun(const QString& serial, int rows = 5,
     run.endedAt = at;
     run.workstation = "стенд-1";
     run.protocolPath = "/home/op/Протокол поверки ДД №№ " + serial + " .xls";
+    run.trace = {"Петрова А. В.", "arm_brask 1.0.0.0", "liborvel.so sha256:0123456789abcdef",
+                 QDate(2026, 11, 30), "/opt/orvel/template_xml/Протокол поверки.xls"};
     archive::RunJob& j = run.job;
     j.protocolNumber = "П-17/3";
     j.protocolDate = "14.03.2026";
@@ -41,6 +43,9 @@ inline archive::RunRecord SampleRun(const QString& serial, int rows = 5,
     j.calibratorModel = "41";
     j.externalSerial = 33;
     j.calibratorSettings = "unit=0;averaging=5";
+    j.displayUnit = "МПа";
+    j.unitFactor = 0.001;
+    j.dialGauge = true;
     j.relay1Nominal = std::numeric_limits<double>::quiet_NaN();
     j.documentFields = {{"&CD_ORG", "ООО «Поверка»"}, {"&CD_VERIF", "Иванов И. И."}};
     for (int c : {0, 2}) {
@@ -62,6 +67,7 @@ inline archive::RunRecord SampleRun(const QString& serial, int rows = 5,
         d.outputUnit = "мА";
         d.kpaFactor = 1000;
         d.passed = c == 0;
+        d.methodDocument = "МИ 4212-012";
         run.devices.push_back(d);
     }
     for (int k = 0; k < rows; ++k) {
@@ -98,6 +104,11 @@ inline void ExpectSameRun(const archive::RunRecord& a, const archive::RunRecord&
     EXPECT_EQ(a.endedAt, b.endedAt);
     EXPECT_EQ(a.workstation, b.workstation);
     EXPECT_EQ(a.protocolPath, b.protocolPath);
+    EXPECT_EQ(a.trace.operatorName, b.trace.operatorName);
+    EXPECT_EQ(a.trace.programVersion, b.trace.programVersion);
+    EXPECT_EQ(a.trace.libraryVersion, b.trace.libraryVersion);
+    EXPECT_EQ(a.trace.calibratorDue, b.trace.calibratorDue);
+    EXPECT_EQ(a.trace.templatePath, b.trace.templatePath);
     EXPECT_EQ(a.job.protocolNumber, b.job.protocolNumber);
     EXPECT_EQ(a.job.ambientTemperature, b.job.ambientTemperature);
     EXPECT_EQ(a.job.referenceEquipment, b.job.referenceEquipment);
@@ -105,6 +116,10 @@ inline void ExpectSameRun(const archive::RunRecord& a, const archive::RunRecord&
     EXPECT_EQ(a.job.externalSerial, b.job.externalSerial);
     EXPECT_EQ(a.job.calibratorSettings, b.job.calibratorSettings);
     EXPECT_EQ(a.job.documentFields, b.job.documentFields);
+    EXPECT_EQ(a.job.displayUnit, b.job.displayUnit);
+    ExpectSame(a.job.unitFactor, b.job.unitFactor, "unitFactor");
+    EXPECT_EQ(a.job.dialGauge, b.job.dialGauge);
+    EXPECT_EQ(a.job.tableDecimals, b.job.tableDecimals);
     ExpectSame(a.job.analysisFactor, b.job.analysisFactor, "analysisFactor");
     ExpectSame(a.job.relay1Nominal, b.job.relay1Nominal, "relay1Nominal");
     ASSERT_EQ(a.devices.size(), b.devices.size());
@@ -115,6 +130,7 @@ inline void ExpectSameRun(const archive::RunRecord& a, const archive::RunRecord&
         EXPECT_EQ(a.devices[i].owner, b.devices[i].owner);
         EXPECT_EQ(a.devices[i].unit, b.devices[i].unit);
         EXPECT_EQ(a.devices[i].passed, b.devices[i].passed);
+        EXPECT_EQ(a.devices[i].methodDocument, b.devices[i].methodDocument);
         ExpectSame(a.devices[i].kpaFactor, b.devices[i].kpaFactor, "kpaFactor");
         ExpectSame(a.devices[i].upperLimitKpa, b.devices[i].upperLimitKpa, "upperLimitKpa");
     }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -136,9 +139,17 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
     ASSERT_EQ(lines.size(), 1u + 2u * 2u) << h.out;
     EXPECT_EQ(lines[0].rfind("run,ended_utc,kind,stopped,protocol,channel,serial,", 0), 0u);
     for (size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> f = Split(lines[i], ',');
-        ASSERT_EQ(f.size(), 18u) << lines[i];
+        // 31 fields; getline drops the last, the template, empty without
+        // a protocol.
+        const std::vector<std::string> f = Split(lines[i] + ",", ',');
+        ASSERT_EQ(f.size(), 31u) << lines[i];
         EXPECT_EQ(f[2], "verification");
+        // Traceable by itself: operator, workstation, program and the
+        // library that ran it.
+        EXPECT_FALSE(f[18].empty()) << lines[i];
+        EXPECT_FALSE(f[19].empty()) << lines[i];
+        EXPECT_EQ(f[20].rfind("orvelctl ", 0), 0u) << lines[i];
+        EXPECT_EQ(f[21].rfind("liborvel.so sha256:", 0), 0u) << lines[i];
         EXPECT_EQ(f[5], "2");  // channel
         EXPECT_EQ(f[6], "X-2");
         // Channel 2's known error: -0.08 at 0 %, -0.08 + 0.06 at 100 %.
@@ -162,6 +173,43 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
     EXPECT_EQ(f[9], "");     // no point
     EXPECT_EQ(Orvelctl("history --serial nobody" + where).out.find('\n') + 1, lines[0].size() + 1);
     EXPECT_EQ(Orvelctl("history").exitCode, 1);
+
+    // Verified today with the default interval: due in a year, not within 30 days.
+    const Result soon = Orvelctl("due --days 30" + where);
+    EXPECT_EQ(soon.exitCode, 0);
+    EXPECT_EQ(soon.out, "serial,name,model,last_verified,interval_months,due,days_left,state\n");
+    const Result year = Orvelctl("due --days 400 --interval 12" + where);
+    const std::vector<std::string> dueLines = Split(year.out, '\n');
+    ASSERT_EQ(dueLines.size(), 3u) << year.out;
+    EXPECT_EQ(dueLines[1].rfind("X-1,", 0), 0u) << year.out;
+    EXPECT_NE(dueLines[1].find(",12,"), std::string::npos) << year.out;
+    EXPECT_NE(dueLines[1].find(",due"), std::string::npos) << year.out;
+
+    // The archive's hash chain: whole as the runs were written; a point
+    // changed behind the program's back is named by its chain entry.
+    const Result whole = OrvelctlApart("archive check" + where);
+    EXPECT_EQ(whole.exitCode, 0) << whole.out << whole.errors;
+    EXPECT_NE(whole.out.find("chain whole, 3 entries"), std::string::npos) << whole.out;
+    {
+        int argc = 1;
+        char name[] = "orvelctl_tests";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "behind");
+            db.setDatabaseName(QString::fromStdString(archive));
+            ASSERT_TRUE(db.open());
+            QSqlQuery edit(db);
+            ASSERT_TRUE(edit.exec("UPDATE run_points SET reduced_error = 0 WHERE run_id = 2"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("behind");
+    }
+    const Result broken = OrvelctlApart("archive check" + where);
+    EXPECT_EQ(broken.exitCode, 4) << broken.out << broken.errors;
+    // The start, the first run, then the second: entry 3.
+    EXPECT_NE(broken.errors.find("chain entry 3 (run "), std::string::npos) << broken.errors;
+    EXPECT_NE(broken.errors.find("does not match its hash"), std::string::npos) << broken.errors;
 }
 
 // The exit code tells the verification's result: 0 every channel within

@@ -15,7 +15,10 @@ class FakeSerialDevice {
   public:
     FakeSerialDevice() {
         device_.context = this;
-        device_.present = [](void* c, uint32_t) { return self(c)->present ? 1 : 0; };
+        device_.present = [](void* c, uint32_t) {
+            const FakeSerialDevice* d = self(c);
+            return d->refusal != 0 ? -d->refusal : d->present ? 1 : 0;
+        };
         device_.open = [](void* c, uint32_t) { ++self(c)->opens; };
         device_.close = [](void* c, uint32_t) { ++self(c)->closes; };
         device_.set_line = [](void* c, uint32_t b, int p, int data, int stop) {
@@ -55,6 +58,7 @@ class FakeSerialDevice {
     const SerialDevice* device() const { return &device_; }
 
     bool present = true;
+    int refusal = 0;                  // an errno the device refuses opens with
     uint32_t lineMs = 0;              // what a write takes on the line
     std::string incoming;             // bytes waiting for the host
     std::deque<std::string> replies;  // one is queued after each write

@@ -1,10 +1,12 @@
 // The port operations over an attached in-process device: the same calls a
 // real port gets, deterministic on the virtual clock.
+#include <errno.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fake_serial_device.h"
+#include "orvel/port_errors.h"
 #include "serial_fixture.h"
 
 using namespace orvel;
@@ -45,6 +47,33 @@ TEST_F(SeamTest, BadNumbersAndMissingPortsFailTheirOwnWay) {
     EXPECT_EQ(dev.opens, 0);
     EXPECT_EQ(SerialAttachDevice(0, dev.device()), -1);
     EXPECT_EQ(SerialAttachDevice(254, dev.device()), -1);
+}
+
+// A port that does not open leaves the reason for the host, which tells an
+// operator without permission apart from a missing or silent port.
+TEST_F(SeamTest, AFailedOpenLeavesItsReasonUntilThePortOpens) {
+    ASSERT_EQ(SerialAttachDevice(9, dev.device()), 0);
+    EXPECT_EQ(SerialOpenError(9), 0);  // never tried
+    struct Case {
+        int refusal;
+        bool present;
+        int error;
+    } cases[] = {{EACCES, true, EACCES}, {0, false, ENODEV}, {EPERM, true, EPERM}};
+    for (const Case& c : cases) {
+        dev.refusal = c.refusal;
+        dev.present = c.present;
+        EXPECT_EQ(OpenComPort(9, 9600, kParityNone), kInvalidHandle);
+        EXPECT_EQ(SerialOpenError(9), c.error) << c.refusal << " " << c.present;
+    }
+    EXPECT_EQ(dev.opens, 0);
+    dev.refusal = 0;
+    dev.present = true;
+    const ComHandle h = OpenComPort(9, 9600, kParityNone);
+    EXPECT_NE(h, kInvalidHandle);
+    EXPECT_EQ(SerialOpenError(9), 0);
+    CloseComPort(h);
+    EXPECT_EQ(SerialOpenError(0), 0);
+    EXPECT_EQ(SerialOpenError(254), 0);
 }
 
 TEST_F(SeamTest, AnAttachedDeviceTakesPrecedenceOverThePortsDirectory) {

@@ -90,7 +90,8 @@ void HistorySimTest::fiveRunsWithADriftingErrorShowTheDrift() {
         if (run == kRuns - 1)
             recorder.RecordHartOperation({archive::NewRecordUid(), ended.addSecs(-3600).toUTC(),
                                           "pc", "подстройка нуля", 0, "T-4711", true, ""});
-        QVERIFY(recorder.RecordRun(archive::SnapshotRun(dev, {false, ended, "стенд-1", {}, {}})));
+        QVERIFY(recorder.RecordRun(
+            archive::SnapshotRun(dev, {false, ended, "стенд-1", {}, {}, {}, {}})));
     }
     SetTask(ORVEL_TASK_STOP, nullptr);
 

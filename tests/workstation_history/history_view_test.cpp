@@ -5,13 +5,17 @@
 #include "history_view.h"
 
 #include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
 
 #include "archive/archive_store.h"
+#include "archive/run_snapshot.h"
 #include "orvel/tdev.h"
+#include "tests/support/artefact_main.h"
 
 namespace {
 
@@ -20,7 +24,16 @@ archive::RunRecord Run(const QString& serial, int daysAgo) {
     run.uid = archive::NewRecordUid();
     run.endedAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
     run.workstation = "стенд-1";
+    run.trace = {"Петрова А. В.", "arm_brask 1.0.0.0", "liborvel.so sha256:0123456789abcdef",
+                 QDate(2027, 1, 31), "/opt/orvel/template_xml/Протокол поверки.xls"};
+    run.job.calibratorModel = "41";
+    run.job.calibratorSerial = "1207";
+    run.job.externalSerial = 33;
+    run.job.ambientTemperature = "21.5";
+    run.job.ambientHumidity = "45";
+    run.job.ambientPressure = "752";
     archive::RunDevice device;
+    device.methodDocument = "МИ 4212-012";
     device.serial = serial;
     device.name = "Метран-150";
     device.allowedError = 0.25;
@@ -47,11 +60,15 @@ class HistoryViewTest : public QObject {
     void unusableArchiveIsReportedNotFatal();
     void pastRunReachesTheProtocolCallback();
     void stoppedRunIsNoVerdict();
+    void selectedRunShowsWhoMadeItWithWhat();
+    void brokenChainIsSaidPlainly();
+    void dueListShowsOverdueAndSoon();
 
   private:
     QTemporaryDir dir_;
     archive::ArchiveLocation location_;
     QString serialA_uid_;
+    QString serialA_first_uid_;
     orvel::TDev record_{};
     arm::SessionState session_;
 };
@@ -63,6 +80,7 @@ void HistoryViewTest::initTestCase() {
     std::vector<archive::RunRecord> runs = {Run("A-1", 30), Run("A-1", 2), Run("B-2", 1)};
     QVERIFY(store.WriteRuns(runs));
     serialA_uid_ = runs[1].uid;
+    serialA_first_uid_ = runs[0].uid;
 }
 
 void HistoryViewTest::readsDoNotHoldTheWindow() {
@@ -143,8 +161,8 @@ void HistoryViewTest::unusableArchiveIsReportedNotFatal() {
 void HistoryViewTest::pastRunReachesTheProtocolCallback() {
     arm::HistoryView view({record_, {}, session_}, location_, nullptr);
     QString asked;
-    view.makeProtocol = [&](const archive::RunRecord& run) {
-        asked = run.uid;
+    view.makeProtocol = [&](const archive::StoredRun& stored) {
+        asked = stored.run.uid;
         return true;
     };
     view.serialEdit->setText("A-1");
@@ -195,5 +213,152 @@ void HistoryViewTest::stoppedRunIsNoVerdict() {
     QCOMPARE(runLines, 2);
 }
 
-QTEST_MAIN(HistoryViewTest)
+void HistoryViewTest::dueListShowsOverdueAndSoon() {
+    // Passed 30 and 2 days ago and 1 day ago (B-2): with a 1-month
+    // interval A-1 is due in about 28 days, B-2 in about 29.
+    session_.lab.defaultIntervalMonths = 1;
+    arm::HistoryView view({record_, {}, session_}, location_, nullptr);
+    view.dueDays->setValue(40);
+    QTest::mouseClick(view.dueButton, Qt::LeftButton);
+    QTRY_COMPARE(view.dueTable->rowCount(), 2);
+    QCOMPARE(view.dueTable->item(0, 0)->text(), QString("A-1"));
+    view.dueDays->setValue(5);
+    QTest::mouseClick(view.dueButton, Qt::LeftButton);
+    QTRY_COMPARE(view.dueTable->rowCount(), 0);
+    session_.lab.defaultIntervalMonths = 12;
+}
+
+void HistoryViewTest::brokenChainIsSaidPlainly() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("copy.sqlite");
+    QVERIFY(QFile::copy(location_.file, file));
+    if (QFile::exists(location_.file + "-wal"))
+        QVERIFY(QFile::copy(location_.file + "-wal", file + "-wal"));
+    const archive::ArchiveLocation copy = archive::ArchiveLocation::SQLiteFile(file);
+    {
+        arm::HistoryView view({record_, {}, session_}, copy, nullptr);
+        view.ShowView(true);
+        QTRY_VERIFY(view.chainLabel->isVisibleTo(&view));
+        QTRY_VERIFY(view.chainLabel->text().contains("цела"));
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "behind");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("UPDATE runs SET workstation = 'другое' WHERE id = 1"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("behind");
+    arm::HistoryView view({record_, {}, session_}, copy, nullptr);
+    view.ShowView(true);
+    QTRY_VERIFY(view.chainLabel->text().contains("НАРУШЕНА"));
+    QVERIFY(view.chainLabel->text().contains(serialA_first_uid_));
+}
+
+void HistoryViewTest::selectedRunShowsWhoMadeItWithWhat() {
+    arm::HistoryView view({record_, {}, session_}, location_, nullptr);
+    view.serialEdit->setText("A-1");
+    view.Search();
+    QTRY_VERIFY(!view.Busy());
+    QTRY_VERIFY(view.detailsText->toPlainText().contains("Оператор: Петрова А. В."));
+    const QString details = view.detailsText->toPlainText();
+    for (const char* expected : {"Рабочее место: стенд-1", "Программа: arm_brask 1.0.0.0",
+                                 "библиотека связи: liborvel.so sha256:0123456789abcdef",
+                                 "Калибратор: модель 41, зав. № 1207, действителен до 31.01.2027",
+                                 "Внешний эталонный модуль: Tulm, зав. № 33",
+                                 "температура 21.5 °C, влажность 45 %, атм. давление 752 мм рт.ст.",
+                                 "Канал 1, Метран-150 зав. № A-1: методика МИ 4212-012",
+                                 "Шаблон протокола: /opt/orvel/template_xml/Протокол поверки.xls"})
+        QVERIFY2(details.contains(QString::fromUtf8(expected)), qPrintable(details));
+}
+
+// Pictures for people: a run's details with a revision of its table and its
+// protocol, and the plain words of a broken chain.
+class HistoryScreenshots : public QObject {
+    Q_OBJECT
+  private slots:
+    void detailsOfARunWithARevision();
+    void transmittersDue();
+};
+
+void HistoryScreenshots::transmittersDue() {
+    QTemporaryDir dir;
+    const archive::ArchiveLocation where =
+        archive::ArchiveLocation::SQLiteFile(dir.filePath("archive.sqlite"));
+    {
+        archive::ArchiveStore store;
+        QVERIFY(store.Open(where));
+        std::vector<archive::RunRecord> runs = {Run("1207/4", 340), Run("5531", 800),
+                                                Run("77-Б", 380), Run("4711", 20)};
+        runs[0].job.documentFields = {{"&D1_FINTERVAL", "1 год"}};
+        QVERIFY(store.WriteRuns(runs));
+    }
+    orvel::TDev record{};
+    arm::SessionState session;
+    arm::HistoryView view({record, {}, session}, where, nullptr);
+    view.resize(1300, 800);
+    view.show();
+    view.ShowView(true);
+    view.tabs->setCurrentIndex(1);
+    QTRY_COMPARE(view.dueTable->rowCount(), 3);
+    QTRY_VERIFY(!view.Busy());
+    QVERIFY(view.grab().save(QStringLiteral(SCREENSHOT_DIR "/history_due.png")));
+}
+
+void HistoryScreenshots::detailsOfARunWithARevision() {
+    QTemporaryDir dir;
+    const archive::ArchiveLocation where =
+        archive::ArchiveLocation::SQLiteFile(dir.filePath("archive.sqlite"));
+    {
+        archive::ArchiveStore store;
+        QVERIFY(store.Open(where));
+        std::vector<archive::RunRecord> runs = {Run("A-1", 30), Run("A-1", 2), Run("B-2", 1)};
+        QVERIFY(store.WriteRuns(runs));
+        const archive::RunRecord& run = runs[1];
+        std::vector<archive::RunPoint> kept = {run.points[0], run.points[2]};
+        archive::RunRevision revision = *archive::ReviseRun(run, run.points, kept, 1);
+        revision.operatorName = "Петрова А. В.";
+        QVERIFY(store.WriteRevision(revision));
+        QVERIFY(
+            store.WriteProtocol({archive::NewRecordUid(),
+                                 run.uid,
+                                 1,
+                                 QDateTime::currentDateTimeUtc(),
+                                 "стенд-1",
+                                 "Петрова А. В.",
+                                 "/home/op/Documents/Orvel/reports/Протокол поверки ДД №№ A-1 .xls",
+                                 QString(64, 'c'),
+                                 {{"&CD_ORG", "ЦСМ"}}}));
+    }
+    orvel::TDev record{};
+    arm::SessionState session;
+    arm::HistoryView view({record, {}, session}, where, nullptr);
+    view.resize(1500, 900);
+    view.show();
+    view.ShowView(true);
+    QTRY_VERIFY(!view.Busy());
+    QTRY_VERIFY(view.chainLabel->text().contains("цела"));
+    view.runTable->selectRow(1);
+    QTRY_VERIFY(view.detailsText->toPlainText().contains("Изменение 1"));
+    QTRY_VERIFY(!view.Busy());
+    QVERIFY(view.grab().save(QStringLiteral(SCREENSHOT_DIR "/history_details.png")));
+
+    // A point changed behind the program's back.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "behind");
+        db.setDatabaseName(where.file);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("UPDATE run_points SET reduced_error = 0 WHERE run_id = 2"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("behind");
+    arm::HistoryView tampered({record, {}, session}, where, nullptr);
+    tampered.resize(1500, 900);
+    tampered.show();
+    tampered.ShowView(true);
+    QTRY_VERIFY(tampered.chainLabel->text().contains("НАРУШЕНА"));
+    QVERIFY(tampered.grab().save(QStringLiteral(SCREENSHOT_DIR "/history_chain_broken.png")));
+}
+
+ORVEL_TEST_MAIN_WITH_ARTEFACTS(HistoryViewTest, HistoryScreenshots)
 #include "history_view_test.moc"

@@ -49,7 +49,7 @@ void PastRunProtocolTest::storedRunIsPrintedAgain() {
     archive::ArchiveStore store;
     QVERIFY(store.Open(archive::ArchiveLocation::SQLiteFile(dir.filePath("a.sqlite"))));
     QVERIFY(store.WriteRun(run));
-    const std::optional<archive::RunRecord> stored = store.LoadRun(run.id);
+    const std::optional<archive::StoredRun> stored = store.LoadStoredRun(run.id);
     QVERIFY(stored);
 
     arm::SessionState session;

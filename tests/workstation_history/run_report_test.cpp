@@ -1,5 +1,5 @@
 // A stored run turned into a protocol again gives the very replace-pair set
-// that the run's record gave when it ended.
+// that the run's copy gave when it ended.
 #include "run_report.h"
 
 #include <QTemporaryDir>
@@ -12,6 +12,7 @@
 #include "orvel/tdev.h"
 #include "pressure_units.h"
 #include "report_builder.h"
+#include "run_protocol.h"
 #include "support/record_qstring.h"
 #include "support/user_folders.h"
 
@@ -20,6 +21,7 @@ class RunReportTest : public QObject {
   private slots:
     void storedRunGivesTheSameProtocolAsItsRecord();
     void reprintTakesTodaysTemplateAndReportsFolder();
+    void reprintIsTheFirstProtocolAgain();
 };
 
 void RunReportTest::storedRunGivesTheSameProtocolAsItsRecord() {
@@ -60,28 +62,36 @@ void RunReportTest::storedRunGivesTheSameProtocolAsItsRecord() {
     dev->pointIndex = 4;
     const std::vector<std::pair<QString, QString>> document = {{"&CD_ORG", "Лаборатория"},
                                                                {"&D1_SH_NUM", "x"}};
-    const report::MethodDocumentFn method = [](const QString& name) { return "МИ для " + name; };
 
-    QTemporaryDir dir;
-    report::ReportInput fromRecord = report::SnapshotRecord(*dev, "МПа", method);
-    fromRecord.documentPairs = document;
+    dev->unitIndex = 1;
+    dev->dialGaugeMode = 1;
 
-    archive::ArchiveStore store;
-    QVERIFY(store.Open(archive::ArchiveLocation::SQLiteFile(dir.filePath("a.sqlite"))));
+    // The run's one copy, as the run view takes it when the run ends.
     archive::SnapshotContext context;
     context.documentFields = document;
-    archive::RunRecord run = archive::SnapshotRun(*dev, context);
+    context.methodDocument = [](const QString& name) { return "МИ для " + name; };
+    const archive::RunRecord ended = archive::SnapshotRun(*dev, context);
+    report::ReportInput atTheEnd = report::InputFromRun(ended);
+    QCOMPARE(atTheEnd.displayUnit, arm::DisplayUnitName(1));
+    QCOMPARE(atTheEnd.unitFactor, double(0.001f));
+    QVERIFY(atTheEnd.dialGaugeMode);
+    QCOMPARE(atTheEnd.devices[2].methodDocument, QString("МИ для Метран-150"));
+    QCOMPARE(atTheEnd.documentPairs, document);
+
+    QTemporaryDir dir;
+    archive::ArchiveStore store;
+    QVERIFY(store.Open(archive::ArchiveLocation::SQLiteFile(dir.filePath("a.sqlite"))));
+    archive::RunRecord run = ended;
     QVERIFY(store.WriteRun(run));
     const std::optional<archive::RunRecord> stored = store.LoadRun(run.id);
     QVERIFY(stored.has_value());
-    report::ReportInput fromArchive = arm::ReportInputFromRun(
-        *stored, [](int unit) { return unit == 0 ? QString("МПа") : QString("?"); }, method);
+    report::ReportInput fromArchive = report::InputFromRun(*stored);
 
-    for (report::ReportInput* in : {&fromRecord, &fromArchive}) {
+    for (report::ReportInput* in : {&atTheEnd, &fromArchive}) {
         in->templatePath = dir.filePath("Протокол поверки.xls");
         in->reportsFolder = dir.path();
     }
-    report::ReportBuilder a(fromRecord), b(fromArchive);
+    report::ReportBuilder a(atTheEnd), b(fromArchive);
     QCOMPARE(a.BuildReport(), 0);
     QCOMPARE(b.BuildReport(), 0);
     QCOMPARE(b.set().pairs(), a.set().pairs());
@@ -100,22 +110,64 @@ void RunReportTest::storedRunGivesTheSameProtocolAsItsRecord() {
 
 void RunReportTest::reprintTakesTodaysTemplateAndReportsFolder() {
     archive::RunRecord run;
-    run.job.calibratorSettings = "unit=1;unitFactor=0.001";
+    run.job.displayUnit = "МПа";
+    run.job.unitFactor = 0.001;
     run.devices.push_back({});
     run.devices[0].channel = 1;
     run.devices[0].name = "Метран-150";
+    run.devices[0].methodDocument = "МИ 4212-012";
     arm::SessionState session;
     session.setup.templatePath = [] { return QString("/opt/t/Протокол поверки.xls"); };
-    session.setup.methodDocument = [](const QString& name) { return "МИ для " + name; };
-    const report::ReportInput in = arm::ReprintInput(run, session);
+    // Today's methods list says otherwise: the protocol keeps what the run
+    // was verified under.
+    session.setup.methodDocument = [](const QString&) { return QString("МИ 1997"); };
+    const report::ReportInput in = arm::ReprintInput({run, {}, {}}, session);
     QCOMPARE(in.templatePath, QString("/opt/t/Протокол поверки.xls"));
     QCOMPARE(in.reportsFolder, ws::ReportsFolder());
-    QCOMPARE(in.displayUnit, arm::DisplayUnitName(1));
+    QCOMPARE(in.displayUnit, QString("МПа"));
     QCOMPARE(in.unitFactor, 0.001);
     QVERIFY(in.devices[1].enabled && !in.devices[0].enabled);
-    QCOMPARE(in.devices[1].methodDocument, QString("МИ для Метран-150"));
+    QCOMPARE(in.devices[1].methodDocument, QString("МИ 4212-012"));
     // No set-up view: no template, which the writer refuses with its text.
-    QVERIFY(arm::ReprintInput(run, arm::SessionState{}).templatePath.isEmpty());
+    QVERIFY(arm::ReprintInput({run, {}, {}}, arm::SessionState{}).templatePath.isEmpty());
+}
+
+// Printed again, a run shows what its first protocol showed: the revision
+// of its table and the document fields that protocol was written with.
+void RunReportTest::reprintIsTheFirstProtocolAgain() {
+    archive::StoredRun stored;
+    archive::RunRecord& run = stored.run;
+    run.uid = "run-1";
+    run.job.documentFields = {{"&CD_ORG", "при запуске"}};
+    run.devices.push_back({});
+    for (int k = 0; k < 3; ++k) {
+        archive::RunPoint p;
+        p.row = k;
+        p.referenceKpa = 100.0 * k;
+        run.points.push_back(p);
+    }
+    const arm::SessionState session;
+    // No protocol yet: the run's own table and fields.
+    report::ReportInput in = arm::ReprintInput(stored, session);
+    QCOMPARE(in.rows.size(), std::size_t(3));
+    QCOMPARE(in.documentPairs, run.job.documentFields);
+
+    // Row 2 deleted, protocol written; then row 3 deleted, protocol again.
+    std::optional<archive::RunRevision> first =
+        archive::ReviseRun(run, run.points, {run.points[0], run.points[2]}, 1);
+    QVERIFY(first.has_value());
+    QCOMPARE(first->removedRows, std::vector<int>{1});
+    std::optional<archive::RunRevision> second =
+        archive::ReviseRun(run, first->points, {run.points[0]}, 2);
+    stored.revisions = {*first, *second};
+    stored.protocols.push_back(
+        {"p1", "run-1", 1, {}, "pc", "", "/r/1.xls", "", {{"&CD_ORG", "А"}}});
+    stored.protocols.push_back(
+        {"p2", "run-1", 2, {}, "pc", "", "/r/2.xls", "", {{"&CD_ORG", "Б"}}});
+    in = arm::ReprintInput(stored, session);
+    QCOMPARE(in.rows.size(), std::size_t(2));
+    QCOMPARE(in.rows[1].referenceKpa, 200.0);
+    QCOMPARE(in.documentPairs, (std::vector<std::pair<QString, QString>>{{"&CD_ORG", "А"}}));
 }
 
 QTEST_MAIN(RunReportTest)

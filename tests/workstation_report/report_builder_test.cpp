@@ -88,7 +88,6 @@ class ReportBuilderTest : public QObject {
     void buildsTheWholeSet();
     void noChannelBuildsNothing();
     void existingReportIsKeptAndNumbered();
-    void snapshotTakesUsedRecordedRows();
 };
 
 void ReportBuilderTest::fileNames_data() {
@@ -281,28 +280,6 @@ void ReportBuilderTest::existingReportIsKeptAndNumbered() {
     QCOMPARE(builder.set().reportPath(), dir.filePath("Протокол поверки ДД №№ 12_3 45 (1).xls"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("operator's protocol"));
-}
-
-void ReportBuilderTest::snapshotTakesUsedRecordedRows() {
-    auto dev = std::make_unique<orvel::TDev>();
-    std::memset(dev.get(), 0, sizeof(orvel::TDev));
-    dev->dut[1].enabled = 1;
-    std::strcpy(dev->dut[1].serial, "77");
-    std::strcpy(dev->protocolNumber, "\xB9 5");  // "№ 5" in Windows-1251
-    dev->tableDecimals = 3;
-    dev->pointIndex = 3;
-    for (int i = 0; i < 4; ++i) {
-        dev->results[i].used = i != 0;  // the first row was deleted
-        dev->results[i].referencePressure = float(i);
-    }
-    const ReportInput in =
-        SnapshotRecord(*dev, "кПа", [](const QString&) { return QString("МИ 1997"); });
-    QCOMPARE(in.rows.size(), size_t(2));  // rows 1 and 2; row 3 lies beyond pointIndex
-    QCOMPARE(in.rows[0].referenceKpa, 1.0);
-    QCOMPARE(in.protocolNumber, "№ 5");
-    QVERIFY(in.devices[1].enabled && !in.devices[0].enabled);
-    QCOMPARE(in.devices[1].serial, "77");
-    QCOMPARE(in.devices[1].methodDocument, "МИ 1997");
 }
 
 QTEST_GUILESS_MAIN(ReportBuilderTest)

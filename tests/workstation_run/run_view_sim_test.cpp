@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "archive/archive_chain.h"
 #include "host/readiness.h"
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
@@ -97,13 +98,20 @@ class RunViewSimTest : public QObject {
     std::unique_ptr<arm::RunView> view_;
     QStringList messages_;
     std::vector<bool> runEnds_;
+    QString endedRunUid_;
+    archive::RunTrace endedTrace_;
     QStringList protocols_;
+    QStringList protocolRuns_;
+    QStringList protocolHashes_;
 };
 
 void RunViewSimTest::init() {
     messages_.clear();
     runEnds_.clear();
+    endedRunUid_.clear();
     protocols_.clear();
+    protocolRuns_.clear();
+    protocolHashes_.clear();
     station_ = std::make_unique<Station>(TwoTransmitters());
     // The message dialog answers at once and remembers what it said.
     ws::SetModalRunner([](QDialog&) { return ws::kModalYes; });
@@ -121,8 +129,18 @@ void RunViewSimTest::MakeView() {
     session_.setup = {};
     session_.setup.copyPointsToDevice = [] { return 5; };
     session_.setup.parametersValid = [] { return true; };
-    session_.events.runEnded = [this](bool stopped) { runEnds_.push_back(stopped); };
-    session_.events.protocolWritten = [this](const QString& path) { protocols_.append(path); };
+    session_.lab.operatorName = "Петрова А. В.";
+    session_.lab.calibratorDue = QDate(2027, 1, 31);
+    session_.events.runEnded = [this](const archive::RunRecord& run) {
+        runEnds_.push_back(run.stopped);
+        endedRunUid_ = run.uid;
+        endedTrace_ = run.trace;
+    };
+    session_.events.protocolWritten = [this](const archive::ProtocolRecord& protocol) {
+        protocolRuns_.append(protocol.runUid);
+        protocols_.append(protocol.path);
+        protocolHashes_.append(protocol.sha256);
+    };
     view_ = std::make_unique<arm::RunView>(
         arm::ViewContext{Station::Dev(), Station::SetTaskFn(), session_}, nullptr);
     view_->resize(1000, 720);
@@ -155,6 +173,10 @@ void RunViewSimTest::verificationFillsTheRowList() {
     QCOMPARE(station_->Notices(ORVEL_NOTICE_VERIFY_DONE), 1);
     QCOMPARE(ws::ZDialog()->text(), "Поверка завершена");
     QCOMPARE(runEnds_, std::vector<bool>{false});
+    // The run carries who made it and the calibrator's own due date.
+    QCOMPARE(endedTrace_.operatorName, QString("Петрова А. В."));
+    QCOMPARE(endedTrace_.calibratorDue, QDate(2027, 1, 31));
+    QVERIFY(endedTrace_.programVersion.startsWith(QCoreApplication::applicationName()));
     QCOMPARE(view_->rowList->topLevelItemCount(), 5);
     for (int k = 0; k < 5; ++k) {
         QTreeWidgetItem* item = view_->rowList->topLevelItem(k);
@@ -186,6 +208,10 @@ void RunViewSimTest::verificationFillsTheRowList() {
     QVERIFY(QTest::qWaitFor([&] { return !view_->reportPending(); }, 120000));
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
     QCOMPARE(protocols_.size(), 1);
+    // Filed under the run the archive was given when it ended.
+    QCOMPARE(protocolRuns_, QStringList{endedRunUid_});
+    QCOMPARE(protocolHashes_[0], archive::FileSha256(protocols_[0]));
+    QCOMPARE(protocolHashes_[0].size(), 64);
     QVERIFY(protocols_[0].endsWith("Протокол поверки ДД №№ 12_3 45 .xls"));
     QVERIFY(QFileInfo(protocols_[0]).size() > 0);
     QVERIFY(QFileInfo::exists(protocols_[0].chopped(3) + "pdf"));

@@ -32,6 +32,7 @@ struct Bench {
 
     explicit Bench(const QString& programFolder) {
         session.programFolder = programFolder;
+        session.dataFolder = session.programFolder;
         view = std::make_unique<arm::SetupView>(
             arm::ViewContext{*dev, [](uint32_t, uint32_t*) { return 0; }, session}, nullptr);
         view->InitView();

@@ -74,6 +74,7 @@ void ParamSimTest::hartSearchFillsTheGridAndThePointRange() {
     arm::SessionState session;
     session.isBrask = true;
     session.programFolder = program.path();
+    session.dataFolder = session.programFolder;
     arm::SetupView view(arm::ViewContext{Station::Dev(), Station::SetTaskFn(), session}, nullptr);
     view.InitView();
     station.SetView(&view);
@@ -176,6 +177,7 @@ void ParamSimTest::hartReadTakesTheTransmittersUnitWithItsFactor() {
     arm::SessionState session;
     session.isBrask = true;
     session.programFolder = program.path();
+    session.dataFolder = session.programFolder;
     arm::SetupView view(arm::ViewContext{Station::Dev(), Station::SetTaskFn(), session}, nullptr);
     view.InitView();
     station.SetView(&view);

@@ -28,6 +28,7 @@ struct Bench {
 
     Bench() {
         session.programFolder = QDir::currentPath();
+        session.dataFolder = session.programFolder;
         arm::SetTaskFn setTask = [this](uint32_t code, uint32_t*) {
             tasks.push_back(code);
             return 0;

@@ -14,6 +14,9 @@
 #include "archive/run_queue.h"
 #include "archive/run_snapshot.h"
 #endif
+#if defined(ORVELCTL_WITH_PROTOCOL)
+#include "tools/orvelctl/protocol_report.h"
+#endif
 
 namespace orvelctl {
 
@@ -98,20 +101,28 @@ QString Reason(archive::ArchiveStore& store) {
 
 }  // namespace
 
-bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped, std::string* runUid) {
+std::shared_ptr<archive::RunRecord> CopyRun(const orvel::TDev& dev, const Options& options,
+                                            bool stopped) {
+    archive::SnapshotContext context;
+    context.stopped = stopped;
+#if defined(ORVELCTL_WITH_PROTOCOL)
+    context.documentFields = ProjectDocumentPairs(QString::fromStdString(options.projectFile));
+#else
+    (void)options;
+#endif
+    return std::make_shared<archive::RunRecord>(archive::SnapshotRun(dev, context));
+}
+
+bool ArchiveRun(const archive::RunRecord* run, const Options& options) {
     archive::ArchiveRecorder recorder(Location(options), archive::DefaultQueueFile());
     // The recorder's notices are the workstation operator's; orvelctl tells
     // the outcome in its own words below, and only what befell the queue
     // file as it came.
     recorder.queueMovedAside = PrintQueueMovedAside;
     recorder.Start();
-    archive::SnapshotContext context;
-    context.stopped = stopped;
-    archive::RunRecord run = archive::SnapshotRun(dev, context);
-    if (runUid != nullptr) *runUid = run.uid.toStdString();
-    const QString uid = run.uid;
+    const QString uid = run->uid;
     const QString place = Location(options).Describe();
-    if (recorder.RecordRun(std::move(run))) {
+    if (recorder.RecordRun(*run)) {
         std::fprintf(stderr, "run stored in the archive %s\n", qPrintable(place));
         return true;
     }
@@ -131,13 +142,13 @@ bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped, st
     return false;
 }
 
-bool ArchiveProtocolPath(const Options& options, const std::string& runUid,
+bool ArchiveProtocolPath(const Options& options, const archive::RunRecord* run,
                          const std::string& path) {
     archive::ArchiveRecorder recorder(Location(options), archive::DefaultQueueFile());
     recorder.queueMovedAside = PrintQueueMovedAside;
     recorder.Start();
     // Written now, or kept in the queue with its run: either way it stays.
-    const QString uid = QString::fromStdString(runUid);
+    const QString uid = run->uid;
     if (recorder.RecordProtocolPath(uid, QString::fromStdString(path))) return true;
     if (InQueue(uid).protocolPath) return true;
     std::fprintf(stderr,
@@ -161,7 +172,9 @@ int RunHistory(const Options& options) {
     std::printf(
         "run,ended_utc,kind,stopped,protocol,channel,serial,name,passed,point,percent,"
         "reference_kPa,electrical,ideal_electrical,pressure,pressure_kPa,reduced_error_pct,"
-        "uncertainty\n");
+        "uncertainty,operator,workstation,program,library,calibrator_model,calibrator_serial,"
+        "calibrator_due,reference_module,ambient_temperature_C,ambient_humidity_pct,"
+        "ambient_pressure_mmHg,method,template\n");
     for (const archive::RunRecord& run : history) {
         const archive::RunDevice& d = run.devices.front();
         const QString head =
@@ -174,7 +187,28 @@ int RunHistory(const Options& options) {
                         : d.passed  ? "yes"
                                     : "no"}
                 .join(',');
-        if (run.points.empty()) std::printf("%s,,,,,,,,,\n", head.toUtf8().constData());
+        // Who made the run, with what: on every line, so that any line read
+        // alone is traceable.
+        const archive::RunTrace& t = run.trace;
+        const archive::RunJob& j = run.job;
+        const QString trace =
+            QStringList{
+                Field(t.operatorName),
+                Field(run.workstation),
+                Field(t.programVersion),
+                Field(t.libraryVersion),
+                Field(j.calibratorModel),
+                Field(j.calibratorSerial),
+                t.calibratorDue.toString(Qt::ISODate),
+                j.externalSerial != 0 ? QStringLiteral("Tulm %1").arg(j.externalSerial) : QString(),
+                Field(j.ambientTemperature),
+                Field(j.ambientHumidity),
+                Field(j.ambientPressure),
+                Field(d.methodDocument),
+                Field(t.templatePath)}
+                .join(',');
+        if (run.points.empty())
+            std::printf("%s,,,,,,,,,,%s\n", head.toUtf8().constData(), trace.toUtf8().constData());
         for (const archive::RunPoint& p : run.points) {
             const QString line =
                 head + "," +
@@ -183,7 +217,8 @@ int RunHistory(const Options& options) {
                             Number(p.idealElectrical, 4), Number(p.pressure, 4),
                             Number(p.pressureKpa, 4),     Number(p.reducedError, 4),
                             Number(p.uncertainty, 5)}
-                    .join(',');
+                    .join(',') +
+                "," + trace;
             std::printf("%s\n", line.toUtf8().constData());
         }
     }
@@ -195,22 +230,128 @@ int RunHistory(const Options& options) {
     return kExitOk;
 }
 
+namespace {
+
+const char* FaultText(archive::ChainCheck::Fault fault) {
+    using Fault = archive::ChainCheck::Fault;
+    switch (fault) {
+        case Fault::Unreadable:
+            return "the archive could not be read";
+        case Fault::NoChain:
+            return "the archive has no hash chain";
+        case Fault::SecondStart:
+            return "a second start of the chain";
+        case Fault::Changed:
+            return "its content does not match its hash (changed behind the program's back)";
+        case Fault::Missing:
+            return "its row is gone (deleted behind the program's back)";
+        case Fault::Unchained:
+            return "no chain entry covers it (added behind the program's back)";
+        case Fault::ProtocolFile:
+            return "the protocol file changed after it was written";
+        case Fault::None:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+int RunArchiveCheck(const Options& options) {
+    archive::ArchiveStore store;
+    if (!store.Open(Location(options))) {
+        std::fprintf(stderr,
+                     "orvelctl: the archive %s cannot be opened (not reachable, not an archive, "
+                     "or made by a newer program)\n",
+                     qPrintable(Location(options).Describe()));
+        return kExitLibrary;
+    }
+    const archive::ChainCheck check = store.CheckChain();
+    if (!check.notes.isEmpty())
+        std::fprintf(stderr,
+                     "%d protocol file(s) not on this computer or without a hash: not "
+                     "checked\n",
+                     static_cast<int>(check.notes.size()));
+    if (check.ok) {
+        std::printf("archive %s: chain whole, %lld entries\n",
+                    qPrintable(Location(options).Describe()),
+                    static_cast<long long>(check.entries));
+        return kExitOk;
+    }
+    if (check.badEntry > 0) {
+        std::fprintf(stderr, "orvelctl: chain entry %lld (%s %s): %s\n",
+                     static_cast<long long>(check.badEntry), qPrintable(check.badKind),
+                     qPrintable(check.badUid), FaultText(check.fault));
+    } else if (!check.badUid.isEmpty()) {
+        std::fprintf(stderr, "orvelctl: %s %s: %s\n", qPrintable(check.badKind),
+                     qPrintable(check.badUid), FaultText(check.fault));
+    } else {
+        std::fprintf(stderr, "orvelctl: %s\n", FaultText(check.fault));
+    }
+    return kExitFailed;
+}
+
+int RunDue(const Options& options) {
+    archive::ArchiveStore store;
+    if (!store.Open(Location(options))) {
+        std::fprintf(stderr,
+                     "orvelctl: the archive %s cannot be opened (not reachable, not an archive, "
+                     "or made by a newer program)\n",
+                     qPrintable(Location(options).Describe()));
+        return kExitLibrary;
+    }
+    const std::vector<archive::DueEntry> due =
+        store.DueList(QDate::currentDate(), options.dueDays, options.dueDefaultMonths);
+    if (!store.LastError().isEmpty()) {
+        std::fprintf(stderr, "orvelctl: the due dates could not be read from the archive %s\n",
+                     qPrintable(Location(options).Describe()));
+        return kExitFailed;
+    }
+    std::printf("serial,name,model,last_verified,interval_months,due,days_left,state\n");
+    for (const archive::DueEntry& e : due) {
+        const QString line = QStringList{Field(e.serial),
+                                         Field(e.name),
+                                         Field(e.model),
+                                         e.lastVerified.toLocalTime().date().toString(Qt::ISODate),
+                                         QString::number(e.intervalMonths),
+                                         e.due.toString(Qt::ISODate),
+                                         QString::number(e.daysLeft),
+                                         e.daysLeft < 0 ? "overdue" : "due"}
+                                 .join(',');
+        std::printf("%s\n", line.toUtf8().constData());
+    }
+    return kExitOk;
+}
+
 #else
 
 struct ArchiveRuntime::Application {};
 ArchiveRuntime::ArchiveRuntime(int&, char**) {}
 
-bool ArchiveRun(const orvel::TDev&, const Options&, bool, std::string* runUid) {
+std::shared_ptr<archive::RunRecord> CopyRun(const orvel::TDev&, const Options&, bool) {
+    return nullptr;
+}
+
+bool ArchiveRun(const archive::RunRecord*, const Options&) {
     std::fprintf(stderr, "orvelctl: built without the result archive; run not stored\n");
-    if (runUid != nullptr) runUid->clear();
     return true;
 }
 
-bool ArchiveProtocolPath(const Options&, const std::string&, const std::string&) {
+bool ArchiveProtocolPath(const Options&, const archive::RunRecord*, const std::string&) {
     return true;
 }
 
 int RunHistory(const Options&) {
+    std::fprintf(stderr, "orvelctl: built without the result archive\n");
+    return kExitUsage;
+}
+
+int RunArchiveCheck(const Options&) {
+    std::fprintf(stderr, "orvelctl: built without the result archive\n");
+    return kExitUsage;
+}
+
+int RunDue(const Options&) {
     std::fprintf(stderr, "orvelctl: built without the result archive\n");
     return kExitUsage;
 }

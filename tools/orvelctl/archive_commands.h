@@ -9,6 +9,10 @@
 #include "orvel/tdev.h"
 #include "tools/orvelctl/options.h"
 
+namespace archive {
+struct RunRecord;
+}
+
 namespace orvelctl {
 
 // Qt's application object, which the archive's database drivers need; main()
@@ -23,20 +27,30 @@ class ArchiveRuntime {
     std::unique_ptr<Application> app_;
 };
 
-// Stores the run now in the record (a stopped one marked so). False, with
-// a message on stderr, when it is neither stored nor queued; a run that
-// waits in the queue counts as kept. `runUid` (may be null) receives the
-// run's identity in the archive, empty when built without it.
-bool ArchiveRun(const orvel::TDev& dev, const Options& options, bool stopped,
-                std::string* runUid = nullptr);
+// The run now in the record (a stopped one marked so), copied once: the
+// archive stores this copy and the protocol is written from it. Null when
+// built without the archive.
+std::shared_ptr<archive::RunRecord> CopyRun(const orvel::TDev& dev, const Options& options,
+                                            bool stopped);
 
-// The protocol of the run `runUid` was written to `path`: kept with the run
-// (or with it in the queue). False, with a message on stderr, when not.
-bool ArchiveProtocolPath(const Options& options, const std::string& runUid,
+// Stores the run. False, with a message on stderr, when it is neither
+// stored nor queued; a run that waits in the queue counts as kept.
+bool ArchiveRun(const archive::RunRecord* run, const Options& options);
+
+// The protocol of the run was written to `path`: kept with the run (or
+// with it in the queue). False, with a message on stderr, when not.
+bool ArchiveProtocolPath(const Options& options, const archive::RunRecord* run,
                          const std::string& path);
 
 // history --serial S: one CSV line per point of every run of the serial.
 int RunHistory(const Options& options);
+
+// archive check: walks the hash chain; kExitOk when whole, kExitFailed
+// naming the first entry that does not match.
+int RunArchiveCheck(const Options& options);
+
+// due --days N: the transmitters due within N days and those overdue, CSV.
+int RunDue(const Options& options);
 
 }  // namespace orvelctl
 

@@ -363,12 +363,12 @@ float PointPressure(const orvel::TDev& dev, int k) {
 
 // The protocol after a completed run, when the tool was built with the
 // workstation's report code.
-static int WriteRunProtocol(const orvel::TDev& dev, const Options& options,
+static int WriteRunProtocol(const archive::RunRecord* run, const Options& options,
                             std::string* writtenPath) {
 #if defined(ORVELCTL_WITH_PROTOCOL)
-    return WriteProtocol(dev, options.protocolTemplate, options.projectFile, writtenPath);
+    return WriteProtocol(*run, options.protocolTemplate, writtenPath);
 #else
-    (void)dev;
+    (void)run;
     (void)options;
     (void)writtenPath;
     std::fprintf(stderr, "orvelctl: built without the protocol (no workstation)\n");
@@ -433,15 +433,15 @@ int RunVerify(Host& host, const Options& options) {
                      "it is not archived and has no protocol\n");
         return kExitNothingMeasured;
     }
-    std::string runUid;
-    const bool archived = options.noArchive || ArchiveRun(dev, options, !done, &runUid);
+    // One copy of the run: the archive stores it, the protocol shows it.
+    const std::shared_ptr<archive::RunRecord> run = CopyRun(dev, options, !done);
+    const bool archived = options.noArchive || ArchiveRun(run.get(), options);
     if (done && !options.protocolTemplate.empty()) {
         std::string protocol;
-        const int written = WriteRunProtocol(dev, options, &protocol);
+        const int written = WriteRunProtocol(run.get(), options, &protocol);
         if (written != kExitOk) return written;
         // The protocol's path goes with the run it belongs to.
-        if (!options.noArchive && !runUid.empty() &&
-            !ArchiveProtocolPath(options, runUid, protocol))
+        if (!options.noArchive && run && !ArchiveProtocolPath(options, run.get(), protocol))
             return kExitFailed;
     }
     if (done) return !archived ? kExitFailed : allWithin ? kExitOk : kExitOutOfTolerance;

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "host/host_message.h"
+#include "host/shipped_folders.h"
 
 namespace orvelctl {
 
@@ -41,13 +42,14 @@ bool Host::Interrupted() {
 }
 
 int Host::Bind(int family, const std::string& simulate, bool virtualClock, std::string* error) {
-    const std::string path = host::ProgramFolder() + "/" + host::LinkLibraryFileName();
+    const host::LibraryLocation location = host::DefaultLibraryLocation(host::ProgramFolder());
     host::BindFailure failure;
-    switch (host::BindLinkLibrary(library_, &window_, family, {path, {}}, &failure)) {
+    switch (host::BindLinkLibrary(library_, &window_, family, location, &failure)) {
         case host::kBound:
             break;
         case host::kNoLibrary:
-            *error = "cannot load " + path + ": " + failure.loaderError;
+            *error = "cannot load " + location.primary + " nor " + location.fallback + ": " +
+                     failure.loaderError;
             return 2;
         case host::kNoSetTask:
             *error = "the library has no SetTask";

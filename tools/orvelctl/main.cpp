@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     }
     // The archive needs no calibrator.
     if (options.command == Command::History) return RunHistory(options);
+    if (options.command == Command::ArchiveCheck) return RunArchiveCheck(options);
+    if (options.command == Command::Due) return RunDue(options);
     if (options.command == Command::Verify) {
         const int files = CheckVerifyFiles(options);
         if (files != kExitOk) return files;
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
         case Command::HartLeaveFixed:
             return RunHartLeaveFixed(host, options);
         case Command::History:
+        case Command::ArchiveCheck:
+        case Command::Due:
         case Command::None:
             break;
     }

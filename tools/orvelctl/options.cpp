@@ -129,6 +129,14 @@ const char* Usage() {
            "                             the run is kept in the result archive\n"
            "  history --serial S         the archived runs of one transmitter, as CSV (no\n"
            "                             calibrator needed)\n"
+           "  archive check              walk the archive's hash chain and the stored protocol\n"
+           "                             files; exit 0 when every entry matches, else 4 naming\n"
+           "                             the first entry that does not (no calibrator needed)\n"
+           "  due [--days 30] [--interval 12]\n"
+           "                             transmitters due for verification within the days and\n"
+           "                             those overdue, as CSV: interval from the run's protocol\n"
+           "                             field, else --interval months, from the last passing\n"
+           "                             verification (no calibrator needed)\n"
            "archive: --archive FILE or postgres://user@host/db (default: the workstation's)\n"
            "  hart-search                find the HART device on each channel and list them\n"
            "  hart-show --channel N      every parameter of the device on channel N\n"
@@ -333,6 +341,18 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
             o->command = Command::Verify;
         } else if (o->command == Command::None && arg == "history") {
             o->command = Command::History;
+        } else if (arg == "--days") {
+            if (!value(&v) || !ToInt(v, &o->dueDays) || o->dueDays < 0 || o->dueDays > 3650)
+                return fail("--days needs a number of days, 0..3650");
+        } else if (arg == "--interval") {
+            if (!value(&v) || !ToInt(v, &o->dueDefaultMonths) || o->dueDefaultMonths < 1 ||
+                o->dueDefaultMonths > 1200)
+                return fail("--interval needs months, 1..1200");
+        } else if (o->command == Command::None && arg == "due") {
+            o->command = Command::Due;
+        } else if (o->command == Command::None && arg == "archive") {
+            if (!value(&v) || v != "check") return fail("archive needs check");
+            o->command = Command::ArchiveCheck;
         } else {
             return fail("unknown argument: " + arg);
         }

@@ -23,6 +23,8 @@ enum class Command {
     HartSensorTrim,
     HartLeaveFixed,
     History,
+    ArchiveCheck,
+    Due,
 };
 
 // A scripted event of the built-in simulator: its calibrator's cable pulled
@@ -67,6 +69,8 @@ struct Options {
     std::string archive;        // --archive FILE | postgres://... (default: the user's archive)
     bool noArchive = false;     // --no-archive
     std::string historySerial;  // history --serial S
+    int dueDays = 30;           // due --days N
+    int dueDefaultMonths = 12;  // due --interval MONTHS: where a run names none
 
     // HART commands (--channels and --range are shared with verify)
     int hartChannel = 0;      // --channel N (1..4; 0: not given)

@@ -7,22 +7,19 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "host/pressure_units.h"
+#include "host/shipped_folders.h"
 #include "module_texts.h"
 #include "project_file.h"
 #include "report_builder.h"
 #include "report_errors.h"
 #include "report_job.h"
+#include "run_protocol.h"
 #include "spreadsheet_helper.h"
 #include "support/ini_file.h"
 #include "support/user_folders.h"
 
 namespace orvelctl {
 
-namespace {
-
-// The document fields as a project file keeps them: every saved control
-// named "amp_X" gives the pair ("&X", its text).
 std::vector<std::pair<QString, QString>> ProjectDocumentPairs(const QString& projectFile) {
     std::vector<std::pair<QString, QString>> pairs;
     if (projectFile.isEmpty()) return pairs;
@@ -37,8 +34,10 @@ std::vector<std::pair<QString, QString>> ProjectDocumentPairs(const QString& pro
     return pairs;
 }
 
+namespace {
+
 QString HelperFolder() {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
+    return QString::fromStdString(host::FindShippedFolders(host::ProgramFolder()).libraries);
 }
 
 }  // namespace
@@ -64,15 +63,11 @@ int CheckProtocolFiles(const std::string& templatePath, const std::string& proje
     return kExitOk;
 }
 
-int WriteProtocol(const orvel::TDev& dev, const std::string& templatePath,
-                  const std::string& projectFile, std::string* writtenPath) {
-    const QString project = QString::fromStdString(projectFile);
-    const host::PressureUnit* unit = host::PressureUnitAt(dev.unitIndex);
-    report::ReportInput input =
-        report::SnapshotRecord(dev, unit ? QString::fromUtf8(unit->name) : QString(), nullptr);
+int WriteProtocol(const archive::RunRecord& run, const std::string& templatePath,
+                  std::string* writtenPath) {
+    report::ReportInput input = report::InputFromRun(run);
     input.templatePath = QFileInfo(QString::fromStdString(templatePath)).absoluteFilePath();
     input.reportsFolder = ws::ReportsFolder();
-    input.documentPairs = ProjectDocumentPairs(project);
     report::ReportBuilder builder(std::move(input));
     if (builder.BuildReport() != 0) {
         std::fprintf(stderr, "orvelctl: no protocol: no channel in the run\n");

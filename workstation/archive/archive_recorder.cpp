@@ -170,6 +170,19 @@ bool ArchiveRecorder::RecordHartOperation(HartOperationRecord operation) {
     return false;
 }
 
+bool ArchiveRecorder::RecordRevision(RunRevision revision) {
+    if (Available() && FlushQueue() && store_.WriteRevision(revision)) return true;
+    if (!store_.LastError().isEmpty()) Trouble(store_.LastError());
+    return false;
+}
+
+bool ArchiveRecorder::RecordProtocol(const ProtocolRecord& protocol) {
+    if (Available() && FlushQueue() && store_.WriteProtocol(protocol)) return true;
+    if (!store_.LastError().isEmpty()) Trouble(store_.LastError());
+    RecordProtocolPath(protocol.runUid, protocol.path);
+    return false;
+}
+
 bool ArchiveRecorder::RecordProtocolPath(const QString& runUid, const QString& path) {
     // A run still waiting takes its protocol's path with it.
     const auto setOnQueuedRun = [&](QueueContent& content) {

@@ -32,6 +32,12 @@ class ArchiveRecorder {
     bool RecordHartOperation(HartOperationRecord operation);
     // The protocol of a run recorded before was written to `path`.
     bool RecordProtocolPath(const QString& runUid, const QString& path);
+    // Rows changed after a run, and a protocol written with the revision it
+    // shows: true when written now. When the archive cannot take them the
+    // protocol's path waits in the queue as any protocol's path does; the
+    // revision and the protocol's fields are kept only when written.
+    bool RecordRevision(RunRevision revision);
+    bool RecordProtocol(const ProtocolRecord& protocol);
     // Writes what waits in the queue for this archive, oldest first, by
     // whichever program queued it; true when nothing waits for it any more.
     bool FlushQueue();

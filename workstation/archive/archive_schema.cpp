@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <vector>
 
+#include "host/pressure_units.h"
+#include "orvel/orvel_api.h"
+
 namespace archive {
 
 namespace {
@@ -15,10 +18,57 @@ bool IsPostgres(const QSqlDatabase& db) {
 }
 
 // One step from version n - 1 to n. "%ID%" is the dialect's generated key.
+// `convert` moves data the statements cannot (none: nothing to move).
 struct Migration {
     int version;
     std::vector<const char*> statements;
+    bool (*convert)(QSqlDatabase& db, QString* error) = nullptr;
 };
+
+// Runs stored before the display unit had columns of its own kept its
+// factor in the settings text ("unit=0;...;unitFactor=0.001"): taken out
+// once, here, so that nothing reads that text again.
+bool FillProtocolColumnsOfOldRuns(QSqlDatabase& db, QString* error) {
+    QSqlQuery dial(db);
+    dial.prepare(
+        "UPDATE runs SET dial_gauge = 1 WHERE id IN"
+        " (SELECT run_id FROM run_devices WHERE signal_type = ?)");
+    dial.addBindValue(static_cast<int>(ORVEL_SIGNAL_DIAL_GAUGE));
+    if (!dial.exec()) {
+        *error = dial.lastError().text();
+        return false;
+    }
+    QSqlQuery runs(db);
+    if (!runs.exec("SELECT id, calibrator_settings FROM runs")) {
+        *error = runs.lastError().text();
+        return false;
+    }
+    QSqlQuery set(db);
+    set.prepare("UPDATE runs SET unit_factor = ?, display_unit = ? WHERE id = ?");
+    while (runs.next()) {
+        double factor = 1;
+        int unit = -1;
+        for (const QString& item : runs.value(1).toString().split(';')) {
+            bool ok = false;
+            if (item.startsWith("unitFactor=")) {
+                const double v = item.mid(11).toDouble(&ok);
+                if (ok && v > 0) factor = v;
+            } else if (item.startsWith("unit=")) {
+                const int v = item.mid(5).toInt(&ok);
+                if (ok) unit = v;
+            }
+        }
+        const host::PressureUnit* named = host::PressureUnitAt(unit);
+        set.addBindValue(factor);
+        set.addBindValue(named != nullptr ? QString::fromUtf8(named->name) : QString(""));
+        set.addBindValue(runs.value(0));
+        if (!set.exec()) {
+            *error = set.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
 
 const std::vector<Migration>& Migrations() {
     static const std::vector<Migration> steps = {
@@ -79,6 +129,45 @@ const std::vector<Migration>& Migrations() {
           " operation TEXT NOT NULL, channel INTEGER NOT NULL, serial TEXT NOT NULL,"
           " ok INTEGER NOT NULL, detail TEXT NOT NULL)",
           "CREATE INDEX hart_operations_serial ON hart_operations (serial, at)"}},
+        // A run keeps what its protocol is written with: the display unit
+        // and its factor, whether the readings were taken by eye (a dial
+        // gauge), each device's method document. Runs stored before were
+        // written in dial gauge mode when one of their devices was a dial
+        // gauge, as the set-up decided then. And who made it with what:
+        // operator, program and library, the calibrator's due date, the
+        // template (unknown for runs stored before: empty).
+        {3,
+         {"ALTER TABLE runs ADD COLUMN display_unit TEXT NOT NULL DEFAULT ''",
+          "ALTER TABLE runs ADD COLUMN unit_factor DOUBLE PRECISION",
+          "ALTER TABLE runs ADD COLUMN dial_gauge INTEGER NOT NULL DEFAULT 0",
+          "ALTER TABLE runs ADD COLUMN operator_name TEXT NOT NULL DEFAULT ''",
+          "ALTER TABLE runs ADD COLUMN program_version TEXT NOT NULL DEFAULT ''",
+          "ALTER TABLE runs ADD COLUMN library_version TEXT NOT NULL DEFAULT ''",
+          "ALTER TABLE runs ADD COLUMN calibrator_due TEXT NOT NULL DEFAULT ''",
+          "ALTER TABLE runs ADD COLUMN template_path TEXT NOT NULL DEFAULT ''",
+          "ALTER TABLE run_devices ADD COLUMN method_document TEXT NOT NULL DEFAULT ''"},
+         FillProtocolColumnsOfOldRuns},
+        // Tamper evidence: one hash chain over every entry (its first entry
+        // says where it starts; ArchiveStore chains what was stored before).
+        // Nothing stored is changed any more: a protocol written for a run
+        // is an entry of its own, with the revision of the run's table it
+        // shows, its document fields and the SHA-256 of its file; rows the
+        // operator deleted or added after the run are a revision of it.
+        {4,
+         {"CREATE TABLE chain ("
+          " seq %ID%, kind TEXT NOT NULL, entry_uid TEXT NOT NULL, at TEXT NOT NULL,"
+          " note TEXT NOT NULL, hash TEXT NOT NULL)",
+          "CREATE UNIQUE INDEX chain_entries ON chain (kind, entry_uid)",
+          "CREATE TABLE run_revisions ("
+          " id %ID%, uid TEXT NOT NULL UNIQUE, run_uid TEXT NOT NULL, number INTEGER NOT NULL,"
+          " made_at TEXT NOT NULL, workstation TEXT NOT NULL, operator_name TEXT NOT NULL,"
+          " removed_rows TEXT NOT NULL, added_rows TEXT NOT NULL, points TEXT NOT NULL)",
+          "CREATE UNIQUE INDEX run_revisions_run ON run_revisions (run_uid, number)",
+          "CREATE TABLE protocols ("
+          " id %ID%, uid TEXT NOT NULL UNIQUE, run_uid TEXT NOT NULL, revision INTEGER NOT NULL,"
+          " written_at TEXT NOT NULL, workstation TEXT NOT NULL, operator_name TEXT NOT NULL,"
+          " path TEXT NOT NULL, sha256 TEXT NOT NULL, document_fields TEXT NOT NULL)",
+          "CREATE INDEX protocols_run ON protocols (run_uid, id)"}},
     };
     return steps;
 }
@@ -133,7 +222,7 @@ int StoredSchemaVersion(QSqlDatabase& db, QString* error) {
     return value;
 }
 
-bool MigrateSchema(QSqlDatabase& db, int target, QString* error) {
+bool MigrateSchema(QSqlDatabase& db, int target, QString* error, const AfterStepFn& afterStep) {
     const bool postgres = IsPostgres(db);
     // SQLite: take the write lock at once. PostgreSQL: one advisory lock
     // for every bench that opens the archive.
@@ -156,6 +245,8 @@ bool MigrateSchema(QSqlDatabase& db, int target, QString* error) {
         if (step.version <= from || step.version > target) continue;
         for (const char* statement : step.statements)
             if (!Exec(db, Dialect(db, QString::fromUtf8(statement)), error)) return fail(*error);
+        if (step.convert != nullptr && !step.convert(db, error)) return fail(*error);
+        if (afterStep && !afterStep(db, step.version, error)) return fail(*error);
     }
     QSqlQuery set(db);
     set.prepare(from == 0 ? "INSERT INTO archive_meta (name, value) VALUES ('schema_version', ?)"

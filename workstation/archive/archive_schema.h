@@ -7,11 +7,15 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 namespace archive {
 
 // The version this program writes.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 4;
+
+// The version whose migration starts the hash chain.
+constexpr int kChainVersion = 4;
 
 // The version stored in the open database: 0 for an empty database, -1
 // when it cannot be read (`error` says why: not a database, a database
@@ -22,7 +26,10 @@ int StoredSchemaVersion(QSqlDatabase& db, QString* error);
 // in one transaction, holding a lock so that two benches opening a new
 // archive at once do not both create it. False with `error` set, nothing
 // changed.
-bool MigrateSchema(QSqlDatabase& db, int target, QString* error);
+// `afterStep`, when set, runs after each step inside the same transaction
+// (the store chains the entries stored before the chain began).
+using AfterStepFn = std::function<bool(QSqlDatabase& db, int version, QString* error)>;
+bool MigrateSchema(QSqlDatabase& db, int target, QString* error, const AfterStepFn& afterStep = {});
 
 }  // namespace archive
 

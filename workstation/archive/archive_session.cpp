@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include "archive/archive_recorder.h"
-#include "archive/run_snapshot.h"
 
 namespace archive {
 
@@ -15,14 +14,10 @@ namespace {
 constexpr int kRetryMs = 60 * 1000;
 }  // namespace
 
-ArchiveSession::ArchiveSession(arm::SessionState& session, const orvel::TDev& dev,
-                               ArchiveLocation location, QString queueFile,
-                               std::function<void(const QString&)> tell, QObject* parent)
-    : QObject(parent),
-      session_(session),
-      dev_(dev),
-      location_(std::move(location)),
-      tell_(std::move(tell)) {
+ArchiveSession::ArchiveSession(arm::SessionState& session, ArchiveLocation location,
+                               QString queueFile, std::function<void(const QString&)> tell,
+                               QObject* parent)
+    : QObject(parent), session_(session), location_(std::move(location)), tell_(std::move(tell)) {
     worker_ = new QObject;
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
@@ -45,8 +40,13 @@ ArchiveSession::ArchiveSession(arm::SessionState& session, const orvel::TDev& de
         retry->start(kRetryMs);
     });
 
-    session_.events.runEnded = [this](bool stopped) { OnRunEnded(stopped); };
-    session_.events.protocolWritten = [this](const QString& path) { OnProtocolWritten(path); };
+    session_.events.runEnded = [this](const RunRecord& run) { OnRunEnded(run); };
+    session_.events.runRevised = [this](const RunRevision& revision) {
+        Post([revision](ArchiveRecorder& recorder) { recorder.RecordRevision(revision); });
+    };
+    session_.events.protocolWritten = [this](const ProtocolRecord& protocol) {
+        RecordProtocol(protocol);
+    };
     session_.events.hartOperation = [this](const QString& operation, int channel,
                                            const QString& serial, bool ok, const QString& detail) {
         HartOperationRecord op{NewRecordUid(),
@@ -64,6 +64,7 @@ ArchiveSession::ArchiveSession(arm::SessionState& session, const orvel::TDev& de
 ArchiveSession::~ArchiveSession() {
     session_.events.runEnded = nullptr;
     session_.events.protocolWritten = nullptr;
+    session_.events.runRevised = nullptr;
     session_.events.hartOperation = nullptr;
     // Work already posted runs before this, in order.
     QMetaObject::invokeMethod(
@@ -82,21 +83,12 @@ void ArchiveSession::Post(std::function<void(ArchiveRecorder&)> work) {
     });
 }
 
-void ArchiveSession::OnRunEnded(bool stopped) {
-    SnapshotContext context;
-    context.stopped = stopped;
-    if (session_.setup.documentPairs) context.documentFields = session_.setup.documentPairs();
-    RunRecord run = SnapshotRun(dev_, context);
-    lastRunUid_ = run.uid;
+void ArchiveSession::OnRunEnded(const RunRecord& run) {
     Post([run](ArchiveRecorder& recorder) { recorder.RecordRun(run); });
 }
 
-void ArchiveSession::OnProtocolWritten(const QString& path) {
-    if (!lastRunUid_.isEmpty()) RecordProtocolPath(lastRunUid_, path);
-}
-
-void ArchiveSession::RecordProtocolPath(const QString& runUid, const QString& path) {
-    Post([runUid, path](ArchiveRecorder& recorder) { recorder.RecordProtocolPath(runUid, path); });
+void ArchiveSession::RecordProtocol(const ProtocolRecord& protocol) {
+    Post([protocol](ArchiveRecorder& recorder) { recorder.RecordProtocol(protocol); });
 }
 
 }  // namespace archive

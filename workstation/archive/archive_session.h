@@ -1,9 +1,8 @@
 // The workstation's side of the archive: listens to the session's events
 // (a run ended, a protocol was written, a HART operation changed a
 // transmitter) and hands each to a recorder that works on a thread of its
-// own, so that a slow or absent server never holds the window up. The
-// run is copied out of the record at once, on the GUI thread, before the
-// next START can clear it.
+// own, so that a slow or absent server never holds the window up. The run
+// comes as the run view copied it out of the record when it ended.
 #ifndef ARM_ARCHIVE_ARCHIVE_SESSION_H
 #define ARM_ARCHIVE_ARCHIVE_SESSION_H
 
@@ -13,11 +12,8 @@
 #include <functional>
 
 #include "archive/archive_location.h"
+#include "archive/run_record.h"
 #include "support/view_context.h"
-
-namespace orvel {
-struct TDev;
-}
 
 namespace archive {
 
@@ -28,35 +24,31 @@ class ArchiveSession : public QObject {
   public:
     // Sets the session's events; `tell` shows a message to the operator
     // (on the GUI thread).
-    ArchiveSession(arm::SessionState& session, const orvel::TDev& dev, ArchiveLocation location,
-                   QString queueFile, std::function<void(const QString&)> tell,
-                   QObject* parent = nullptr);
+    ArchiveSession(arm::SessionState& session, ArchiveLocation location, QString queueFile,
+                   std::function<void(const QString&)> tell, QObject* parent = nullptr);
     // Writes what is on its way, then stops the thread; the session's
     // events are cleared.
     ~ArchiveSession() override;
 
     const ArchiveLocation& Location() const { return location_; }
 
-    // The protocol of a stored run (a past run printed again) was written.
-    void RecordProtocolPath(const QString& runUid, const QString& path);
+    // A protocol of a stored run was written (also a past run printed again).
+    void RecordProtocol(const ProtocolRecord& protocol);
 
     // Called on the GUI thread after each run or operation has been
     // stored or queued.
     std::function<void()> recorded;
 
   private:
-    void OnRunEnded(bool stopped);
-    void OnProtocolWritten(const QString& path);
+    void OnRunEnded(const RunRecord& run);
     void Post(std::function<void(ArchiveRecorder&)> work);
 
     arm::SessionState& session_;
-    const orvel::TDev& dev_;
     ArchiveLocation location_;
     std::function<void(const QString&)> tell_;
     QThread thread_;
     QObject* worker_ = nullptr;  // lives on thread_
     ArchiveRecorder* recorder_ = nullptr;
-    QString lastRunUid_;
 };
 
 }  // namespace archive

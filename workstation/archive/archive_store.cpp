@@ -3,6 +3,7 @@
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlDriver>
@@ -11,12 +12,15 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <utility>
 
+#include "archive/archive_chain.h"
 #include "archive/archive_schema.h"
+#include "archive/run_record_json.h"
 
 namespace archive {
 
@@ -25,6 +29,9 @@ namespace {
 QAtomicInteger<int> storeCounter;
 
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+// The PostgreSQL lock that serialises appends to the chain.
+constexpr int kChainLock = 7316421;
 
 // NaN ("no value" in the record) is stored as NULL and read back as NaN.
 QVariant Num(double v) {
@@ -89,7 +96,9 @@ const char* const kRunColumns =
     " reference_equipment, ready_time, ready_corridor, analysis_factor, strict_mode,"
     " table_decimals, range_base, range_span, family, calibrator_serial, calibrator_model,"
     " external_serial, calibrator_settings, relay1_selected, relay2_selected, relay1_nominal,"
-    " relay2_nominal, relay1_hysteresis, relay2_hysteresis, document_fields";
+    " relay2_nominal, relay1_hysteresis, relay2_hysteresis, document_fields, display_unit,"
+    " unit_factor, dial_gauge, operator_name, program_version, library_version, calibrator_due,"
+    " template_path";
 
 QVariantList RunValues(const RunRecord& r) {
     const RunJob& j = r.job;
@@ -125,7 +134,15 @@ QVariantList RunValues(const RunRecord& r) {
             Num(j.relay2Nominal),
             Num(j.relay1Hysteresis),
             Num(j.relay2Hysteresis),
-            DocumentFieldsText(j.documentFields)};
+            DocumentFieldsText(j.documentFields),
+            j.displayUnit,
+            Num(j.unitFactor),
+            j.dialGauge ? 1 : 0,
+            r.trace.operatorName,
+            r.trace.programVersion,
+            r.trace.libraryVersion,
+            r.trace.calibratorDue.toString(Qt::ISODate),
+            r.trace.templatePath};
 }
 
 RunRecord RunHead(const QSqlRecord& q) {
@@ -137,6 +154,11 @@ RunRecord RunHead(const QSqlRecord& q) {
     r.endedAt = TimeOf(q.value("ended_at"));
     r.workstation = q.value("workstation").toString();
     r.protocolPath = q.value("protocol_path").toString();
+    r.trace.operatorName = q.value("operator_name").toString();
+    r.trace.programVersion = q.value("program_version").toString();
+    r.trace.libraryVersion = q.value("library_version").toString();
+    r.trace.calibratorDue = QDate::fromString(q.value("calibrator_due").toString(), Qt::ISODate);
+    r.trace.templatePath = q.value("template_path").toString();
     RunJob& j = r.job;
     j.protocolNumber = q.value("protocol_number").toString();
     j.protocolDate = q.value("protocol_date").toString();
@@ -165,13 +187,16 @@ RunRecord RunHead(const QSqlRecord& q) {
     j.relay1Hysteresis = NumOf(q.value("relay1_hysteresis"));
     j.relay2Hysteresis = NumOf(q.value("relay2_hysteresis"));
     j.documentFields = DocumentFieldsOf(q.value("document_fields").toString());
+    j.displayUnit = q.value("display_unit").toString();
+    j.unitFactor = NumOf(q.value("unit_factor"));
+    j.dialGauge = q.value("dial_gauge").toInt() != 0;
     return r;
 }
 
 const char* const kDeviceColumns =
     "run_id, channel, name, model, serial, inventory, owner, allowed_error, damping,"
     " transfer_function, lower_limit, upper_limit, lower_limit_kpa, upper_limit_kpa, unit,"
-    " output_low, output_high, output_unit, signal_type, kpa_factor, passed";
+    " output_low, output_high, output_unit, signal_type, kpa_factor, passed, method_document";
 
 QVariantList DeviceValues(qint64 runId, const RunDevice& d) {
     return {runId,
@@ -194,7 +219,8 @@ QVariantList DeviceValues(qint64 runId, const RunDevice& d) {
             d.outputUnit,
             d.signalType,
             Num(d.kpaFactor),
-            d.passed ? 1 : 0};
+            d.passed ? 1 : 0,
+            d.methodDocument};
 }
 
 RunDevice DeviceOf(const QSqlRecord& q) {
@@ -219,6 +245,7 @@ RunDevice DeviceOf(const QSqlRecord& q) {
     d.signalType = q.value("signal_type").toInt();
     d.kpaFactor = NumOf(q.value("kpa_factor"));
     d.passed = q.value("passed").toInt() != 0;
+    d.methodDocument = q.value("method_document").toString();
     return d;
 }
 
@@ -269,6 +296,80 @@ RunRelay RelayOf(const QSqlRecord& q) {
     r.relay2On = NumOf(q.value("relay2_on"));
     r.relay2Off = NumOf(q.value("relay2_off"));
     return r;
+}
+
+QString RowsText(const std::vector<int>& rows) {
+    QStringList list;
+    for (int row : rows) list << QString::number(row);
+    return list.join(',');
+}
+
+const char* const kProtocolColumns =
+    "uid, run_uid, revision, written_at, workstation, operator_name, path, sha256,"
+    " document_fields";
+
+QVariantList ProtocolValues(const ProtocolRecord& p) {
+    return {p.uid,
+            p.runUid,
+            p.revision,
+            TimeText(p.writtenAt),
+            p.workstation,
+            p.operatorName,
+            p.path,
+            p.sha256,
+            DocumentFieldsText(p.documentFields)};
+}
+
+ProtocolRecord ProtocolOf(const QSqlRecord& q) {
+    ProtocolRecord p;
+    p.uid = q.value("uid").toString();
+    p.runUid = q.value("run_uid").toString();
+    p.revision = q.value("revision").toInt();
+    p.writtenAt = TimeOf(q.value("written_at"));
+    p.workstation = q.value("workstation").toString();
+    p.operatorName = q.value("operator_name").toString();
+    p.path = q.value("path").toString();
+    p.sha256 = q.value("sha256").toString();
+    p.documentFields = DocumentFieldsOf(q.value("document_fields").toString());
+    return p;
+}
+
+std::vector<int> RowsOf(const QString& text) {
+    std::vector<int> rows;
+    for (const QString& item : text.split(',', Qt::SkipEmptyParts)) rows.push_back(item.toInt());
+    return rows;
+}
+
+// A revision as stored; its points are read through the queue's JSON form.
+RunRevision RevisionOf(const QSqlRecord& q) {
+    RunRevision r;
+    r.uid = q.value("uid").toString();
+    r.runUid = q.value("run_uid").toString();
+    r.number = q.value("number").toInt();
+    r.madeAt = TimeOf(q.value("made_at"));
+    r.workstation = q.value("workstation").toString();
+    r.operatorName = q.value("operator_name").toString();
+    r.removedRows = RowsOf(q.value("removed_rows").toString());
+    r.addedRows = RowsOf(q.value("added_rows").toString());
+    QJsonObject json = RevisionToJson(r);
+    json.insert("points", QJsonDocument::fromJson(q.value("points").toString().toUtf8()).array());
+    RunRevision withPoints;
+    QString error;
+    if (RevisionFromJson(json, &withPoints, &error)) r.points = withPoints.points;
+    return r;
+}
+
+HartOperationRecord HartOperationOf(const QSqlRecord& q) {
+    HartOperationRecord op;
+    op.uid = q.value("uid").toString();
+    op.at = TimeOf(q.value("at"));
+    op.workstation = q.value("workstation").toString();
+    op.operation = q.value("operation").toString();
+    op.channel = q.value("channel").toInt();
+    op.serial = q.value("serial").toString();
+    op.ok = q.value("ok").toInt() != 0;
+    op.detail = q.value("detail").toString();
+    return op;
 }
 
 QString Insert(const char* table, const char* columns) {
@@ -353,7 +454,13 @@ bool ArchiveStore::Connect(int version) {
                          .arg(stored)
                          .arg(kSchemaVersion),
                      {});
-            } else if (stored < version && !MigrateSchema(db, version, &why)) {
+            } else if (stored < version &&
+                       !MigrateSchema(db, version, &why,
+                                      [this](QSqlDatabase&, int step, QString* error) {
+                                          if (step != kChainVersion || StartChain()) return true;
+                                          *error = error_;
+                                          return false;
+                                      })) {
                 Fail(QStringLiteral("Схема архива %1 не обновлена").arg(place), why);
             } else {
                 if (sqlite) {
@@ -394,22 +501,49 @@ bool ArchiveStore::WriteRun(RunRecord& run) {
 
 bool ArchiveStore::WriteRuns(std::vector<RunRecord>& runs) {
     if ((!open_ || broken_) && !Reconnect()) return false;
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    // SQLite: the write lock is taken up front. A transaction that has read
-    // (the run's uid) and then asks for the lock while another program
-    // writes is refused at once, without the busy timeout's wait.
-    QSqlQuery begin(db);
-    const bool begun = location_.kind == ArchiveLocation::Kind::SQLite
-                           ? begin.exec(QStringLiteral("BEGIN IMMEDIATE"))
-                           : db.transaction();
-    if (!begun) {
-        const QString why =
-            begin.lastError().isValid() ? begin.lastError().text() : db.lastError().text();
+    if (!BeginWrite()) {
         broken_ = true;
-        return Fail("Запись в архив не начата", why);
+        return Fail("Запись в архив не начата", error_);
     }
     bool written = true;
     for (RunRecord& run : runs) written = written && WriteRunRows(run);
+    if (EndWrite(written, "Запуск не записан в архив")) return true;
+    for (RunRecord& run : runs) run.id = 0;
+    return false;
+}
+
+// Appends to the one chain are serialised, so two benches never both build
+// on the same head: SQLite takes its write lock before the head is read (a
+// transaction that read first would be refused the lock while another one
+// writes), PostgreSQL holds a transaction-level lock until the commit.
+bool ArchiveStore::BeginWrite() {
+    error_.clear();
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    const bool postgres = db.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+    QSqlQuery begin(db);
+    if (postgres ? !db.transaction() : !begin.exec("BEGIN IMMEDIATE")) {
+        error_ = postgres ? db.lastError().text() : begin.lastError().text();
+        return false;
+    }
+    QSqlQuery lock(db);
+    if (postgres &&
+        !lock.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kChainLock))) {
+        error_ = lock.lastError().text();
+        db.rollback();
+        return false;
+    }
+    QSqlQuery head(db);
+    if (!head.exec("SELECT hash FROM chain ORDER BY seq DESC LIMIT 1")) {
+        error_ = head.lastError().text();
+        db.rollback();
+        return false;
+    }
+    chainHead_ = head.next() ? head.value(0).toString() : QString();
+    return true;
+}
+
+bool ArchiveStore::EndWrite(bool written, const QString& what) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (written && db.commit()) return true;
     if (error_.isEmpty()) error_ = db.lastError().text();
     const QString why = error_;
@@ -417,8 +551,19 @@ bool ArchiveStore::WriteRuns(std::vector<RunRecord>& runs) {
     // Whatever broke (a server gone, a full disk), the next write starts
     // on a fresh connection.
     broken_ = true;
-    for (RunRecord& run : runs) run.id = 0;
-    return Fail("Запуск не записан в архив", why);
+    return Fail(what, why);
+}
+
+bool ArchiveStore::AppendChain(const QString& kind, const QString& uid, const QString& digest,
+                               const QString& note) {
+    const QString at = TimeText(QDateTime::currentDateTimeUtc());
+    const QString hash = ChainHash(chainHead_, kind, uid, at, note, digest);
+    Statement add(QSqlDatabase::database(connectionName_, false));
+    if (!add.Prepare(Insert("chain", "kind, entry_uid, at, note, hash")) ||
+        !add.Run({kind, uid, at, note, hash}))
+        return Fail("chain", add.Error());
+    chainHead_ = hash;
+    return true;
 }
 
 bool ArchiveStore::WriteRunRows(RunRecord& run) {
@@ -458,38 +603,118 @@ bool ArchiveStore::WriteRunRows(RunRecord& run) {
                         Num(r.relay2Off)}))
             return Fail("run_relays", relay.Error());
     }
-    return true;
+    return AppendChain(kChainRun, run.uid, Digest(CanonicalRun(run)));
 }
 
 bool ArchiveStore::WriteHartOperation(const HartOperationRecord& op) {
     if ((!open_ || broken_) && !Reconnect()) return false;
+    if (!BeginWrite()) {
+        broken_ = true;
+        return Fail("Операция HART не записана в архив", error_);
+    }
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    Statement known(db);
-    if (!known.Prepare("SELECT id FROM hart_operations WHERE uid = ?") || !known.Run({op.uid})) {
-        broken_ = true;
-        return Fail("Операция HART не записана в архив", known.Error());
+    Statement known(db), insert(db);
+    bool written =
+        known.Prepare("SELECT id FROM hart_operations WHERE uid = ?") && known.Run({op.uid});
+    if (written && !known.query.next()) {
+        written = insert.Prepare(
+                      Insert("hart_operations",
+                             "uid, at, workstation, operation, channel, serial, ok, detail")) &&
+                  insert.Run({op.uid, TimeText(op.at), op.workstation, op.operation, op.channel,
+                              op.serial, op.ok ? 1 : 0, op.detail}) &&
+                  AppendChain(kChainHart, op.uid, Digest(CanonicalHartOperation(op)));
     }
-    if (known.query.next()) return true;
-    Statement insert(db);
-    if (!insert.Prepare(Insert("hart_operations",
-                               "uid, at, workstation, operation, channel, serial, ok, detail")) ||
-        !insert.Run({op.uid, TimeText(op.at), op.workstation, op.operation, op.channel, op.serial,
-                     op.ok ? 1 : 0, op.detail})) {
-        broken_ = true;
-        return Fail("Операция HART не записана в архив", insert.Error());
-    }
-    return true;
+    if (!written && error_.isEmpty()) error_ = known.Error() + insert.Error();
+    return EndWrite(written, "Операция HART не записана в архив");
 }
 
 bool ArchiveStore::SetProtocolPath(const QString& runUid, const QString& path) {
+    ProtocolRecord protocol;
+    protocol.uid = NewRecordUid();
+    protocol.runUid = runUid;
+    protocol.writtenAt = QDateTime::currentDateTimeUtc();
+    protocol.path = path;
+    protocol.sha256 = FileSha256(path);
+    return WriteProtocol(protocol);
+}
+
+bool ArchiveStore::WriteProtocol(const ProtocolRecord& protocol) {
     if ((!open_ || broken_) && !Reconnect()) return false;
-    Statement update(QSqlDatabase::database(connectionName_, false));
-    if (!update.Prepare("UPDATE runs SET protocol_path = ? WHERE uid = ?") ||
-        !update.Run({path, runUid})) {
+    if (!BeginWrite()) {
         broken_ = true;
-        return Fail("Путь протокола не записан в архив", update.Error());
+        return Fail("Протокол не записан в архив", error_);
     }
-    return true;
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    Statement known(db), insert(db);
+    bool written =
+        known.Prepare("SELECT id FROM protocols WHERE uid = ?") && known.Run({protocol.uid});
+    if (written && !known.query.next()) {
+        written = insert.Prepare(Insert("protocols", kProtocolColumns)) &&
+                  insert.Run(ProtocolValues(protocol)) &&
+                  AppendChain(kChainProtocol, protocol.uid, Digest(CanonicalProtocol(protocol)));
+    }
+    if (!written && error_.isEmpty()) error_ = known.Error() + insert.Error();
+    return EndWrite(written, "Протокол не записан в архив");
+}
+
+bool ArchiveStore::WriteRevision(RunRevision& revision) {
+    if ((!open_ || broken_) && !Reconnect()) return false;
+    if (!BeginWrite()) {
+        broken_ = true;
+        return Fail("Изменение записи не сохранено в архиве", error_);
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    Statement known(db), last(db), insert(db);
+    bool written = known.Prepare("SELECT number FROM run_revisions WHERE uid = ?") &&
+                   known.Run({revision.uid});
+    if (written && known.query.next()) {
+        revision.number = known.query.value(0).toInt();
+    } else if (written) {
+        // Numbered under the chain's lock: two benches revising one run
+        // get two numbers.
+        written = last.Prepare("SELECT MAX(number) FROM run_revisions WHERE run_uid = ?") &&
+                  last.Run({revision.runUid}) && last.query.next();
+        if (written) revision.number = last.query.value(0).toInt() + 1;
+        const QJsonArray points = RevisionToJson(revision).value("points").toArray();
+        written =
+            written &&
+            insert.Prepare(Insert("run_revisions",
+                                  "uid, run_uid, number, made_at, workstation,"
+                                  " operator_name, removed_rows, added_rows, points")) &&
+            insert.Run({revision.uid, revision.runUid, revision.number, TimeText(revision.madeAt),
+                        revision.workstation, revision.operatorName, RowsText(revision.removedRows),
+                        RowsText(revision.addedRows),
+                        QString::fromUtf8(QJsonDocument(points).toJson(QJsonDocument::Compact))}) &&
+            AppendChain(kChainRevision, revision.uid, Digest(CanonicalRevision(revision)));
+    }
+    if (!written && error_.isEmpty()) error_ = known.Error() + last.Error() + insert.Error();
+    return EndWrite(written, "Изменение записи не сохранено в архиве");
+}
+
+std::vector<ProtocolRecord> ArchiveStore::Protocols(const QString& runUid) {
+    std::vector<ProtocolRecord> out;
+    if ((!open_ || broken_) && !Reconnect()) return out;
+    Statement find(QSqlDatabase::database(connectionName_, false));
+    if (!find.Prepare("SELECT * FROM protocols WHERE run_uid = ? ORDER BY id") ||
+        !find.Run({runUid})) {
+        Fail("Протоколы не прочитаны из архива", find.Error());
+        return out;
+    }
+    while (find.query.next()) out.push_back(ProtocolOf(find.query.record()));
+    return out;
+}
+
+std::vector<RunRevision> ArchiveStore::Revisions(const QString& runUid) {
+    std::vector<RunRevision> out;
+    if ((!open_ || broken_) && !Reconnect()) return out;
+    Statement find(QSqlDatabase::database(connectionName_, false));
+    if (!find.Prepare("SELECT * FROM run_revisions WHERE run_uid = ? ORDER BY number") ||
+        !find.Run({runUid})) {
+        Fail("Изменения записи не прочитаны из архива", find.Error());
+        return out;
+    }
+    while (find.query.next()) out.push_back(RevisionOf(find.query.record()));
+    return out;
 }
 
 std::vector<RunListEntry> ArchiveStore::FindRuns(const RunQuery& query) {
@@ -568,6 +793,15 @@ std::optional<RunRecord> ArchiveStore::LoadRun(qint64 id) {
     return run;
 }
 
+std::optional<StoredRun> ArchiveStore::LoadStoredRun(qint64 id) {
+    std::optional<RunRecord> run = LoadRun(id);
+    if (!run) return std::nullopt;
+    StoredRun stored{std::move(*run), {}, {}};
+    stored.revisions = Revisions(stored.run.uid);
+    stored.protocols = Protocols(stored.run.uid);
+    return stored;
+}
+
 std::vector<RunRecord> ArchiveStore::SerialHistory(const QString& serial) {
     std::vector<RunRecord> out;
     if ((!open_ || broken_) && !Reconnect()) return out;
@@ -619,19 +853,243 @@ std::vector<HartOperationRecord> ArchiveStore::HartOperations(const QString& ser
         Fail("Операции HART не прочитаны из архива", find.Error());
         return out;
     }
-    while (find.query.next()) {
-        const QSqlRecord q = find.query.record();
-        HartOperationRecord op;
-        op.uid = q.value("uid").toString();
-        op.at = TimeOf(q.value("at"));
-        op.workstation = q.value("workstation").toString();
-        op.operation = q.value("operation").toString();
-        op.channel = q.value("channel").toInt();
-        op.serial = q.value("serial").toString();
-        op.ok = q.value("ok").toInt() != 0;
-        op.detail = q.value("detail").toString();
-        out.push_back(op);
+    while (find.query.next()) out.push_back(HartOperationOf(find.query.record()));
+    return out;
+}
+
+namespace {
+
+// Every stored run, one by one in the order stored, read in four passes
+// over the tables instead of four queries a run.
+bool ForEachStoredRun(QSqlDatabase& db, const std::function<void(const RunRecord&)>& each,
+                      QString* error) {
+    QSqlQuery heads(db), devices(db), points(db), relays(db);
+    // SQLite streams the four passes side by side; PostgreSQL's driver
+    // streams one query at a time, so there each pass is read whole.
+    if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        for (QSqlQuery* q : {&heads, &devices, &points, &relays}) q->setForwardOnly(true);
+    if (!heads.exec("SELECT * FROM runs ORDER BY id") ||
+        !devices.exec("SELECT * FROM run_devices ORDER BY run_id, channel") ||
+        !points.exec("SELECT * FROM run_points ORDER BY run_id, channel, row_index") ||
+        !relays.exec("SELECT * FROM run_relays ORDER BY run_id, channel")) {
+        *error = heads.lastError().text() + devices.lastError().text() + points.lastError().text() +
+                 relays.lastError().text();
+        return false;
     }
+    bool moreDevices = devices.next(), morePoints = points.next(), moreRelays = relays.next();
+    // Rows of one run from a pass ordered by run: those of runs gone (a
+    // row deleted behind the program's back) are passed over.
+    auto take = [](QSqlQuery& q, bool& more, qint64 runId, auto add) {
+        while (more && q.value(0).toLongLong() < runId) more = q.next();
+        while (more && q.value(0).toLongLong() == runId) {
+            add(q.record());
+            more = q.next();
+        }
+    };
+    while (heads.next()) {
+        RunRecord run = RunHead(heads.record());
+        take(devices, moreDevices, run.id,
+             [&](const QSqlRecord& r) { run.devices.push_back(DeviceOf(r)); });
+        take(points, morePoints, run.id,
+             [&](const QSqlRecord& r) { run.points.push_back(PointOf(r)); });
+        take(relays, moreRelays, run.id,
+             [&](const QSqlRecord& r) { run.relays.push_back(RelayOf(r)); });
+        each(run);
+    }
+    return true;
+}
+
+// The digest of every stored entry of one kind, by uid.
+using Digests = QHash<QString, QString>;
+
+bool ReadDigests(QSqlDatabase& db, std::map<QString, Digests>* out,
+                 std::vector<ProtocolRecord>* protocols, QString* error) {
+    Digests& runs = (*out)[kChainRun];
+    if (!ForEachStoredRun(
+            db, [&](const RunRecord& run) { runs.insert(run.uid, Digest(CanonicalRun(run))); },
+            error))
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec("SELECT * FROM hart_operations")) return (*error = q.lastError().text(), false);
+    while (q.next()) {
+        const HartOperationRecord op = HartOperationOf(q.record());
+        (*out)[kChainHart].insert(op.uid, Digest(CanonicalHartOperation(op)));
+    }
+    if (!q.exec("SELECT * FROM run_revisions")) return (*error = q.lastError().text(), false);
+    while (q.next()) {
+        const RunRevision revision = RevisionOf(q.record());
+        (*out)[kChainRevision].insert(revision.uid, Digest(CanonicalRevision(revision)));
+    }
+    if (!q.exec("SELECT * FROM protocols ORDER BY id"))
+        return (*error = q.lastError().text(), false);
+    while (q.next()) {
+        protocols->push_back(ProtocolOf(q.record()));
+        (*out)[kChainProtocol].insert(protocols->back().uid,
+                                      Digest(CanonicalProtocol(protocols->back())));
+    }
+    return true;
+}
+
+QString KindName(const QString& kind) {
+    if (kind == kChainRun) return QStringLiteral("запуск");
+    if (kind == kChainRevision) return QStringLiteral("изменение записи");
+    if (kind == kChainProtocol) return QStringLiteral("протокол");
+    if (kind == kChainHart) return QStringLiteral("операция HART");
+    return QStringLiteral("начало цепочки");
+}
+
+}  // namespace
+
+// The chain begins with an entry that says so; what the archive held
+// before (an archive of an older version) follows in the order stored.
+bool ArchiveStore::StartChain() {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    QSqlQuery count(db);
+    qint64 runs = 0, operations = 0;
+    if (count.exec("SELECT COUNT(*) FROM runs") && count.next()) runs = count.value(0).toLongLong();
+    if (count.exec("SELECT COUNT(*) FROM hart_operations") && count.next())
+        operations = count.value(0).toLongLong();
+    const QString note =
+        runs + operations == 0
+            ? QStringLiteral("Цепочка начата в новом архиве")
+            : QStringLiteral(
+                  "Цепочка начата при обновлении архива до версии %1; записи, "
+                  "сохранённые до этого (запусков: %2, операций HART: %3), внесены "
+                  "в неё следом в порядке записи")
+                  .arg(kChainVersion)
+                  .arg(runs)
+                  .arg(operations);
+    chainHead_.clear();
+    if (!AppendChain(kChainStart, NewRecordUid(), Digest(note.toUtf8()), note)) return false;
+    QString why;
+    bool chained = true;
+    if (!ForEachStoredRun(
+            db,
+            [&](const RunRecord& run) {
+                chained = chained && AppendChain(kChainRun, run.uid, Digest(CanonicalRun(run)));
+            },
+            &why))
+        return Fail("chain", why);
+    if (!chained) return false;
+    QSqlQuery ops(db);
+    if (!ops.exec("SELECT * FROM hart_operations ORDER BY id"))
+        return Fail("chain", ops.lastError().text());
+    std::vector<HartOperationRecord> all;
+    while (ops.next()) all.push_back(HartOperationOf(ops.record()));
+    for (const HartOperationRecord& op : all)
+        if (!AppendChain(kChainHart, op.uid, Digest(CanonicalHartOperation(op)))) return false;
+    return true;
+}
+
+ChainCheck ArchiveStore::CheckChain() {
+    using Fault = ChainCheck::Fault;
+    ChainCheck out;
+    auto bad = [&](Fault fault, qint64 entry, const QString& kind, const QString& uid,
+                   const QString& what) {
+        out.ok = false;
+        out.fault = fault;
+        out.badEntry = entry;
+        out.badKind = kind;
+        out.badUid = uid;
+        out.firstBad = entry > 0 ? QStringLiteral("запись цепочки %1 (%2 %3): %4")
+                                       .arg(entry)
+                                       .arg(KindName(kind), uid, what)
+                                 : what;
+        return out;
+    };
+    if ((!open_ || broken_) && !Reconnect()) return bad(Fault::Unreadable, 0, {}, {}, error_);
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    std::map<QString, Digests> digests;
+    std::vector<ProtocolRecord> protocols;
+    QString why;
+    if (!ReadDigests(db, &digests, &protocols, &why))
+        return bad(Fault::Unreadable, 0, {}, {}, "архив не прочитан: " + why);
+    QSqlQuery chain(db);
+    chain.setForwardOnly(true);
+    if (!chain.exec("SELECT seq, kind, entry_uid, at, note, hash FROM chain ORDER BY seq"))
+        return bad(Fault::Unreadable, 0, {}, {},
+                   "цепочка не прочитана: " + chain.lastError().text());
+    QString previous;
+    while (chain.next()) {
+        ++out.entries;
+        const qint64 seq = chain.value(0).toLongLong();
+        const QString kind = chain.value(1).toString(), uid = chain.value(2).toString();
+        const QString at = chain.value(3).toString(), note = chain.value(4).toString();
+        QString digest;
+        if (kind == kChainStart) {
+            if (!previous.isEmpty())
+                return bad(Fault::SecondStart, seq, kind, uid, "второе начало цепочки");
+            digest = Digest(note.toUtf8());
+        } else {
+            Digests& ofKind = digests[kind];
+            const auto found = ofKind.constFind(uid);
+            if (found == ofKind.constEnd())
+                return bad(Fault::Missing, seq, kind, uid,
+                           "строки нет в архиве (удалена в обход программы)");
+            digest = *found;
+            ofKind.erase(found);
+        }
+        if (ChainHash(previous, kind, uid, at, note, digest) != chain.value(5).toString())
+            return bad(Fault::Changed, seq, kind, uid,
+                       "содержимое не совпадает с хешем (изменено в обход программы)");
+        previous = chain.value(5).toString();
+    }
+    if (out.entries == 0) return bad(Fault::NoChain, 0, {}, {}, "цепочка не начата");
+    for (const auto& [kind, left] : digests) {
+        if (!left.isEmpty())
+            return bad(Fault::Unchained, 0, kind, left.constBegin().key(),
+                       QStringLiteral("%1 %2: нет в цепочке (добавлен в обход программы)")
+                           .arg(KindName(kind), left.constBegin().key()));
+    }
+    // A protocol file on this computer must still be the one written.
+    for (const ProtocolRecord& p : protocols) {
+        if (p.sha256.isEmpty() || !QFileInfo::exists(p.path)) {
+            if (!p.path.isEmpty())
+                out.notes << QStringLiteral("файл протокола %1 не проверен: %2")
+                                 .arg(p.path, p.sha256.isEmpty() ? "хеш не записан"
+                                                                 : "нет на этом компьютере");
+            continue;
+        }
+        if (FileSha256(p.path) != p.sha256)
+            return bad(
+                Fault::ProtocolFile, 0, kChainProtocol, p.uid,
+                QStringLiteral("протокол %1: файл %2 изменён после записи").arg(p.uid, p.path));
+    }
+    return out;
+}
+
+std::vector<DueEntry> ArchiveStore::DueList(const QDate& today, int days, int defaultMonths) {
+    std::vector<DueEntry> out;
+    if ((!open_ || broken_) && !Reconnect()) return out;
+    // The newest passing verification of each serial comes first.
+    Statement find(QSqlDatabase::database(connectionName_, false));
+    if (!find.Prepare("SELECT d.serial, d.name, d.model, d.channel, r.ended_at, r.document_fields"
+                      " FROM run_devices d JOIN runs r ON r.id = d.run_id"
+                      " WHERE r.kind = ? AND r.stopped = 0 AND d.passed = 1 AND d.serial <> ''"
+                      " ORDER BY d.serial, r.ended_at DESC") ||
+        !find.Run({static_cast<int>(RunKind::Verification)})) {
+        Fail("Сроки поверки не прочитаны из архива", find.Error());
+        return out;
+    }
+    QString last;
+    while (find.query.next()) {
+        const QString serial = find.query.value(0).toString();
+        if (serial == last) continue;
+        last = serial;
+        DueEntry e;
+        e.serial = serial;
+        e.name = find.query.value(1).toString();
+        e.model = find.query.value(2).toString();
+        e.lastVerified = TimeOf(find.query.value(4));
+        e.intervalMonths = DeviceIntervalMonths(DocumentFieldsOf(find.query.value(5).toString()),
+                                                find.query.value(3).toInt(), defaultMonths);
+        e.due = e.lastVerified.toLocalTime().date().addMonths(e.intervalMonths);
+        e.daysLeft = today.daysTo(e.due);
+        if (e.daysLeft <= days) out.push_back(e);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DueEntry& a, const DueEntry& b) { return a.due < b.due; });
     return out;
 }
 

@@ -32,6 +32,13 @@ struct RunJob {
     double analysisFactor = 0;
     bool strictMode = false;
     int tableDecimals = 3;
+    // The calibrator's display unit the protocol's reference column is
+    // written in, and its factor from kPa.
+    QString displayUnit;
+    double unitFactor = 1;
+    // Every channel's reading is taken by eye (a dial gauge among the
+    // devices): the protocol shows no electrical signal.
+    bool dialGauge = false;
     double rangeBase = 0;  // kPa
     double rangeSpan = 0;  // kPa
     // The calibrator and its external reference module.
@@ -70,6 +77,8 @@ struct RunDevice {
     QString outputUnit;
     int signalType = ORVEL_SIGNAL_4_20_MA;
     double kpaFactor = 1;
+    // The document the device was verified under (the methods list).
+    QString methodDocument;
     bool passed = false;
 };
 
@@ -96,6 +105,18 @@ struct RunRelay {
     double relay2On = 0, relay2Off = 0;
 };
 
+// Who made the run and with what: the questions an auditor asks of every
+// record. The calibrator (model, serial), its reference module, the
+// ambient conditions and each device's method live in the job and the
+// devices.
+struct RunTrace {
+    QString operatorName;    // the name in the program settings, else the login name
+    QString programVersion;  // the program that made the run
+    QString libraryVersion;  // the link library that ran it
+    QDate calibratorDue;     // the calibrator's own calibration due date; invalid: not set
+    QString templatePath;    // the protocol template chosen for the run
+};
+
 struct RunRecord {
     qint64 id = 0;  // given by the archive; 0 before the run is stored
     // Unique for every run ever made, so that a run written again (from the
@@ -106,10 +127,40 @@ struct RunRecord {
     QDateTime endedAt;     // UTC
     QString workstation;   // host name of the bench's PC
     QString protocolPath;  // empty when no protocol was written
+    RunTrace trace;
     RunJob job;
     std::vector<RunDevice> devices;  // enabled channels only, in channel order
     std::vector<RunPoint> points;    // in row order, then channel order
     std::vector<RunRelay> relays;    // relay checks only
+};
+
+// Rows the operator deleted or added by hand after the run: a revision of
+// the run's table, kept beside the run, which stays as it was recorded.
+struct RunRevision {
+    QString uid;
+    QString runUid;
+    int number = 0;    // 1, 2, ... in the order made; 0 is the run's own table
+    QDateTime madeAt;  // UTC
+    QString workstation;
+    QString operatorName;
+    std::vector<int> removedRows;  // result-table rows gone since the table before
+    std::vector<int> addedRows;    // rows new since then
+    std::vector<RunPoint> points;  // the whole table after the change
+};
+
+// A protocol written for a stored run: the revision of the run's table it
+// shows, the document fields it was written with and the SHA-256 of the
+// file as written.
+struct ProtocolRecord {
+    QString uid;
+    QString runUid;
+    int revision = 0;     // 0: the table as the run recorded it
+    QDateTime writtenAt;  // UTC
+    QString workstation;
+    QString operatorName;
+    QString path;
+    QString sha256;  // hex; empty when the file could not be read
+    std::vector<std::pair<QString, QString>> documentFields;
 };
 
 // A HART operation that changed a transmitter.

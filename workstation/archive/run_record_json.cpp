@@ -53,6 +53,8 @@ class Reader {
         if (!t.isValid()) Wrong(key);
         return t.toUTC();
     }
+    // A member later programs added: a queue an older one left has none.
+    bool Has(const char* key) const { return json_.contains(key); }
     bool Ok() const { return ok_; }
     void Wrong(const char* key) {
         if (ok_) *error_ = QStringLiteral("поле \"%1\" отсутствует или неверно").arg(key);
@@ -98,7 +100,10 @@ QJsonObject JobToJson(const RunJob& j) {
             {"relay2Nominal", Num(j.relay2Nominal)},
             {"relay1Hysteresis", Num(j.relay1Hysteresis)},
             {"relay2Hysteresis", Num(j.relay2Hysteresis)},
-            {"documentFields", DocumentFieldsToJson(j.documentFields)}};
+            {"documentFields", DocumentFieldsToJson(j.documentFields)},
+            {"displayUnit", j.displayUnit},
+            {"unitFactor", Num(j.unitFactor)},
+            {"dialGauge", j.dialGauge}};
 }
 
 void JobFromJson(Reader& r, RunJob& j) {
@@ -128,6 +133,9 @@ void JobFromJson(Reader& r, RunJob& j) {
     j.relay2Nominal = r.Number("relay2Nominal");
     j.relay1Hysteresis = r.Number("relay1Hysteresis");
     j.relay2Hysteresis = r.Number("relay2Hysteresis");
+    if (r.Has("displayUnit")) j.displayUnit = r.Text("displayUnit");
+    if (r.Has("unitFactor")) j.unitFactor = r.Number("unitFactor");
+    if (r.Has("dialGauge")) j.dialGauge = r.Flag("dialGauge");
     j.documentFields.clear();
     for (const QJsonValue& v : r.Array("documentFields")) {
         const QJsonArray pair = v.toArray();
@@ -159,7 +167,8 @@ QJsonObject DeviceToJson(const RunDevice& d) {
             {"outputUnit", d.outputUnit},
             {"signalType", d.signalType},
             {"kpaFactor", Num(d.kpaFactor)},
-            {"passed", d.passed}};
+            {"passed", d.passed},
+            {"methodDocument", d.methodDocument}};
 }
 
 RunDevice DeviceFromJson(Reader& r) {
@@ -184,6 +193,7 @@ RunDevice DeviceFromJson(Reader& r) {
     d.signalType = r.Int("signalType");
     d.kpaFactor = r.Number("kpaFactor");
     d.passed = r.Flag("passed");
+    if (r.Has("methodDocument")) d.methodDocument = r.Text("methodDocument");
     return d;
 }
 
@@ -259,6 +269,11 @@ QJsonObject RunToJson(const RunRecord& run) {
             {"endedAt", run.endedAt.toUTC().toString(Qt::ISODateWithMs)},
             {"workstation", run.workstation},
             {"protocolPath", run.protocolPath},
+            {"trace", QJsonObject{{"operatorName", run.trace.operatorName},
+                                  {"programVersion", run.trace.programVersion},
+                                  {"libraryVersion", run.trace.libraryVersion},
+                                  {"calibratorDue", run.trace.calibratorDue.toString(Qt::ISODate)},
+                                  {"templatePath", run.trace.templatePath}}},
             {"job", JobToJson(run.job)},
             {"devices", devices},
             {"points", points},
@@ -275,6 +290,17 @@ bool RunFromJson(const QJsonObject& json, RunRecord* run, QString* error) {
     run->endedAt = r.Time("endedAt");
     run->workstation = r.Text("workstation");
     run->protocolPath = r.Text("protocolPath");
+    run->trace = {};
+    if (r.Has("trace")) {
+        const QJsonObject trace = json.value("trace").toObject();
+        Reader t(trace, error);
+        run->trace.operatorName = t.Text("operatorName");
+        run->trace.programVersion = t.Text("programVersion");
+        run->trace.libraryVersion = t.Text("libraryVersion");
+        run->trace.calibratorDue = QDate::fromString(t.Text("calibratorDue"), Qt::ISODate);
+        run->trace.templatePath = t.Text("templatePath");
+        if (!t.Ok()) return false;
+    }
     const QJsonObject job = json.value("job").toObject();
     Reader jobReader(job, error);
     if (r.Ok()) JobFromJson(jobReader, run->job);
@@ -305,6 +331,107 @@ bool RunFromJson(const QJsonObject& json, RunRecord* run, QString* error) {
         Reader rr(o, error);
         run->relays.push_back(RelayFromJson(rr));
         if (!rr.Ok()) return false;
+    }
+    return r.Ok();
+}
+
+namespace {
+
+QJsonArray RowsToJson(const std::vector<int>& rows) {
+    QJsonArray list;
+    for (int row : rows) list.append(row);
+    return list;
+}
+
+bool RowsFromJson(const QJsonArray& list, std::vector<int>* rows) {
+    rows->clear();
+    for (const QJsonValue& v : list) {
+        if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() > 1e6) return false;
+        rows->push_back(v.toInt());
+    }
+    return true;
+}
+
+bool DocumentFieldsFromJson(const QJsonArray& list,
+                            std::vector<std::pair<QString, QString>>* fields) {
+    fields->clear();
+    for (const QJsonValue& v : list) {
+        const QJsonArray pair = v.toArray();
+        if (pair.size() != 2 || !pair[0].isString() || !pair[1].isString()) return false;
+        fields->emplace_back(pair[0].toString(), pair[1].toString());
+    }
+    return true;
+}
+
+}  // namespace
+
+QJsonObject RevisionToJson(const RunRevision& revision) {
+    QJsonArray points;
+    for (const RunPoint& p : revision.points) points.append(PointToJson(p));
+    return {{"uid", revision.uid},
+            {"runUid", revision.runUid},
+            {"number", revision.number},
+            {"madeAt", revision.madeAt.toUTC().toString(Qt::ISODateWithMs)},
+            {"workstation", revision.workstation},
+            {"operatorName", revision.operatorName},
+            {"removedRows", RowsToJson(revision.removedRows)},
+            {"addedRows", RowsToJson(revision.addedRows)},
+            {"points", points}};
+}
+
+bool RevisionFromJson(const QJsonObject& json, RunRevision* revision, QString* error) {
+    Reader r(json, error);
+    revision->uid = r.Text("uid");
+    revision->runUid = r.Text("runUid");
+    revision->number = r.Int("number");
+    revision->madeAt = r.Time("madeAt");
+    revision->workstation = r.Text("workstation");
+    revision->operatorName = r.Text("operatorName");
+    if (!RowsFromJson(r.Array("removedRows"), &revision->removedRows)) r.Wrong("removedRows");
+    if (!RowsFromJson(r.Array("addedRows"), &revision->addedRows)) r.Wrong("addedRows");
+    revision->points.clear();
+    for (const QJsonValue& v : r.Array("points")) {
+        RunPoint p;
+        if (!PointFromJson(v, &p)) {
+            r.Wrong("points");
+            break;
+        }
+        revision->points.push_back(p);
+    }
+    if (r.Ok() && (revision->uid.isEmpty() || revision->runUid.isEmpty())) {
+        *error = "пустой uid";
+        return false;
+    }
+    return r.Ok();
+}
+
+QJsonObject ProtocolToJson(const ProtocolRecord& protocol) {
+    return {{"uid", protocol.uid},
+            {"runUid", protocol.runUid},
+            {"revision", protocol.revision},
+            {"writtenAt", protocol.writtenAt.toUTC().toString(Qt::ISODateWithMs)},
+            {"workstation", protocol.workstation},
+            {"operatorName", protocol.operatorName},
+            {"path", protocol.path},
+            {"sha256", protocol.sha256},
+            {"documentFields", DocumentFieldsToJson(protocol.documentFields)}};
+}
+
+bool ProtocolFromJson(const QJsonObject& json, ProtocolRecord* protocol, QString* error) {
+    Reader r(json, error);
+    protocol->uid = r.Text("uid");
+    protocol->runUid = r.Text("runUid");
+    protocol->revision = r.Int("revision");
+    protocol->writtenAt = r.Time("writtenAt");
+    protocol->workstation = r.Text("workstation");
+    protocol->operatorName = r.Text("operatorName");
+    protocol->path = r.Text("path");
+    protocol->sha256 = r.Text("sha256");
+    if (!DocumentFieldsFromJson(r.Array("documentFields"), &protocol->documentFields))
+        r.Wrong("documentFields");
+    if (r.Ok() && (protocol->uid.isEmpty() || protocol->runUid.isEmpty())) {
+        *error = "пустой uid";
+        return false;
     }
     return r.Ok();
 }

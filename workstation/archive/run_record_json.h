@@ -16,6 +16,12 @@ QJsonObject RunToJson(const RunRecord& run);
 // wrong type; `run` is then left in an unspecified state.
 bool RunFromJson(const QJsonObject& json, RunRecord* run, QString* error);
 
+QJsonObject RevisionToJson(const RunRevision& revision);
+bool RevisionFromJson(const QJsonObject& json, RunRevision* revision, QString* error);
+
+QJsonObject ProtocolToJson(const ProtocolRecord& protocol);
+bool ProtocolFromJson(const QJsonObject& json, ProtocolRecord* protocol, QString* error);
+
 QJsonObject HartOperationToJson(const HartOperationRecord& op);
 bool HartOperationFromJson(const QJsonObject& json, HartOperationRecord* op, QString* error);
 

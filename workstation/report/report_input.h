@@ -1,20 +1,15 @@
-// Everything a protocol needs, copied out of the shared record at the moment
-// the operator asks for it. The library keeps stepping while the helper
+// Everything a protocol needs, made from the copy of the run taken when it
+// ended (run_protocol.h). The library keeps stepping while the helper
 // works, so the report never reads the record itself.
 #ifndef WS_REPORT_REPORT_INPUT_H
 #define WS_REPORT_REPORT_INPUT_H
 
 #include <QString>
 #include <array>
-#include <functional>
 #include <utility>
 #include <vector>
 
 #include "orvel/orvel_api.h"
-
-namespace orvel {
-struct TDev;
-}
 
 namespace report {
 
@@ -54,14 +49,6 @@ struct ReportInput {
     // The document fields ("&KEY", text), as the set-up offers them.
     std::vector<std::pair<QString, QString>> documentPairs;
 };
-
-using MethodDocumentFn = std::function<QString(const QString& deviceName)>;
-
-// Copies the record's job block, devices and used rows. The texts that do
-// not live in the record (paths, display unit, document fields, method
-// documents) come from the caller.
-ReportInput SnapshotRecord(const orvel::TDev& dev, const QString& displayUnit,
-                           const MethodDocumentFn& methodDocument);
 
 }  // namespace report
 

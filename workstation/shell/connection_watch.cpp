@@ -41,6 +41,10 @@ QString ConnectionWatch::NoLinkText() const {
             return none + ": " + name + " занят другой программой";
         case PortState::Absent:
             return none + ": порта " + name + " нет в системе";
+        case PortState::Denied:
+            // On Linux the serial devices belong to that group; the
+            // administrator adds the operator to it.
+            return none + ": нет прав на " + name + " (группа dialout)";
         default:
             return none + ": калибратор на " + name + " не отвечает, попытки продолжаются";
     }

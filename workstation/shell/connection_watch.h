@@ -19,8 +19,9 @@ class ConnectionWatch {
     // is connected now.
     void Notified(int kind, bool present);
     // What the system says about the chosen port once nothing answered
-    // there: a busy or vanished port is named as such.
-    enum class PortState { Present, Busy, Absent };
+    // there: a busy or vanished port, or one the operator may not open, is
+    // named as such.
+    enum class PortState { Present, Busy, Absent, Denied };
     void SetPortState(PortState state) { portState_ = state; }
     int Port() const { return port_; }
     // The connection state text while there is no link.

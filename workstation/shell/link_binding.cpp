@@ -6,17 +6,6 @@ const char* const kErrorLoadLibrary = "Error load library !";
 const char* const kErrorSetTaskNotFound = "Function SetTask not found !";
 const char* const kErrorRecordSize = "Size of struct TDev incorrect !";
 
-namespace {
-// The system-wide copy used when the program folder holds no library.
-#ifndef ORVEL_LIBRARY_FALLBACK
-#define ORVEL_LIBRARY_FALLBACK "/usr/lib/orvel/liborvel.so"
-#endif
-}  // namespace
-
-host::LibraryLocation DefaultLibraryLocation(const std::string& programFolder) {
-    return {programFolder + "/" + host::LinkLibraryFileName(), ORVEL_LIBRARY_FALLBACK};
-}
-
 std::string SignatureErrorText(const std::string& signature) {
     return "Singature of struct TDev incorrect !  (" + signature + ")";
 }

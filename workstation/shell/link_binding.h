@@ -10,9 +10,6 @@
 
 namespace arm {
 
-// The library beside the program, with the installed copy as fallback.
-host::LibraryLocation DefaultLibraryLocation(const std::string& programFolder);
-
 // Receives the binding's error texts (UTF-8); the program shows them as error
 // boxes with a single OK button.
 using BindingMessageSink = std::function<void(const std::string& text)>;

@@ -15,12 +15,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <exception>
 
+#include "archive/due_list.h"
 #include "guarded_application.h"
 #include "host/host_message.h"
+#include "host/port_open_error.h"
 #include "look.h"
 #include "past_run_protocol.h"
 #include "program_settings.h"
@@ -80,6 +83,10 @@ MainWindow::MainWindow(WorkstationOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)) {
     setObjectName("FormMain");
     context_.programFolder = options_.programFolder;
+    context_.dataFolder =
+        options_.dataFolder.isEmpty() ? options_.programFolder : options_.dataFolder;
+    context_.helperFolder =
+        options_.helperFolder.isEmpty() ? options_.programFolder : options_.helperFolder;
     BuildWindow();
 
     // Every number the workstation writes or reads uses a full stop,
@@ -290,9 +297,31 @@ void MainWindow::CreateRecordViews() {
                                                    : QString();
         },
         ws::UserDataFolder());
+    // Who signs the runs, when the calibrator itself is due and the
+    // transmitters' default interval ([Lab]); every run keeps the first two.
+    if (QFileInfo::exists(settingsPath)) {
+        context_.lab.operatorName = settings.ReadString("Lab", "Operator", "").trimmed();
+        const QString due = settings.ReadString("Lab", "CalibratorDue", "").trimmed();
+        context_.lab.calibratorDue = QDate::fromString(due, Qt::ISODate);
+        if (!context_.lab.calibratorDue.isValid())
+            context_.lab.calibratorDue = QDate::fromString(due, "dd.MM.yyyy");
+        bool ok = false;
+        const int months = settings.ReadString("Lab", "IntervalMonths", "").toInt(&ok);
+        if (ok && months > 0) context_.lab.defaultIntervalMonths = months;
+    }
+    // A calibrator past its own due date makes no traceable result: said
+    // at every start, without holding the bench.
+    const QString overdue =
+        archive::CalibratorDueWarning(context_.lab.calibratorDue, QDate::currentDate());
+    if (!overdue.isEmpty()) {
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, "Калибратор", overdue, QMessageBox::Ok, this);
+        box->setObjectName("msg_CalibratorDue");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
     archive_ = std::make_unique<archive::ArchiveSession>(
-        context_, *context_.Dev(), location, archive::DefaultQueueFile(),
-        [this](const QString& message) {
+        context_, location, archive::DefaultQueueFile(), [this](const QString& message) {
             // Not modal: the run and the bench go on while it is read.
             auto* box = new QMessageBox(QMessageBox::Warning, "Архив результатов", message,
                                         QMessageBox::Ok, this);
@@ -311,16 +340,16 @@ void MainWindow::CreateRecordViews() {
 // where it went.
 void MainWindow::WirePastRunProtocol() {
     auto* protocol =
-        new PastRunProtocol(context_, report::FindCalcHelper(context_.programFolder), historyView);
+        new PastRunProtocol(context_, report::FindCalcHelper(context_.helperFolder), historyView);
     protocol->Writer().showError = [this](const QString& caption, const QString& text) {
         QMessageBox::critical(this, caption, text);
     };
-    historyView->makeProtocol = [protocol](const archive::RunRecord& run) {
+    historyView->makeProtocol = [protocol](const archive::StoredRun& run) {
         return protocol->Write(run);
     };
     connect(protocol, &PastRunProtocol::finished, this,
-            [this](const QString& runUid, const QString& path, const QString& message) {
-                if (!path.isEmpty() && archive_) archive_->RecordProtocolPath(runUid, path);
+            [this, protocol](const QString&, const QString& path, const QString& message) {
+                if (!path.isEmpty() && archive_) archive_->RecordProtocol(protocol->Written());
                 if (historyView) historyView->ProtocolDone(message);
                 if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
             });
@@ -500,7 +529,7 @@ void MainWindow::LoadCatalogRecords() {
     if (ws::LoadModelCatalog(key, family, *context_.modelInfo, *context_.errorTable) ==
         ws::kModelCatalogError)
         ws::LoadModelCatalog(key, family, *context_.modelInfo, *context_.errorTable,
-                             context_.programFolder);
+                             context_.dataFolder);
 }
 
 void MainWindow::HandleLibraryEvent(int kind, int detail, intptr_t value) {
@@ -531,6 +560,10 @@ void MainWindow::HandleLibraryEvent(int kind, int detail, intptr_t value) {
             if (port.number == connectionWatch_.Port())
                 state = port.free ? ConnectionWatch::PortState::Present
                                   : ConnectionWatch::PortState::Busy;
+        // A port the operator may not open looks held to the probe too; the
+        // library's own refusal says which it is.
+        const int openError = host::PortOpenError(context_.link, connectionWatch_.Port());
+        if (openError == EACCES || openError == EPERM) state = ConnectionWatch::PortState::Denied;
         connectionWatch_.SetPortState(state);
     }
     switch (dev->linkState) {
@@ -621,7 +654,7 @@ void MainWindow::ModuleSwitched(bool on) {
 void MainWindow::OpenProgramSubfolder(const QString& name) {
     // Shipped with the program; the current directory is wherever the
     // desktop happened to start it.
-    const QString folder = QDir(context_.programFolder).filePath(name);
+    const QString folder = QDir(context_.dataFolder).filePath(name);
     if (!QFileInfo(folder).isDir()) {
         // Linux carries the FTDI driver itself; nothing is shipped for it.
         ws::ShowMessageText(name == "Driver"

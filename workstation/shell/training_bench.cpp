@@ -22,11 +22,11 @@ SimulatorAttachment AttachSimulatedBench(WorkstationContext& context, const QStr
     // for the operator to switch to from the menu.
     auto bench = std::make_shared<sim::Bench>(
         sim::TrainingBench(family == "orvel" ? sim::Family::Orvel : sim::Family::Brask));
-    // The bench's ambient meter: the stand-in library beside the program,
-    // unless the environment names another one.
+    // The bench's ambient meter: the stand-in library shipped with the
+    // program, unless the environment names another one.
     if (qEnvironmentVariableIsEmpty("ORVEL_AMBIENT_LIBRARY"))
-        qputenv("ORVEL_AMBIENT_LIBRARY", QFile::encodeName(QCoreApplication::applicationDirPath() +
-                                                           "/libEksisExchangeSim.so"));
+        qputenv("ORVEL_AMBIENT_LIBRARY",
+                QFile::encodeName(context.helperFolder + "/libEksisExchangeSim.so"));
     return host::AttachSimulatedBench(context.link, std::move(bench), kSimulatedCalibratorPort,
                                       kSimulatedModulePort);
 }

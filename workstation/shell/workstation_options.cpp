@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <string>
 
+#include "host/shipped_folders.h"
 #include "port_list.h"
 #include "support/program_info.h"
 
@@ -30,7 +31,11 @@ void UseBuildVersion() {
 WorkstationOptions DefaultWorkstationOptions() {
     WorkstationOptions options;
     options.programFolder = ws::ProgramFolder();
-    options.library = DefaultLibraryLocation(options.programFolder.toStdString());
+    const std::string programFolder = options.programFolder.toStdString();
+    const host::ShippedFolders shipped = host::FindShippedFolders(programFolder);
+    options.dataFolder = QString::fromStdString(shipped.data);
+    options.helperFolder = QString::fromStdString(shipped.libraries);
+    options.library = host::DefaultLibraryLocation(programFolder);
     options.attachSimulator = AttachSimulatedBench;
     options.bindingMessages = [](const std::string& text) {
         QMessageBox::critical(nullptr, QString(), QString::fromStdString(text), QMessageBox::Ok);
@@ -44,7 +49,8 @@ const char* WorkstationUsage() {
            "  --family F      the calibrator family of the workstation (default brask)\n"
            "  --simulate F    a simulated calibrator of family F behind COM5 and its external\n"
            "                  module behind COM6, connected at start\n"
-           "  --library PATH  the link library to load (default: liborvel.so beside the program)\n"
+           "  --library PATH  the link library to load (default: liborvel.so beside the program,\n"
+           "                  else the installed one)\n"
            "  --ports-dir DIR the ports directory (default ~/.config/orvel/ports)\n"
            "  --help, -h      this text\n";
 }

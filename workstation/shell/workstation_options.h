@@ -18,8 +18,13 @@ namespace arm {
 class WorkstationContext;
 
 struct WorkstationOptions {
-    // Folder of the settings file and the default project.
+    // Folder of a portable install's settings file and the default project.
     QString programFolder;
+    // What ships with the program (host/shipped_folders.h): the catalogs,
+    // model codes and templates; the office helper and the plug-ins. Empty:
+    // the program folder, as in a build tree.
+    QString dataFolder;
+    QString helperFolder;
     host::LibraryLocation library;
     // The family written into the record: Brask (the delivered
     // configuration) or Orvel.

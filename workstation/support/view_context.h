@@ -4,6 +4,7 @@
 #ifndef WS_SUPPORT_VIEW_CONTEXT_H
 #define WS_SUPPORT_VIEW_CONTEXT_H
 
+#include <QDate>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,11 @@
 namespace orvel {
 struct TDev;
 }
+namespace archive {
+struct RunRecord;
+struct RunRevision;
+struct ProtocolRecord;
+}  // namespace archive
 
 namespace arm {
 
@@ -45,16 +51,27 @@ struct VerificationSetupLink {
 // Happenings that the shell records (the result archive); each may be
 // empty. Views call them where the thing happens.
 struct SessionEvents {
-    // A verification, calibration or relay check has ended; `stopped` when
-    // the operator stopped it before its end.
-    std::function<void(bool stopped)> runEnded;
-    // The protocol of the last run was written to `path`.
-    std::function<void(const QString& path)> protocolWritten;
+    // A verification, calibration or relay check has ended (run.stopped
+    // when the operator stopped it before its end): the run's one copy,
+    // which the archive stores and the protocol is written from.
+    std::function<void(const archive::RunRecord& run)> runEnded;
+    // Rows were deleted or added after the run: a revision of its table.
+    std::function<void(const archive::RunRevision& revision)> runRevised;
+    // A protocol of the run was written (with the revision it shows, its
+    // document fields, path and SHA-256).
+    std::function<void(const archive::ProtocolRecord& protocol)> protocolWritten;
     // A HART operation that changes a transmitter (parameter write, zero
     // trim, current trim, sensor trim, reset, factory recovery) ended.
     std::function<void(const QString& operation, int channel, const QString& serial, bool ok,
                        const QString& detail)>
         hartOperation;
+};
+
+// What the program settings say about the lab's records (section [Lab]).
+struct LabSettings {
+    QString operatorName;            // empty: the login name
+    QDate calibratorDue;             // the calibrator's own calibration due date; invalid: not set
+    int defaultIntervalMonths = 12;  // a transmitter's interval when its project names none
 };
 
 // What the workstation knows besides the record, for the whole run.
@@ -63,9 +80,15 @@ struct SessionState {
     bool isBrask = false;
     bool isOrvel = false;
 
-    // Folder of the program file: catalogs, templates, a portable install's
-    // settings.
+    // Folder of the program file: a portable install's settings and
+    // methods list.
     QString programFolder;
+    // What ships with the program: catalogs, model codes and templates
+    // (the program folder in a build tree, <prefix>/share/orvel once
+    // installed); the office helper and the plug-ins (the program folder,
+    // or <prefix>/lib/<multiarch>/orvel).
+    QString dataFolder;
+    QString helperFolder;
 
     // Full path of the current project file, and whether its data has been
     // edited since it was loaded or saved.
@@ -77,6 +100,7 @@ struct SessionState {
     std::unique_ptr<ws::ModelInfo> modelInfo;
     std::unique_ptr<ws::ErrorTable> errorTable;
 
+    LabSettings lab;
     VerificationSetupLink setup;
     SessionEvents events;
 };

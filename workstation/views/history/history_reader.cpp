@@ -82,7 +82,24 @@ void HistoryReader::SerialHistory(const QString& serial,
 void HistoryReader::LoadRun(qint64 runId, std::function<void(RunAnswer)> done) {
     Read<RunAnswer>(
         [runId](archive::ArchiveStore& store) {
-            return RunAnswer{store.LoadRun(runId), {}};
+            return RunAnswer{store.LoadStoredRun(runId), {}};
+        },
+        std::move(done));
+}
+
+void HistoryReader::CheckChain(std::function<void(ChainAnswer)> done) {
+    Read<ChainAnswer>(
+        [](archive::ArchiveStore& store) {
+            return ChainAnswer{store.CheckChain(), {}};
+        },
+        std::move(done));
+}
+
+void HistoryReader::DueList(const QDate& today, int days, int defaultMonths,
+                            std::function<void(DueAnswer)> done) {
+    Read<DueAnswer>(
+        [today, days, defaultMonths](archive::ArchiveStore& store) {
+            return DueAnswer{store.DueList(today, days, defaultMonths), {}};
         },
         std::move(done));
 }

@@ -33,8 +33,19 @@ struct RunListAnswer {
 };
 
 struct RunAnswer {
-    std::optional<archive::RunRecord> run;
+    std::optional<archive::StoredRun> run;
     QString error;
+};
+
+struct DueAnswer {
+    std::vector<archive::DueEntry> due;
+    QString error;
+};
+
+// A walk along the archive's hash chain.
+struct ChainAnswer {
+    archive::ChainCheck check;
+    QString error;  // the archive could not be read
 };
 
 class HistoryReader : public QObject {
@@ -47,6 +58,9 @@ class HistoryReader : public QObject {
     void FindRuns(const archive::RunQuery& query, std::function<void(RunListAnswer)> done);
     void SerialHistory(const QString& serial, std::function<void(SerialHistoryAnswer)> done);
     void LoadRun(qint64 runId, std::function<void(RunAnswer)> done);
+    void CheckChain(std::function<void(ChainAnswer)> done);
+    void DueList(const QDate& today, int days, int defaultMonths,
+                 std::function<void(DueAnswer)> done);
 
     // Fault switch for tests: called on the reader's thread before each read.
     std::function<void()> beforeRead;

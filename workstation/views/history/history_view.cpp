@@ -10,6 +10,7 @@
 
 #include "archive/history_analysis.h"
 #include "drift_chart.h"
+#include "run_details.h"
 
 namespace arm {
 
@@ -68,6 +69,12 @@ HistoryView::HistoryView(const ViewContext& context, archive::ArchiveLocation lo
     : ViewBase(context, "Frame_Mode_9_History", parent), location_(std::move(location)) {
     reader_ = new HistoryReader(location_, this);
     auto* layout = new QVBoxLayout(this);
+
+    chainLabel = new QLabel(this);
+    chainLabel->setObjectName("lab_Chain");
+    chainLabel->setWordWrap(true);
+    chainLabel->setVisible(false);
+    layout->addWidget(chainLabel);
 
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel("Заводской №", this));
@@ -133,10 +140,41 @@ HistoryView::HistoryView(const ViewContext& context, archive::ArchiveLocation lo
     trimList->setObjectName("lst_Trims");
     pairLayout->addWidget(trimList, 1);
     lower->addWidget(pairBox);
+    detailsText = new QPlainTextEdit(lower);
+    detailsText->setObjectName("txt_Details");
+    detailsText->setReadOnly(true);
+    detailsText->setPlaceholderText("Сведения о записи: выберите строку в таблице");
+    lower->addWidget(detailsText);
     lower->setStretchFactor(0, 3);
     lower->setStretchFactor(1, 1);
-    lower->setSizes({760, 420});
-    split->addWidget(lower);
+    lower->setStretchFactor(2, 2);
+    lower->setSizes({560, 320, 420});
+    tabs = new QTabWidget(split);
+    tabs->setObjectName("tab_History");
+    tabs->addTab(lower, "Прибор: дрейф, до и после, сведения");
+    auto* duePage = new QWidget(tabs);
+    auto* dueLayout = new QVBoxLayout(duePage);
+    auto* dueBar = new QHBoxLayout;
+    dueBar->addWidget(new QLabel("Поверка истекает в ближайшие", duePage));
+    dueDays = new QSpinBox(duePage);
+    dueDays->setObjectName("sp_DueDays");
+    dueDays->setRange(0, 3650);
+    dueDays->setValue(30);
+    dueBar->addWidget(dueDays);
+    dueBar->addWidget(new QLabel("дн., и просроченные", duePage));
+    dueButton = new QPushButton("Показать", duePage);
+    dueButton->setObjectName("bt_Due");
+    dueBar->addWidget(dueButton);
+    dueBar->addStretch(1);
+    dueLayout->addLayout(dueBar);
+    dueTable = Table({"Заводской №", "Название", "Модель", "Последняя поверка", "Интервал, мес",
+                      "Годен до", "Осталось дней"},
+                     duePage);
+    dueTable->setObjectName("tbl_Due");
+    dueLayout->addWidget(dueTable, 1);
+    tabs->addTab(duePage, "Сроки поверки");
+    connect(dueButton, &QPushButton::clicked, this, &HistoryView::ShowDue);
+    split->addWidget(tabs);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
     layout->addWidget(split, 1);
@@ -163,7 +201,63 @@ HistoryView::HistoryView(const ViewContext& context, archive::ArchiveLocation lo
 
 void HistoryView::ShowView(bool show) {
     ViewBase::ShowView(show);
-    if (show && stale_) Search();
+    if (show && stale_) {
+        Search();
+        CheckChain();
+        ShowDue();
+    }
+}
+
+// The whole chain is walked in the background; a break is shown above
+// everything else, in words, with the first entry that does not match.
+void HistoryView::CheckChain() {
+    reader_->CheckChain([this](const ChainAnswer& answer) {
+        chainLabel->setVisible(true);
+        if (!answer.error.isEmpty()) {
+            chainLabel->setStyleSheet("QLabel { color: rgb(160, 0, 0); }");
+            chainLabel->setText(
+                QStringLiteral("Цепочка записей архива не проверена: %1").arg(answer.error));
+        } else if (!answer.check.ok) {
+            chainLabel->setStyleSheet(
+                "QLabel { background: rgb(200, 0, 0); color: white; font-weight: bold; "
+                "padding: 6px; }");
+            chainLabel->setText(
+                QStringLiteral("ЦЕПОЧКА ЗАПИСЕЙ АРХИВА НАРУШЕНА: записи изменены, добавлены или "
+                               "удалены в обход программы. Первое расхождение: %1")
+                    .arg(answer.check.firstBad));
+        } else {
+            chainLabel->setStyleSheet("QLabel { color: rgb(0, 110, 0); }");
+            chainLabel->setText(QStringLiteral("Цепочка записей архива цела (записей: %1)")
+                                    .arg(answer.check.entries));
+        }
+    });
+}
+
+void HistoryView::ShowDue() {
+    reader_->DueList(QDate::currentDate(), dueDays->value(), session_.lab.defaultIntervalMonths,
+                     [this](const DueAnswer& answer) {
+                         if (!answer.error.isEmpty()) statusLabel->setText(answer.error);
+                         dueTable->setRowCount(static_cast<int>(answer.due.size()));
+                         for (int r = 0; r < static_cast<int>(answer.due.size()); ++r) {
+                             const archive::DueEntry& e = answer.due[static_cast<std::size_t>(r)];
+                             const QStringList cells = {
+                                 e.serial,
+                                 e.name,
+                                 e.model,
+                                 e.lastVerified.toLocalTime().toString("dd.MM.yyyy"),
+                                 QString::number(e.intervalMonths),
+                                 e.due.toString("dd.MM.yyyy"),
+                                 e.daysLeft < 0
+                                     ? QStringLiteral("просрочено на %1").arg(-e.daysLeft)
+                                     : QString::number(e.daysLeft)};
+                             for (int c = 0; c < cells.size(); ++c) {
+                                 QTableWidgetItem* item = Cell(cells[c]);
+                                 if (e.daysLeft < 0) item->setForeground(QColor(200, 0, 0));
+                                 dueTable->setItem(r, c, item);
+                             }
+                         }
+                         dueTable->resizeColumnsToContents();
+                     });
 }
 
 void HistoryView::UpdateBusy() {
@@ -242,7 +336,19 @@ void HistoryView::RunSelected() {
     const int row = runTable->currentRow();
     if (row < 0 || row >= static_cast<int>(runs_.size())) return;
     const archive::RunListEntry& e = runs_[static_cast<std::size_t>(row)];
+    ShowDetails(e.runId);
     if (e.serial != shownSerial_) ShowSerial(e.serial);
+}
+
+void HistoryView::ShowDetails(qint64 runId) {
+    const int request = ++detailsRequest_;
+    detailsText->setPlainText("Чтение архива ...");
+    reader_->LoadRun(runId, [this, request](const RunAnswer& answer) {
+        if (request != detailsRequest_) return;  // another line was chosen since
+        detailsText->setPlainText(answer.run               ? RunDetailsText(*answer.run)
+                                  : answer.error.isEmpty() ? QStringLiteral("Запись не найдена")
+                                                           : answer.error);
+    });
 }
 
 void HistoryView::ShowSerial(const QString& serial) {

@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <functional>
 #include <memory>
@@ -47,7 +50,7 @@ class HistoryView : public ViewBase {
     // Turns a stored run into a protocol again: true when it is on its way
     // (ProtocolDone follows), false when it was refused (the operator was
     // told why). The button is offered only when this is set.
-    std::function<bool(const archive::RunRecord& run)> makeProtocol;
+    std::function<bool(const archive::StoredRun& run)> makeProtocol;
     // The protocol asked for is written (or failed); `message` tells the
     // operator where it went.
     void ProtocolDone(const QString& message);
@@ -66,7 +69,15 @@ class HistoryView : public ViewBase {
     QLabel* pairCaption = nullptr;
     QTableWidget* pairTable = nullptr;
     QListWidget* trimList = nullptr;
+    QPlainTextEdit* detailsText = nullptr;  // the selected run's traceability
+    // The transmitters due for verification within the days, and overdue.
+    QTabWidget* tabs = nullptr;
+    QSpinBox* dueDays = nullptr;
+    QPushButton* dueButton = nullptr;
+    QTableWidget* dueTable = nullptr;
     QLabel* statusLabel = nullptr;
+    // Whether the archive's hash chain is whole; said plainly when it is not.
+    QLabel* chainLabel = nullptr;
     QProgressBar* busyBar = nullptr;  // runs while the archive is read
     QPushButton* protocolButton = nullptr;
 
@@ -75,6 +86,10 @@ class HistoryView : public ViewBase {
     void ShowSerialHistory(const QString& serial, const SerialHistoryAnswer& answer);
     void ShowPair(const SerialHistoryAnswer& answer);
     void RunSelected();
+    void ShowDetails(qint64 runId);
+    void CheckChain();
+    // Reads the due list for the days chosen.
+    void ShowDue();
     void MakeProtocolOfSelectedRun();
     void UpdateBusy();
     void UpdateControls();
@@ -87,6 +102,7 @@ class HistoryView : public ViewBase {
     // Only the answer to the newest request of each kind is shown.
     int searchRequest_ = 0;
     int serialRequest_ = 0;
+    int detailsRequest_ = 0;
     bool searching_ = false;
     bool serialReading_ = false;
     bool protocolPending_ = false;

@@ -1,5 +1,9 @@
 #include "past_run_protocol.h"
 
+#include <QSysInfo>
+
+#include "archive/archive_chain.h"
+#include "archive/run_snapshot.h"
 #include "run_report.h"
 
 namespace arm {
@@ -11,20 +15,30 @@ PastRunProtocol::PastRunProtocol(const SessionState& session, const QString& hel
     connect(writer_, &report::ProtocolWriter::finished, this,
             [this](const report::HelperResult& result) {
                 if (result.code != 0) {
-                    emit finished(runUid_, {}, "Протокол не создан");
+                    emit finished(written_.runUid, {}, "Протокол не создан");
                     return;
                 }
-                emit finished(runUid_, result.reportPath,
+                written_.writtenAt = QDateTime::currentDateTimeUtc();
+                written_.path = result.reportPath;
+                written_.sha256 = archive::FileSha256(result.reportPath);
+                emit finished(written_.runUid, result.reportPath,
                               QStringLiteral("Протокол записан: %1").arg(result.reportPath));
             });
 }
 
-bool PastRunProtocol::Write(const archive::RunRecord& run) {
+bool PastRunProtocol::Write(const archive::StoredRun& stored) {
     if (writer_->busy()) return false;
-    runUid_ = run.uid;
+    const ReprintChoice choice = ChooseReprint(stored);
+    written_ = {};
+    written_.uid = archive::NewRecordUid();
+    written_.runUid = stored.run.uid;
+    written_.revision = choice.revision;
+    written_.workstation = QSysInfo::machineHostName();
+    written_.operatorName = archive::OperatorName(session_.lab.operatorName);
+    written_.documentFields = choice.documentFields;
     // The PDF copy is the run view's choice for new runs; a reprint writes
     // the workbook alone.
-    return writer_->Write(ReprintInput(run, session_), false) ==
+    return writer_->Write(ReprintInput(stored, session_), false) ==
            report::ProtocolWriter::Start::Submitted;
 }
 

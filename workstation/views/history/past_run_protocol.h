@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-#include "archive/run_record.h"
+#include "archive/archive_store.h"
 #include "protocol_writer.h"
 #include "support/view_context.h"
 
@@ -23,7 +23,10 @@ class PastRunProtocol : public QObject {
 
     // True when the protocol is on its way (finished() follows); false when
     // it was refused, the operator told why through the writer's showError.
-    bool Write(const archive::RunRecord& run);
+    bool Write(const archive::StoredRun& stored);
+    // The protocol last written, as the archive keeps it beside its run
+    // (path and SHA-256 set once finished() gave a path).
+    const archive::ProtocolRecord& Written() const { return written_; }
 
     report::ProtocolWriter& Writer() { return *writer_; }
 
@@ -35,7 +38,7 @@ class PastRunProtocol : public QObject {
   private:
     const SessionState& session_;
     report::ProtocolWriter* writer_ = nullptr;
-    QString runUid_;  // of the protocol being written
+    archive::ProtocolRecord written_;
 };
 
 }  // namespace arm

@@ -13,11 +13,14 @@
 #include <cmath>
 #include <optional>
 
+#include "archive/archive_chain.h"
+#include "archive/run_snapshot.h"
 #include "look.h"
 #include "orvel/orvel_api.h"
 #include "orvel/tdev.h"
 #include "pressure_units.h"
 #include "protocol_writer.h"
+#include "run_protocol.h"
 #include "run_rules.h"
 #include "setpoint_bar.h"
 #include "spreadsheet_helper.h"
@@ -101,7 +104,7 @@ QString Value(float value, int decimals) {
 
 RunView::RunView(const ViewContext& context, QWidget* parent)
     : ViewBase(context, "Frame_Mode_4_Pov1", parent) {
-    writer_ = new report::ProtocolWriter(report::FindCalcHelper(session_.programFolder), this);
+    writer_ = new report::ProtocolWriter(report::FindCalcHelper(session_.helperFolder), this);
     writer_->showError = [this](const QString& caption, const QString& text) {
         if (showError) showError(caption, text);
     };
@@ -488,7 +491,17 @@ void RunView::EndRun(bool stopped) {
     setpointBar->setVisible(true);
     SetSetupEnabled(true);
     RefreshButtons();
-    if (wasRunning && session_.events.runEnded) session_.events.runEnded(stopped);
+    if (!wasRunning) return;
+    archive::SnapshotContext context;
+    context.stopped = stopped;
+    if (session_.setup.documentPairs) context.documentFields = session_.setup.documentPairs();
+    context.methodDocument = session_.setup.methodDocument;
+    context.trace.operatorName = session_.lab.operatorName;
+    context.trace.calibratorDue = session_.lab.calibratorDue;
+    if (session_.setup.templatePath) context.trace.templatePath = session_.setup.templatePath();
+    lastRun_ = archive::SnapshotRun(dev_, context);
+    revisions_.clear();
+    if (session_.events.runEnded) session_.events.runEnded(*lastRun_);
 }
 
 // START, STOP, the mode buttons, the delete buttons and the protocol button
@@ -758,6 +771,22 @@ void RunView::AddHandReadingRow() {
     }
     SyncRowList();
     UpdateDeleteButtons();
+    ReviseAfterRun();
+}
+
+// A row deleted or added once the run has ended leaves the run as it was
+// recorded and makes a revision of its table, which the archive keeps
+// beside it.
+void RunView::ReviseAfterRun() {
+    if (!lastRun_ || running_) return;
+    const std::vector<archive::RunPoint> table = archive::RecordedPoints(dev_, lastRun_->devices);
+    std::optional<archive::RunRevision> revision = archive::ReviseRun(
+        *lastRun_, revisions_.empty() ? lastRun_->points : revisions_.back().points, table,
+        static_cast<int>(revisions_.size()) + 1);
+    if (!revision) return;
+    revision->operatorName = archive::OperatorName(session_.lab.operatorName);
+    revisions_.push_back(*revision);
+    if (session_.events.runRevised) session_.events.runRevised(*revision);
 }
 
 void RunView::DeleteSelectedRow() {
@@ -768,6 +797,7 @@ void RunView::DeleteSelectedRow() {
     delete selected.first();
     SyncRowList();
     UpdateDeleteButtons();
+    ReviseAfterRun();
 }
 
 void RunView::DeleteAllRows() {
@@ -775,17 +805,37 @@ void RunView::DeleteAllRows() {
     rowList->clear();
     std::fill(std::begin(dev_.results), std::end(dev_.results), orvel::ResultRow{});
     UpdateDeleteButtons();
+    ReviseAfterRun();
 }
 
 void RunView::WriteProtocol() {
     if (writer_->busy()) return;
-    // Everything the protocol needs, taken now: the library keeps stepping
-    // while the helper works.
-    report::ReportInput input = report::SnapshotRecord(dev_, DisplayUnitName(dev_.unitIndex),
-                                                       session_.setup.methodDocument);
+    // The run as it ended, with the revision of its table the operator
+    // made since; before the first run ends, or while one goes on, the table
+    // as it stands (that copy is not archived). The library keeps stepping
+    // while the helper works, so nothing is read from the record later.
+    archive::RunRecord run;
+    const bool stored = lastRun_ && !running_;
+    protocol_ = {};
+    if (stored) {
+        ReviseAfterRun();
+        run = *lastRun_;
+        protocol_.uid = archive::NewRecordUid();
+        protocol_.runUid = run.uid;
+        protocol_.revision = revisions_.empty() ? 0 : revisions_.back().number;
+        protocol_.workstation = run.workstation;
+        protocol_.operatorName = archive::OperatorName(session_.lab.operatorName);
+    } else {
+        archive::SnapshotContext context;
+        context.methodDocument = session_.setup.methodDocument;
+        run = archive::SnapshotRun(dev_, context);
+    }
+    const std::vector<archive::RunPoint> table = archive::RecordedPoints(dev_, run.devices);
+    report::ReportInput input = report::InputFromRun(run, &table);
     input.templatePath = session_.setup.templatePath ? session_.setup.templatePath() : QString();
     input.reportsFolder = ws::ReportsFolder();
     if (session_.setup.documentPairs) input.documentPairs = session_.setup.documentPairs();
+    protocol_.documentFields = input.documentPairs;
     if (writer_->Write(std::move(input), pdfCheck->isChecked()) ==
         report::ProtocolWriter::Start::Submitted)
         RefreshButtons();
@@ -794,7 +844,12 @@ void RunView::WriteProtocol() {
 void RunView::ReportFinished(const report::HelperResult& result) {
     RefreshButtons();
     if (result.code != 0) return;  // the writer has shown why
-    if (session_.events.protocolWritten) session_.events.protocolWritten(result.reportPath);
+    if (!protocol_.runUid.isEmpty() && session_.events.protocolWritten) {
+        protocol_.writtenAt = QDateTime::currentDateTimeUtc();
+        protocol_.path = result.reportPath;
+        protocol_.sha256 = archive::FileSha256(result.reportPath);
+        session_.events.protocolWritten(protocol_);
+    }
     if (openReport) openReport(result.reportPath);
 }
 

@@ -14,7 +14,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "archive/run_record.h"
 #include "view_base.h"
 
 namespace ws {
@@ -126,6 +128,7 @@ class RunView : public ViewBase {
     void UpdateRelayTable();
     void SyncRowList();
     void UpdateDeleteButtons();
+    void ReviseAfterRun();
     void CompletionTest(int kind, int detail);
     void EndRun(bool stopped);
     // The library's side of a stop: controller to measuring, plain passes.
@@ -138,6 +141,13 @@ class RunView : public ViewBase {
     bool running_ = false;
     int progressMax_ = 0;
     report::ProtocolWriter* writer_ = nullptr;
+    // The last run as it was copied when it ended: the archive stores it,
+    // the protocol is written from it. None before the first run ends.
+    std::optional<archive::RunRecord> lastRun_;
+    // Rows deleted or added by hand since it ended, each change a revision
+    // beside it.
+    std::vector<archive::RunRevision> revisions_;
+    archive::ProtocolRecord protocol_;  // the protocol being written
 };
 
 }  // namespace arm

@@ -111,10 +111,10 @@ QString FloatText(float value) {
 
 SetupView::SetupView(const ViewContext& context, QWidget* parent)
     : ViewBase(context, QString::fromLatin1(project::kSetupViewName), parent) {
-    templateFolder_ = session_.programFolder + QStringLiteral("/template_xml/");
+    templateFolder_ = session_.dataFolder + QStringLiteral("/template_xml/");
     templateName_ = kDefaultTemplateName;
     modelCodes_ =
-        LoadModelCodes(session_.programFolder + '/' + QString::fromLatin1(kModelCodesFileName));
+        LoadModelCodes(session_.dataFolder + '/' + QString::fromLatin1(kModelCodesFileName));
 
     auto* layout = new QVBoxLayout(this);
     auto* headerRow = new QHBoxLayout;
@@ -848,7 +848,7 @@ void SetupView::LoadSaveOwnSections(ws::IniFile& ini, bool save) {
         const QString folder = ini.ReadString(section, project::TemplateFolderKey(), QString());
         const QString name =
             ini.ReadString(section, project::TemplateNameKey(), kDefaultTemplateName);
-        templateFolder_ = session_.programFolder + QStringLiteral("/template_xml/");
+        templateFolder_ = session_.dataFolder + QStringLiteral("/template_xml/");
         templateName_ = kDefaultTemplateName;
         // A project may come from anywhere: only an existing spreadsheet
         // file is taken; anything else leaves the default template.
