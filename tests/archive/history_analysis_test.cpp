@@ -36,6 +36,14 @@ TEST(HistoryAnalysis, DriftSeriesPerRunWithTheNewestAllowedError) {
     EXPECT_DOUBLE_EQ(plot.allowedError, 0.25);
     EXPECT_DOUBLE_EQ(plot.passLimit, 0.25 * 0.7);
     EXPECT_DOUBLE_EQ(plot.errorLimit, 0.3);
+
+    // A run the operator stopped is no step of the drift, whatever it recorded.
+    history.push_back(HistoryRun(t.addDays(90), {0.9, 0.8}, 1.0));
+    history.back().stopped = true;
+    const DriftPlot withStopped = BuildDriftPlot(history);
+    EXPECT_EQ(withStopped.series.size(), 2u);
+    EXPECT_DOUBLE_EQ(withStopped.allowedError, 0.25);
+    EXPECT_DOUBLE_EQ(withStopped.errorLimit, 0.3);
 }
 
 TEST(HistoryAnalysis, FirstAndLastRunOfADayMakeAPair) {
@@ -44,15 +52,20 @@ TEST(HistoryAnalysis, FirstAndLastRunOfADayMakeAPair) {
     const struct {
         std::vector<QDateTime> ends;
         std::vector<std::pair<size_t, size_t>> pairs;
+        std::vector<size_t> stopped = {};  // runs the operator stopped
     } cases[] = {
         {{at(0, 9)}, {}},
         {{at(0, 9), at(1, 9)}, {}},
         {{at(0, 9), at(0, 11), at(0, 15)}, {{0, 2}}},
         {{at(0, 9), at(0, 23), at(1, 0), at(1, 8)}, {{0, 1}, {2, 3}}},
+        // A stopped run is neither what was found nor what was left.
+        {{at(0, 9), at(0, 11), at(0, 15)}, {{0, 1}}, {2}},
+        {{at(0, 9), at(0, 11)}, {}, {0}},
     };
     for (const auto& c : cases) {
         std::vector<RunRecord> history;
         for (const QDateTime& end : c.ends) history.push_back(HistoryRun(end, {0.1}));
+        for (size_t i : c.stopped) history[i].stopped = true;
         std::vector<std::pair<size_t, size_t>> found;
         for (const AsFoundAsLeft& p : AsFoundAsLeftPairs(history))
             found.emplace_back(p.asFound, p.asLeft);

@@ -156,6 +156,21 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
         const double expected = f[10] == "0.00" ? -0.08 : -0.02;
         EXPECT_NEAR(std::stod(f[16]), expected, 0.02) << lines[i];
     }
+    // A run that never accepts its first point ends stopped: kept as such,
+    // with no verdict on the transmitter.
+    const Result stopped = Orvelctl(
+        "--simulate brask --virtual-clock verify --points 0,100 --channels 2 --serials X-2"
+        " --allowed-error 0.0001 --strict" +
+        where);
+    ASSERT_EQ(stopped.exitCode, 4) << stopped.out;
+    const std::vector<std::string> after =
+        Split(Orvelctl("history --serial X-2" + where).out, '\n');
+    ASSERT_EQ(after.size(), lines.size() + 1);
+    const std::vector<std::string> f = Split(after.back() + "x", ',');
+    ASSERT_EQ(f.size(), 18u) << after.back();
+    EXPECT_EQ(f[3], "yes");  // stopped
+    EXPECT_EQ(f[8], "");     // passed: no verdict
+    EXPECT_EQ(f[9], "");     // no point
     EXPECT_EQ(Orvelctl("history --serial nobody" + where).out.find('\n') + 1, lines[0].size() + 1);
     EXPECT_EQ(Orvelctl("history").exitCode, 1);
 

@@ -59,6 +59,7 @@ class HistoryViewTest : public QObject {
     void onlyTheNewestSearchIsShown();
     void unusableArchiveIsReportedNotFatal();
     void pastRunReachesTheProtocolCallback();
+    void stoppedRunIsNoVerdict();
     void selectedRunShowsWhoMadeItWithWhat();
     void brokenChainIsSaidPlainly();
     void dueListShowsOverdueAndSoon();
@@ -176,6 +177,40 @@ void HistoryViewTest::pastRunReachesTheProtocolCallback() {
     view.ProtocolDone("Протокол записан: /tmp/p.xls");
     QVERIFY(view.protocolButton->isEnabled());
     QCOMPARE(view.statusLabel->text(), QString("Протокол записан: /tmp/p.xls"));
+}
+
+// A run the operator stopped, with or without points, is shown as stopped,
+// not as the transmitter failing (or passing), and is no line of the drift.
+void HistoryViewTest::stoppedRunIsNoVerdict() {
+    archive::RunRecord done = Run("C-3", 3);
+    archive::RunRecord failed = Run("C-3", 2);
+    failed.devices[0].passed = false;
+    archive::RunRecord empty = Run("C-3", 1);
+    empty.stopped = true;
+    empty.points.clear();
+    empty.devices[0].passed = false;
+    archive::RunRecord partial = Run("C-3", 0);
+    partial.stopped = true;
+    partial.points.resize(1);
+    {
+        archive::ArchiveStore store;
+        QVERIFY(store.Open(location_));
+        std::vector<archive::RunRecord> runs = {done, failed, empty, partial};
+        QVERIFY(store.WriteRuns(runs));
+    }
+    arm::HistoryView view({record_, {}, session_}, location_, nullptr);
+    view.serialEdit->setText("C-3");
+    view.Search();
+    QTRY_VERIFY(!view.Busy());
+    QCOMPARE(view.runTable->rowCount(), 4);
+    // Newest first.
+    const QStringList verdicts = {"остановлен", "остановлен", "не годен", "годен"};
+    for (int r = 0; r < 4; ++r) QCOMPARE(view.runTable->item(r, 7)->text(), verdicts[r]);
+    QTRY_VERIFY(view.driftChart->chart()->title().contains("C-3"));
+    int runLines = 0;
+    for (QAbstractSeries* series : view.driftChart->chart()->series())
+        if (series->name().contains(':')) ++runLines;  // a run's line is named by its time
+    QCOMPARE(runLines, 2);
 }
 
 void HistoryViewTest::dueListShowsOverdueAndSoon() {

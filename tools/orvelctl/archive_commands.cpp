@@ -177,16 +177,16 @@ int RunHistory(const Options& options) {
         "ambient_pressure_mmHg,method,template\n");
     for (const archive::RunRecord& run : history) {
         const archive::RunDevice& d = run.devices.front();
-        const QString head = QStringList{QString::number(run.id),
-                                         run.endedAt.toString(Qt::ISODate),
-                                         KindName(run.kind),
-                                         run.stopped ? "yes" : "no",
-                                         Field(run.job.protocolNumber),
-                                         QString::number(d.channel + 1),
-                                         Field(d.serial),
-                                         Field(d.name),
-                                         d.passed ? "yes" : "no"}
-                                 .join(',');
+        const QString head =
+            QStringList{QString::number(run.id), run.endedAt.toString(Qt::ISODate),
+                        KindName(run.kind), run.stopped ? "yes" : "no",
+                        Field(run.job.protocolNumber), QString::number(d.channel + 1),
+                        Field(d.serial), Field(d.name),
+                        // a stopped run has no verdict
+                        run.stopped ? ""
+                        : d.passed  ? "yes"
+                                    : "no"}
+                .join(',');
         // Who made the run, with what: on every line, so that any line read
         // alone is traceable.
         const archive::RunTrace& t = run.trace;

@@ -7,12 +7,12 @@ namespace archive {
 DriftPlot BuildDriftPlot(const std::vector<RunRecord>& history) {
     DriftPlot plot;
     for (const RunRecord& run : history) {
-        if (run.points.empty() || run.devices.empty()) continue;
+        // A run the operator stopped judged nothing: it is no step of the drift.
+        if (run.stopped || run.points.empty() || run.devices.empty()) continue;
         DriftSeries series;
         series.runId = run.id;
         series.endedAt = run.endedAt;
         series.passed = run.devices.front().passed;
-        series.stopped = run.stopped;
         for (const RunPoint& p : run.points) {
             if (std::isnan(p.reducedError) || std::isnan(p.percent)) continue;
             series.points.push_back({p.percent, p.reducedError});
@@ -34,7 +34,7 @@ DriftPlot BuildDriftPlot(const std::vector<RunRecord>& history) {
 std::vector<AsFoundAsLeft> AsFoundAsLeftPairs(const std::vector<RunRecord>& history) {
     std::vector<AsFoundAsLeft> pairs;
     for (std::size_t i = 0; i < history.size(); ++i) {
-        if (history[i].points.empty()) continue;
+        if (history[i].stopped || history[i].points.empty()) continue;
         const QDate day = history[i].endedAt.toLocalTime().date();
         if (!pairs.empty() && pairs.back().day == day) {
             pairs.back().asLeft = i;

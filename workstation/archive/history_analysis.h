@@ -22,7 +22,6 @@ struct DriftSeries {
     qint64 runId = 0;
     QDateTime endedAt;
     bool passed = false;
-    bool stopped = false;
     std::vector<DriftPoint> points;  // in row order
 };
 
@@ -34,12 +33,13 @@ struct DriftPlot {
     double errorLimit = 0;  // largest |error| or allowedError
 };
 
-// From SerialHistory(): runs with points only (relay checks have none);
-// points without a value are left out.
+// From SerialHistory(): runs with points only (relay checks have none), and
+// none the operator stopped; points without a value are left out.
 DriftPlot BuildDriftPlot(const std::vector<RunRecord>& history);
 
 // Indexes into `history` (oldest first) of the first and the last run of
-// each day (local time) that has two runs or more with points.
+// each day (local time) that has two runs or more with points, leaving out
+// runs the operator stopped.
 struct AsFoundAsLeft {
     QDate day;
     std::size_t asFound = 0;

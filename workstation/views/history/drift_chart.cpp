@@ -79,9 +79,7 @@ void ShowDriftPlot(QChart& chart, const archive::DriftPlot& plot, const QString&
     for (std::size_t i = 0; i < plot.series.size(); ++i) {
         const archive::DriftSeries& s = plot.series[i];
         auto* line = new QLineSeries;
-        QString name = s.endedAt.toLocalTime().toString("dd.MM.yy hh:mm");
-        if (s.stopped) name += " (остановлен)";
-        line->setName(name);
+        line->setName(s.endedAt.toLocalTime().toString("dd.MM.yy hh:mm"));
         QPen pen(RunColour(i, plot.series.size()));
         pen.setWidthF(i + 1 == plot.series.size() ? 3.0 : 2.0);
         if (!s.passed) pen.setStyle(Qt::DashLine);

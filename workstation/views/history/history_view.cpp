@@ -28,11 +28,17 @@ QString KindText(archive::RunKind kind) {
     return "поверка";
 }
 
+// A run the operator stopped gives no verdict on its devices, whatever
+// points it recorded before the stop.
 QString ResultText(const archive::RunListEntry& e) {
-    if (e.kind == archive::RunKind::RelayCheck) return e.stopped ? "остановлен" : "выполнен";
-    QString text = e.passed ? "годен" : "не годен";
-    if (e.stopped) text += " (остановлен)";
-    return text;
+    if (e.stopped) return "остановлен";
+    if (e.kind == archive::RunKind::RelayCheck) return "выполнен";
+    return e.passed ? "годен" : "не годен";
+}
+
+QColor ResultColour(const archive::RunListEntry& e) {
+    if (e.stopped || e.kind == archive::RunKind::RelayCheck) return QColor(90, 90, 90);
+    return e.passed ? QColor(0, 128, 0) : QColor(200, 0, 0);
 }
 
 QString ErrorText(double value) {
@@ -318,8 +324,7 @@ void HistoryView::FillRuns(const std::vector<archive::RunListEntry>& runs) {
                                    ResultText(e),
                                    e.workstation};
         for (int c = 0; c < cells.size(); ++c) runTable->setItem(r, c, Cell(cells[c]));
-        if (e.kind != archive::RunKind::RelayCheck)
-            runTable->item(r, 7)->setForeground(e.passed ? QColor(0, 128, 0) : QColor(200, 0, 0));
+        runTable->item(r, 7)->setForeground(ResultColour(e));
     }
     runTable->resizeColumnsToContents();
     runTable->setCurrentCell(-1, -1);
