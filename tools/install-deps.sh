@@ -27,6 +27,8 @@ packages=(
   # dependencies; the package test installs it with apt-get, which finds
   # every dependency above already there
   dpkg-dev
+  # the protocol's pages as pictures (pdftoppm), for looking at them
+  poppler-utils
 )
 
 missing=()

@@ -1,6 +1,8 @@
 // Reads a flat OpenDocument spreadsheet back into sheets of text rows, so a
 // test can see what the office wrote: sheet names, which are hidden, and
-// each row's cell texts joined by "|" (trailing empty cells dropped).
+// each row's cell texts joined by "|" (trailing empty cells dropped), and
+// beside each such row its look: the row's style name, then the style name
+// of each of its cells, joined by "|".
 #ifndef TESTS_WORKSTATION_REPORT_FODS_READER_H
 #define TESTS_WORKSTATION_REPORT_FODS_READER_H
 
@@ -14,6 +16,7 @@ struct ReadSheet {
     QString name;
     bool visible = true;
     QStringList rows;
+    QStringList looks;
 };
 
 inline std::vector<ReadSheet> ReadFods(const QString& path) {
@@ -24,6 +27,8 @@ inline std::vector<ReadSheet> ReadFods(const QString& path) {
     QSet<QString> hiddenStyles;
     QString style;
     QStringList cells;
+    QStringList cellStyles;
+    QString rowStyle;
     QString text;
     int repeat = 1;
     int inParagraph = 0;
@@ -42,10 +47,16 @@ inline std::vector<ReadSheet> ReadFods(const QString& path) {
                      !hiddenStyles.contains(attrs.value("table:style-name").toString()),
                      {}});
             }
-            if (name == u"table:table-row") cells.clear();
+            if (name == u"table:table-row") {
+                cells.clear();
+                cellStyles.clear();
+                rowStyle = attrs.value("table:style-name").toString();
+            }
             if (name == u"table:table-cell" || name == u"table:covered-table-cell") {
                 text.clear();
                 repeat = std::min(attrs.value("table:number-columns-repeated").toInt(), 64);
+                for (int i = 0; i < std::max(repeat, 1); ++i)
+                    cellStyles.append(attrs.value("table:style-name").toString());
             }
             if (name == u"text:p") {
                 if (!text.isEmpty()) text += '\n';
@@ -62,7 +73,11 @@ inline std::vector<ReadSheet> ReadFods(const QString& path) {
             }
             if (name == u"table:table-row" && !sheets.empty()) {
                 while (!cells.isEmpty() && cells.last().isEmpty()) cells.removeLast();
-                if (!cells.isEmpty()) sheets.back().rows.append(cells.join('|'));
+                if (!cells.isEmpty()) {
+                    sheets.back().rows.append(cells.join('|'));
+                    sheets.back().looks.append(
+                        (QStringList{rowStyle} + cellStyles.mid(0, cells.size())).join('|'));
+                }
             }
         }
     }

@@ -2,6 +2,7 @@
 // the virtual clock: whole verifications, STOP, relay checks and rows added
 // by hand. Built a second time with RUN_PROTOCOL, the run ends in a
 // protocol written by the spreadsheet helper from the project's template.
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +19,7 @@
 #include "support/button_panel.h"
 #include "support/device_utils.h"
 #include "support/dialogs.h"
+#include "support/protocol_dialog.h"
 #include "tests/support/sim_station.h"
 
 namespace {
@@ -103,6 +105,7 @@ class RunViewSimTest : public QObject {
     QStringList protocols_;
     QStringList protocolRuns_;
     QStringList protocolHashes_;
+    QStringList opened_;
 };
 
 void RunViewSimTest::init() {
@@ -112,6 +115,7 @@ void RunViewSimTest::init() {
     protocols_.clear();
     protocolRuns_.clear();
     protocolHashes_.clear();
+    opened_.clear();
     station_ = std::make_unique<Station>(TwoTransmitters());
     // The message dialog answers at once and remembers what it said.
     ws::SetModalRunner([](QDialog&) { return ws::kModalYes; });
@@ -145,7 +149,11 @@ void RunViewSimTest::MakeView() {
         arm::ViewContext{Station::Dev(), Station::SetTaskFn(), session_}, nullptr);
     view_->resize(1000, 720);
     view_->showError = [this](const QString&, const QString& text) { messages_.append(text); };
-    view_->openReport = [](const QString&) {};
+    // The desktop opens nothing here; what was asked is remembered.
+    view_->protocolDialog->openUrl = [this](const QUrl& url) {
+        opened_.append(url.toLocalFile());
+        return false;
+    };
     view_->ShowView(true);
     view_->show();
     station_->SetView(view_.get());
@@ -214,8 +222,29 @@ void RunViewSimTest::verificationFillsTheRowList() {
     QCOMPARE(protocolHashes_[0].size(), 64);
     QVERIFY(protocols_[0].endsWith("Протокол поверки ДД №№ 12_3 45 .xls"));
     QVERIFY(QFileInfo(protocols_[0]).size() > 0);
-    QVERIFY(QFileInfo::exists(protocols_[0].chopped(3) + "pdf"));
+    const QString pdf = protocols_[0].chopped(3) + "pdf";
+    QVERIFY(QFileInfo::exists(pdf));
+    // Its pages as pictures beside the other screenshots (protocol_page-N.png),
+    // to be looked at as the lab's quality manager would.
+    QProcess render;
+    render.start("pdftoppm", {"-png", "-r", "60", pdf, QString(SCREENSHOT_DIR) + "/protocol_page"});
+    QVERIFY2(render.waitForFinished(60000) && render.exitCode() == 0,
+             qPrintable(render.readAllStandardError()));
     QVERIFY(view_->deleteAllButton->isEnabled());
+    // The operator is told where both files went, and may open the file or
+    // its folder; a desktop that cannot open it is said in the dialog.
+    ws::ProtocolDialog* done = view_->protocolDialog;
+    QVERIFY(done->isVisible());
+    QVERIFY2(done->text().contains(protocols_[0]) && done->text().contains(pdf),
+             qPrintable(done->text()));
+    QTest::mouseClick(done->openButton(), Qt::LeftButton);
+    QTest::mouseClick(done->folderButton(), Qt::LeftButton);
+    QCOMPARE(opened_, (QStringList{protocols_[0], QFileInfo(protocols_[0]).absolutePath()}));
+    QVERIFY2(done->text().contains("Не удалось открыть"), qPrintable(done->text()));
+    QVERIFY(done->text().contains(protocols_[0]));
+    QVERIFY(done->grab().save(QString(SCREENSHOT_DIR) + "/protocol_written_dialog.png"));
+    QTest::mouseClick(done->closeButton(), Qt::LeftButton);
+    QVERIFY(!done->isVisible());
 
     // A missing template: the driver's text, and no file left behind.
     session_.setup.templatePath = [&] { return home.filePath("нет.xls"); };
@@ -240,6 +269,17 @@ void RunViewSimTest::stopMidRunKeepsTheRows() {
     Station::RunUntil([] { return false; }, 2000);
     QCOMPARE(view_->rowList->topLevelItemCount(), dev.pointIndex);
     QVERIFY(dev.pointIndex >= 2);
+    // Other decimals chosen in the set-up are shown at once, without a new
+    // row, and again when the view comes back.
+    const auto errorText = [&] { return view_->rowList->topLevelItem(0)->text(4); };
+    QCOMPARE(errorText().section('.', 1).size(), 3);
+    dev.tableDecimals = 1;
+    Station::RunUntil([] { return false; }, 200);
+    QCOMPARE(errorText().section('.', 1).size(), 1);
+    dev.tableDecimals = 5;
+    view_->ShowView(false);
+    view_->ShowView(true);
+    QCOMPARE(errorText().section('.', 1).size(), 5);
     // Deleting the first row leaves the others and the library's count.
     const int count = dev.pointIndex;
     view_->rowList->setCurrentItem(view_->rowList->topLevelItem(0));

@@ -1,5 +1,6 @@
 // The set-up's data: project files, point edits, the methods list, model
 // codes and the ambient meter plug-in.
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -141,8 +142,12 @@ void ParamDataTest::projectWithoutDevicesLoadsDefaults() {
     // The grid shows a channel on; the project has it off.
     b.view->deviceGrid->editor()->Click(0, 0);
     QCOMPARE(b.dev->dut[0].enabled, 1);
+    // The project before this one had other decimals.
+    b.view->cb_cDigits->setCurrentIndex(5);
     b.session.projectFileName = name;
     QCOMPARE(b.view->LoadSaveProject(false), 0);
+    QCOMPARE(b.view->cb_cDigits->currentText(), QStringLiteral("3"));
+    QCOMPARE(b.dev->tableDecimals, 3);
     for (const orvel::TDeviceUnderTest& d : b.dev->dut) {
         QCOMPARE(d.enabled, 0);
         QCOMPARE(d.lowerLimitKpa, 0.0f);

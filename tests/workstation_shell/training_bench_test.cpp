@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -101,6 +102,13 @@ class SimulatedBenchTest : public QObject {
         QVERIFY(PumpUntil([&] { return !std::isnan(Pressure()); }, 5000));
         QCOMPARE(form_->linkStateLabel->text(), QString("есть связь"));
         QVERIFY(form_->windowTitle().contains("(COM5)"));
+    }
+
+    // A first start (no settings, no project) shows the result tables with
+    // three decimals, in the set-up's box and in what the run reads.
+    void aFirstStartShowsThreeDecimals() {
+        QCOMPARE(form_->setupView->cb_cDigits->currentText(), QString("3"));
+        QCOMPARE(dev_->tableDecimals, 3);
     }
 
     // The ports directory given to the program is where the library opens

@@ -2,22 +2,30 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XCellRangeMovement.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/table/CellAddress.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
@@ -142,6 +150,24 @@ class Workbook {
         uno::Reference<sheet::XSpreadsheet> sheet(sheets_->getByIndex(i), uno::UNO_QUERY);
         if (!sheet.is()) throw Failure{report::kNoSheet, {}};
         return sheet;
+    }
+
+    // The office keeps the sheet it shows visible whatever it is told: the
+    // first sheet that stays visible is shown before any is hidden (a
+    // protocol of channel 2 alone would keep channel 1's empty sheet).
+    void ShowFirstSheetNotIn(const QStringList& hidden) {
+        uno::Reference<frame::XModel> model(component_, uno::UNO_QUERY);
+        if (!model.is()) return;
+        uno::Reference<sheet::XSpreadsheetView> view(model->getCurrentController(), uno::UNO_QUERY);
+        if (!view.is()) return;
+        for (sal_Int32 i = 0; i < SheetCount(); ++i) {
+            uno::Reference<sheet::XSpreadsheet> sheet = Sheet(i);
+            const QString name =
+                Q(uno::Reference<container::XNamed>(sheet, uno::UNO_QUERY_THROW)->getName());
+            if (hidden.contains(name)) continue;
+            view->setActiveSheet(sheet);
+            return;
+        }
     }
 
     void Store(const QString& path, const OUString& filter) {
@@ -271,6 +297,48 @@ void ReplacePairs(const uno::Reference<sheet::XSpreadsheet>& sheet,
     for (const auto& [key, value] : inFormulas) ReplaceInFormulas(sheet, key, value);
 }
 
+// Rows inserted above the marker's row take the office's format of the row
+// above them, a template's bold table header: they are given the marker
+// row's look instead (cell styles and direct formats, borders, number
+// formats, merged cells, height), with no content of their own.
+void FormatInsertedRows(const uno::Reference<sheet::XSpreadsheet>& sheet, sal_Int32 firstRow,
+                        sal_Int32 count) {
+    const sal_Int32 markerRow = firstRow + count;
+    uno::Reference<table::XColumnRowRange> lines(sheet, uno::UNO_QUERY_THROW);
+    const sal_Int32 lastColumn = lines->getColumns()->getCount() - 1;
+    const sal_Int16 sheetIndex =
+        uno::Reference<sheet::XCellRangeAddressable>(sheet, uno::UNO_QUERY_THROW)
+            ->getRangeAddress()
+            .Sheet;
+    uno::Reference<sheet::XCellRangeMovement> movement(sheet, uno::UNO_QUERY_THROW);
+    // The marker row into the first inserted row, then what is done is
+    // doubled: a few calls however many rows.
+    movement->copyRange(table::CellAddress(sheetIndex, 0, firstRow),
+                        table::CellRangeAddress(sheetIndex, 0, markerRow, lastColumn, markerRow));
+    for (sal_Int32 done = 1; done < count;) {
+        const sal_Int32 step = std::min(done, count - done);
+        movement->copyRange(
+            table::CellAddress(sheetIndex, 0, firstRow + done),
+            table::CellRangeAddress(sheetIndex, 0, firstRow, lastColumn, firstRow + step - 1));
+        done += step;
+    }
+    uno::Reference<sheet::XSheetOperation>(
+        sheet->getCellRangeByPosition(0, firstRow, lastColumn, markerRow - 1), uno::UNO_QUERY_THROW)
+        ->clearContents(sheet::CellFlags::VALUE | sheet::CellFlags::DATETIME |
+                        sheet::CellFlags::STRING | sheet::CellFlags::ANNOTATION |
+                        sheet::CellFlags::FORMULA | sheet::CellFlags::EDITATTR);
+    uno::Reference<container::XIndexAccess> rows(lines->getRows(), uno::UNO_QUERY_THROW);
+    uno::Reference<beans::XPropertySet> marker(rows->getByIndex(markerRow), uno::UNO_QUERY_THROW);
+    bool optimal = true;
+    marker->getPropertyValue(OUString("OptimalHeight")) >>= optimal;
+    const uno::Any height = marker->getPropertyValue(OUString("Height"));
+    for (sal_Int32 r = firstRow; r < markerRow; ++r) {
+        uno::Reference<beans::XPropertySet> row(rows->getByIndex(r), uno::UNO_QUERY_THROW);
+        row->setPropertyValue(OUString("OptimalHeight"), uno::Any(optimal));
+        if (!optimal) row->setPropertyValue(OUString("Height"), height);
+    }
+}
+
 // The point table: (V - 1) rows inserted above the marker's row, then every
 // column whose key is on this sheet written downward from the marker's row.
 void FillTable(const uno::Reference<sheet::XSpreadsheet>& sheet,
@@ -283,6 +351,7 @@ void FillTable(const uno::Reference<sheet::XSpreadsheet>& sheet,
     if (count > 1) {
         uno::Reference<table::XColumnRowRange> range(sheet, uno::UNO_QUERY_THROW);
         range->getRows()->insertByIndex(marker.row, count - 1);
+        FormatInsertedRows(sheet, marker.row, count - 1);
     }
     for (const report::ReportColumn& column : set.columns()) {
         CellPosition key;
@@ -363,6 +432,7 @@ DriverResult Generate(OfficeProcess& office, const report::ReportJob& job) {
                                 : QString();
     try {
         Workbook book(office, set.reportPath());
+        book.ShowFirstSheetNotIn(set.hiddenSheets());
         // The count is asked again before every sheet.
         for (sal_Int32 i = 0; i < book.SheetCount(); ++i) FillSheet(book.Sheet(i), set);
         try {

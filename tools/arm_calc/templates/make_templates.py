@@ -25,6 +25,8 @@ HEAD = """<?xml version="1.0" encoding="UTF-8"?>
   <style:style style:name="title" style:family="table-cell"><style:text-properties fo:font-weight="bold" fo:font-size="13pt"/></style:style>
   <style:style style:name="head" style:family="table-cell"><style:table-cell-properties fo:border="0.5pt solid #000000" fo:wrap-option="wrap"/><style:text-properties fo:font-weight="bold"/></style:style>
   <style:style style:name="grid" style:family="table-cell"><style:table-cell-properties fo:border="0.5pt solid #000000"/></style:style>
+  <style:style style:name="tall" style:family="table-row"><style:table-row-properties style:row-height="1.2cm" style:use-optimal-row-height="false"/></style:style>
+  <style:style style:name="line" style:family="table-row"><style:table-row-properties style:row-height="0.6cm" style:use-optimal-row-height="false"/></style:style>
  </office:automatic-styles>
  <office:body>
   <office:spreadsheet>
@@ -48,12 +50,16 @@ def sheet(name, rows, columns=9):
     out = [f"   <table:table table:name={quoteattr(name)}>",
            f'    <table:table-column table:style-name="wide" table:number-columns-repeated="{columns}"/>']
     for row in rows:
-        if isinstance(row, tuple):
+        row_style = None
+        if isinstance(row, tuple) and len(row) == 3:
+            style, texts, row_style = row
+        elif isinstance(row, tuple):
             style, texts = row
         else:
             style, texts = None, [row]
         cells = "".join(cell(t, style) for t in texts)
-        out.append(f"    <table:table-row>{cells}</table:table-row>")
+        attr = f' table:style-name="{row_style}"' if row_style else ""
+        out.append(f"    <table:table-row{attr}>{cells}</table:table-row>")
     out.append("   </table:table>")
     return "\n".join(out) + "\n"
 
@@ -68,7 +74,7 @@ def protocol_sheet(n):
         f"Владелец: {d}OWNER",
         f"Вид поверки: &VR_D{n}_TYPE_OF; методика: &VR_D{n}_DOC",
         f"Выходной сигнал: {d}SIGNAL",
-        "Условия поверки: температура &CD_TEMP °C, влажность &CD_HUM %, давление &CD_PRES кПа",
+        "Условия поверки: температура &CD_TEMP °C, влажность &CD_HUM %, атмосферное давление &CD_PRES мм рт. ст.",
         "Эталоны: &CD_ET_AUX_LST",
         f"Внешний осмотр: {d}CHECK_THT; опробование: {d}CHECK_USG",
         f"Электрическая прочность: {d}CHECK_EL; сопротивление изоляции: {d}CHECK_R",
@@ -121,8 +127,8 @@ def protocol_template():
 def test_template():
     body = sheet("&DEV_SH_1", [
         "&D1_SERIAL|&D1_SIGNAL_UNITS|&D1_SIGNAL",
-        "&CD_VERIF_POS &CD_VERIF",
-        ("grid", ["&LST_F", "&ET_REFF_I", "&D1_SGN_I", "&D1_ACC_I"]),
+        ("head", ["&CD_VERIF_POS &CD_VERIF"], "tall"),
+        ("grid", ["&LST_F", "&ET_REFF_I", "&D1_SGN_I", "&D1_ACC_I"], "line"),
         "end &VR_D1_RESULT_SHORT",
     ], columns=4)
     body += sheet("&DEV_VCR_1", ["certificate &D1_SERIAL"], columns=2)

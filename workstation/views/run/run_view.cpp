@@ -1,6 +1,5 @@
 #include "run_view.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -8,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <optional>
@@ -29,6 +27,7 @@
 #include "support/ini_file.h"
 #include "support/number_format.h"
 #include "support/number_keys.h"
+#include "support/protocol_dialog.h"
 #include "support/record_qstring.h"
 #include "support/user_folders.h"
 
@@ -257,7 +256,7 @@ RunView::RunView(const ViewContext& context, QWidget* parent)
     connect(deleteAllButton, &ws::ButtonPanel::pressed, this, [this] { DeleteAllRows(); });
     connect(protocolButton, &ws::ButtonPanel::pressed, this, [this] { WriteProtocol(); });
 
-    openReport = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    protocolDialog = new ws::ProtocolDialog(this);
     showError = [this](const QString& caption, const QString& text) {
         QMessageBox::critical(this, caption, text);
     };
@@ -373,7 +372,10 @@ void RunView::InitView() {
 
 void RunView::ShowView(bool show) {
     ViewBase::ShowView(show);
-    if (show) PrepareView();
+    if (show) {
+        PrepareView();
+        SyncRowList();
+    }
 }
 
 void RunView::PrepareView() {
@@ -708,13 +710,18 @@ void RunView::SyncRowList() {
     }
     // The limits may have been edited since the rows were drawn.
     ColourRowErrors();
-    if (used.empty() || rowList->topLevelItemCount() == static_cast<int>(used.size())) return;
+    const int decimals = std::clamp(dev_.tableDecimals, 0, 9);
+    // The same rows are written again when the operator chose other
+    // decimals since they were last shown.
+    if (used.empty() || (rowList->topLevelItemCount() == static_cast<int>(used.size()) &&
+                         decimals == shownDecimals_))
+        return;
+    shownDecimals_ = decimals;
     while (rowList->topLevelItemCount() < static_cast<int>(used.size())) {
         rowList->addTopLevelItem(new QTreeWidgetItem(QStringList(QString())));
     }
     while (rowList->topLevelItemCount() > static_cast<int>(used.size()))
         delete rowList->takeTopLevelItem(0);
-    const int decimals = std::clamp(dev_.tableDecimals, 0, 9);
     for (int k = 0; k < static_cast<int>(used.size()); ++k) {
         QTreeWidgetItem* item = rowList->topLevelItem(k);
         const orvel::ResultRow& row = dev_.results[used[k]];
@@ -850,7 +857,7 @@ void RunView::ReportFinished(const report::HelperResult& result) {
         protocol_.sha256 = archive::FileSha256(result.reportPath);
         session_.events.protocolWritten(protocol_);
     }
-    if (openReport) openReport(result.reportPath);
+    protocolDialog->ShowWritten(result.reportPath, result.pdfPath);
 }
 
 }  // namespace arm

@@ -21,7 +21,8 @@
 
 namespace ws {
 class ButtonPanel;
-}
+class ProtocolDialog;
+}  // namespace ws
 namespace report {
 class ProtocolWriter;
 struct HelperResult;
@@ -61,8 +62,8 @@ class RunView : public ViewBase {
 
     // The protocol's program; by default arm_calc beside the workstation.
     void SetReportHelperProgram(const QString& program);
-    // Opens the written protocol; by default with the desktop's program.
-    std::function<void(const QString& path)> openReport;
+    // Where a written protocol went, with "Открыть" and "Открыть папку".
+    ws::ProtocolDialog* protocolDialog;
     // The error box "Ошибка создания протокола" (and the ordering message);
     // by default a modal message box.
     std::function<void(const QString& caption, const QString& text)> showError;
@@ -140,6 +141,8 @@ class RunView : public ViewBase {
 
     bool running_ = false;
     int progressMax_ = 0;
+    // The decimals the row list was last filled with.
+    int shownDecimals_ = -1;
     report::ProtocolWriter* writer_ = nullptr;
     // The last run as it was copied when it ended: the archive stores it,
     // the protocol is written from it. None before the first run ends.

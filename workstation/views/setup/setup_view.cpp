@@ -52,6 +52,9 @@ using namespace param;
 namespace {
 
 const QString kDefaultTemplateName = QStringLiteral("Протокол поверки.xls");
+// Decimals of the result tables when nothing was chosen: a first start, or a
+// project that never stored the choice.
+constexpr int kDefaultTableDecimals = 3;
 
 ws::LabeledEdit* MakeEdit(QWidget* parent, const char* name, const QString& caption) {
     auto* edit = new ws::LabeledEdit(caption, parent);
@@ -253,7 +256,7 @@ QWidget* SetupView::BuildDocumentPanel() {
     cb_cDigits = new QComboBox(panel);
     cb_cDigits->setObjectName(QStringLiteral("cb_cDigits"));
     for (int i = 0; i <= 6; ++i) cb_cDigits->addItem(QString::number(i));
-    cb_cDigits->setCurrentIndex(3);
+    cb_cDigits->setCurrentIndex(kDefaultTableDecimals);
 
     edTemplateName = new QLineEdit(panel);
     edTemplateName->setObjectName(QStringLiteral("edTemplateName"));
@@ -815,6 +818,10 @@ int SetupView::LoadSaveProject(bool save) {
     if (save) ControlsToRecord();
     filling_ = !save;
     ws::SaveLoadComponent(ini, save ? ws::kSaveState : ws::kLoadState, this);
+    // A combo box without its key is restored to its first item, which for
+    // the decimals would round every number of the tables away.
+    if (!save && !ini.ValueExists(ws::ComponentSection(cb_cDigits), cb_cDigits->objectName()))
+        cb_cDigits->setCurrentIndex(kDefaultTableDecimals);
     filling_ = false;
     // The restored controls reach the record before the record's own
     // sections are read over it and shown.
