@@ -226,7 +226,8 @@ void CalcOfficeTest::whatIsNotASpreadsheetIsRefused_data() {
 // protocol file is left.
 void CalcOfficeTest::whatIsNotASpreadsheetIsRefused() {
     QFETCH(QByteArray, bytes);
-    const QString name = dir_.filePath(QStringLiteral("шаблон %1.xls").arg(QTest::currentDataTag()));
+    const QString name =
+        dir_.filePath(QStringLiteral("шаблон %1.xls").arg(QTest::currentDataTag()));
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);

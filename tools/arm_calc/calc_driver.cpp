@@ -94,8 +94,7 @@ OUString ImportFilterFor(const QString& path) {
 // Filters that read anything as a sheet: a template read through one of
 // them is not a spreadsheet.
 bool ReadsAnything(const OUString& filter) {
-    return filter.startsWith("Text") || filter.indexOf("HTML") >= 0 ||
-           filter.indexOf("csv") >= 0;
+    return filter.startsWith("Text") || filter.indexOf("HTML") >= 0 || filter.indexOf("csv") >= 0;
 }
 
 struct Failure {
@@ -124,9 +123,9 @@ class Workbook {
             throw Failure{report::kCannotOpenFile, Q(e.Message)};
         }
         if (!component_.is())
-            throw Failure{report::kCannotOpenFile,
-                          filter.isEmpty() ? QString()
-                                           : QStringLiteral("not readable as %1").arg(Q(filter))};
+            throw Failure{
+                report::kCannotOpenFile,
+                filter.isEmpty() ? QString() : QStringLiteral("not readable as %1").arg(Q(filter))};
         uno::Reference<sheet::XSpreadsheetDocument> document(component_, uno::UNO_QUERY);
         if (!document.is()) Refuse("not a spreadsheet");
         uno::Reference<frame::XModel> model(component_, uno::UNO_QUERY);
