@@ -45,6 +45,7 @@ inline std::vector<ReadSheet> ReadFods(const QString& path) {
                 sheets.push_back(
                     {attrs.value("table:name").toString(),
                      !hiddenStyles.contains(attrs.value("table:style-name").toString()),
+                     {},
                      {}});
             }
             if (name == u"table:table-row") {
