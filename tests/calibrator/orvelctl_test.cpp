@@ -167,7 +167,7 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
         Split(Orvelctl("history --serial X-2" + where).out, '\n');
     ASSERT_EQ(after.size(), lines.size() + 1);
     const std::vector<std::string> f = Split(after.back() + "x", ',');
-    ASSERT_EQ(f.size(), 18u) << after.back();
+    ASSERT_EQ(f.size(), 31u) << after.back();
     EXPECT_EQ(f[3], "yes");  // stopped
     EXPECT_EQ(f[8], "");     // passed: no verdict
     EXPECT_EQ(f[9], "");     // no point

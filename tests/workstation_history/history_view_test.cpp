@@ -192,13 +192,16 @@ void HistoryViewTest::stoppedRunIsNoVerdict() {
     archive::RunRecord partial = Run("C-3", 0);
     partial.stopped = true;
     partial.points.resize(1);
+    // An archive of its own: these runs are no business of the other tests.
+    const archive::ArchiveLocation own =
+        archive::ArchiveLocation::SQLiteFile(dir_.filePath("stopped.sqlite"));
     {
         archive::ArchiveStore store;
-        QVERIFY(store.Open(location_));
+        QVERIFY(store.Open(own));
         std::vector<archive::RunRecord> runs = {done, failed, empty, partial};
         QVERIFY(store.WriteRuns(runs));
     }
-    arm::HistoryView view({record_, {}, session_}, location_, nullptr);
+    arm::HistoryView view({record_, {}, session_}, own, nullptr);
     view.serialEdit->setText("C-3");
     view.Search();
     QTRY_VERIFY(!view.Busy());

@@ -296,7 +296,9 @@ void CalcOfficeTest::orvelctlWritesTheProtocolOfItsRun() {
     QVERIFY(!runs.empty());
     const std::optional<archive::RunRecord> run = store.LoadRun(runs.front().runId);
     QVERIFY(run);
-    QCOMPARE(run->protocolPath, path);
+    const std::vector<archive::ProtocolRecord> written = store.Protocols(run->uid);
+    QCOMPARE(written.size(), size_t(1));
+    QCOMPARE(written.front().path, path);
 #else
     QSKIP("orvelctl is not built");
 #endif

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -211,6 +212,8 @@ void ParamDataTest::projectValuesNobodyCouldTypeAreRefused() {
     f.close();
     Bench b(dir.path());
     ws::ZDialog()->ShowMessageText(QString(), false);
+    // Whatever the case, the next test's question gets the dialog of its own.
+    const auto hideMessage = qScopeGuard([] { ws::ZDialog()->hide(); });
     b.session.projectFileName = name;
     const int loaded = b.view->LoadSaveProject(false);
     if (named.isEmpty()) {
@@ -220,7 +223,6 @@ void ParamDataTest::projectValuesNobodyCouldTypeAreRefused() {
     }
     QCOMPARE(loaded, -1);
     QVERIFY2(ws::ZDialog()->text().contains(named), qPrintable(ws::ZDialog()->text()));
-    ws::ZDialog()->hide();  // the next question gets the dialog of its own
     // Nothing of it was taken.
     QCOMPARE(b.dev->dut[1].enabled, 0);
     QCOMPARE(Field(b.dev->dut[1].name, sizeof b.dev->dut[1].name), QString());

@@ -219,14 +219,14 @@ void HistoryView::CheckChain() {
                 QStringLiteral("Цепочка записей архива не проверена: %1").arg(answer.error));
         } else if (!answer.check.ok) {
             chainLabel->setStyleSheet(
-                "QLabel { background: rgb(200, 0, 0); color: white; font-weight: bold; "
+                "QLabel { background: rgb(170, 0, 0); color: white; font-weight: bold; "
                 "padding: 6px; }");
             chainLabel->setText(
                 QStringLiteral("ЦЕПОЧКА ЗАПИСЕЙ АРХИВА НАРУШЕНА: записи изменены, добавлены или "
                                "удалены в обход программы. Первое расхождение: %1")
                     .arg(answer.check.firstBad));
         } else {
-            chainLabel->setStyleSheet("QLabel { color: rgb(0, 110, 0); }");
+            chainLabel->setStyleSheet("QLabel { color: rgb(0, 90, 0); }");
             chainLabel->setText(QStringLiteral("Цепочка записей архива цела (записей: %1)")
                                     .arg(answer.check.entries));
         }
