@@ -185,11 +185,11 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
     EXPECT_NE(dueLines[1].find(",12,"), std::string::npos) << year.out;
     EXPECT_NE(dueLines[1].find(",due"), std::string::npos) << year.out;
 
-    // The archive's hash chain: whole as the runs were written; a point
+    // The archive's hash chain (its start, two runs and the stopped one):
     // changed behind the program's back is named by its chain entry.
     const Result whole = OrvelctlApart("archive check" + where);
     EXPECT_EQ(whole.exitCode, 0) << whole.out << whole.errors;
-    EXPECT_NE(whole.out.find("chain whole, 3 entries"), std::string::npos) << whole.out;
+    EXPECT_NE(whole.out.find("chain whole, 4 entries"), std::string::npos) << whole.out;
     {
         int argc = 1;
         char name[] = "orvelctl_tests";
