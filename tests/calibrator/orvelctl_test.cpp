@@ -185,8 +185,8 @@ TEST(OrvelctlProcess, VerifyKeepsItsRunInTheArchiveAndHistoryPrintsIt) {
     EXPECT_NE(dueLines[1].find(",12,"), std::string::npos) << year.out;
     EXPECT_NE(dueLines[1].find(",due"), std::string::npos) << year.out;
 
-    // The archive's hash chain (its start, two runs and the stopped one):
-    // changed behind the program's back is named by its chain entry.
+    // The archive's hash chain (its start, two runs and the stopped one) is
+    // whole as written; a point changed behind the program's back is named.
     const Result whole = OrvelctlApart("archive check" + where);
     EXPECT_EQ(whole.exitCode, 0) << whole.out << whole.errors;
     EXPECT_NE(whole.out.find("chain whole, 4 entries"), std::string::npos) << whole.out;
