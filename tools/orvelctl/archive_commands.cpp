@@ -99,6 +99,17 @@ QString Reason(archive::ArchiveStore& store) {
     return driver.isEmpty() ? QStringLiteral("not an archive, or made by a newer program") : driver;
 }
 
+// Opens the archive the options name, or says why not (in the driver's words
+// where it has any) and leaves the store closed.
+bool OpenOrSay(archive::ArchiveStore& store, const Options& options) {
+    if (store.Open(Location(options))) return true;
+    std::fprintf(stderr,
+                 "orvelctl: the archive %s cannot be opened (not reachable, not an archive, "
+                 "or made by a newer program): %s\n",
+                 qPrintable(Location(options).Describe()), qPrintable(Reason(store)));
+    return false;
+}
+
 }  // namespace
 
 std::shared_ptr<archive::RunRecord> CopyRun(const orvel::TDev& dev, const Options& options,
@@ -160,13 +171,7 @@ bool ArchiveProtocolPath(const Options& options, const archive::RunRecord* run,
 
 int RunHistory(const Options& options) {
     archive::ArchiveStore store;
-    if (!store.Open(Location(options))) {
-        std::fprintf(stderr,
-                     "orvelctl: the archive %s cannot be opened (not reachable, not an archive, "
-                     "or made by a newer program): %s\n",
-                     qPrintable(Location(options).Describe()), qPrintable(Reason(store)));
-        return kExitNoArchive;
-    }
+    if (!OpenOrSay(store, options)) return kExitNoArchive;
     const std::vector<archive::RunRecord> history =
         store.SerialHistory(QString::fromStdString(options.historySerial));
     std::printf(
@@ -259,13 +264,7 @@ const char* FaultText(archive::ChainCheck::Fault fault) {
 
 int RunArchiveCheck(const Options& options) {
     archive::ArchiveStore store;
-    if (!store.Open(Location(options))) {
-        std::fprintf(stderr,
-                     "orvelctl: the archive %s cannot be opened (not reachable, not an archive, "
-                     "or made by a newer program)\n",
-                     qPrintable(Location(options).Describe()));
-        return kExitLibrary;
-    }
+    if (!OpenOrSay(store, options)) return kExitLibrary;
     const archive::ChainCheck check = store.CheckChain();
     if (!check.notes.isEmpty())
         std::fprintf(stderr,
@@ -293,13 +292,7 @@ int RunArchiveCheck(const Options& options) {
 
 int RunDue(const Options& options) {
     archive::ArchiveStore store;
-    if (!store.Open(Location(options))) {
-        std::fprintf(stderr,
-                     "orvelctl: the archive %s cannot be opened (not reachable, not an archive, "
-                     "or made by a newer program)\n",
-                     qPrintable(Location(options).Describe()));
-        return kExitLibrary;
-    }
+    if (!OpenOrSay(store, options)) return kExitLibrary;
     const std::vector<archive::DueEntry> due =
         store.DueList(QDate::currentDate(), options.dueDays, options.dueDefaultMonths);
     if (!store.LastError().isEmpty()) {
